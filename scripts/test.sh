@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine if needed, builds, and runs every test with CTest.
+# Tests start their own buses, X servers and players, and stop exactly those.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+ctest --preset default "$@"

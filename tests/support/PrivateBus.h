@@ -1,0 +1,26 @@
+// A private D-Bus session bus for one test: `dbus-daemon --session` started on demand and
+// stopped by its pid. While it lives, DBUS_SESSION_BUS_ADDRESS points at it.
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace velmora::test {
+
+class PrivateBus {
+public:
+    PrivateBus();   // starts the daemon; address() is empty when it could not start
+    ~PrivateBus();  // stops exactly that daemon and restores the previous address
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    const QString &address() const { return address_; }
+    qint64 pid() const { return pid_; }
+
+private:
+    QString address_;
+    qint64 pid_ = 0;
+    QByteArray previousAddress_;
+    bool hadPreviousAddress_ = false;
+};
+
+} // namespace velmora::test
