@@ -78,3 +78,24 @@ TEST(PlayerStateTest, CasesCompareByCaseAndPayload)
     EXPECT_EQ(PlayerState::notRunning(), PlayerState::notRunning());
     EXPECT_NE(PlayerState::notRunning(), PlayerState::nothingPlaying());
 }
+
+#include "core/SquareImage.h"
+
+TEST(SquareImageTest, CropsTheCentreOfTheLongSide)
+{
+    QImage wide(640, 360, QImage::Format_RGB32);
+    wide.fill(Qt::black);
+    for (int y = 0; y < 360; ++y)
+        wide.setPixel(140, y, qRgb(255, 0, 0)); // first column of the centre square
+    const QImage square = squareImage(wide);
+    EXPECT_EQ(square.size(), QSize(360, 360));
+    EXPECT_EQ(square.pixel(0, 10), qRgb(255, 0, 0)) << "the crop starts at x = 140";
+    EXPECT_EQ(square.pixel(1, 10), qRgb(0, 0, 0));
+
+    QImage tall(100, 300, QImage::Format_RGB32);
+    EXPECT_EQ(squareImage(tall).size(), QSize(100, 100));
+
+    QImage nearlySquare(300, 301, QImage::Format_RGB32);
+    EXPECT_EQ(squareImage(nearlySquare).size(), QSize(300, 301)) << "sides within one point are left alone";
+    EXPECT_TRUE(squareImage(QImage()).isNull());
+}
