@@ -1,0 +1,45 @@
+// Merging what the players report into one list and choosing the track to show. Pure logic:
+// the inputs are the readers' latest answers, the memory is who played and who was picked.
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/Media.h"
+
+namespace velmora {
+
+// The answer of one browser scan: its tracks, and the reason it could not read, if any.
+struct BrowserScanResult {
+    QList<Track> tracks;
+    std::optional<PlayerState> problem; // notAllowed(kind) or needsBrowserJS(kind)
+};
+
+// What one merge reads.
+struct MergeInput {
+    PlayerState spotify = PlayerState::notRunning();
+    std::optional<BrowserScanResult> chrome;
+    std::optional<BrowserScanResult> safari;
+    std::optional<Track> systemTrack; // only when system Now Playing reading is on
+    bool chromeWatched = false;       // Chrome is running and its tabs are read
+    bool safariWatched = false;       // Safari is running and its tabs are read
+};
+
+// What the merge remembers between polls.
+struct PlayerMemory {
+    QString lastPlayer = QStringLiteral("spotify");
+    std::optional<QString> preferredPlayer;
+    QHash<QString, bool> wasPlaying;
+    QList<Track> allTracks;
+};
+
+inline constexpr int maxMergedTracks = 10;
+
+// The identifier of the application that plays the track ("com.spotify.client", ...).
+QString playerBundleID(const Track &track);
+
+// Builds the list (at most ten), updates the memory and returns the state to show.
+PlayerState mergeTracks(PlayerMemory &memory, const MergeInput &input);
+
+} // namespace velmora
