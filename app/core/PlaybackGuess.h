@@ -1,0 +1,19 @@
+// What the panel shows between polls: the extrapolated position of a playing track, and the
+// optimistic guess after a play/pause or a seek, until the next poll reports the real state.
+#pragma once
+#include "core/Media.h"
+
+namespace velmora {
+
+// The position to show `secondsSincePoll` after the track was read: moving while it plays,
+// never past its duration; as read while it is paused.
+double shownPosition(const Track &track, double secondsSincePoll);
+
+// The track as it will be right after play/pause: playing flipped, position frozen where it is
+// shown now (so it neither jumps back on pause nor forward on play).
+Track guessAfterPlayPause(const Track &track, double secondsSincePoll);
+
+// The track right after a seek to `seconds`.
+Track guessAfterSeek(const Track &track, double seconds);
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+// What the panel shows between polls and right after a command, and how media keys are decided.
+#include <gtest/gtest.h>
+
+#include "core/MediaKeyDecision.h"
+#include "core/PlaybackGuess.h"
+
+using namespace velmora;
+
+namespace {
+Track track(MediaSource source, bool playing, double position, double duration)
+{
+    Track t;
+    t.source = source;
+    t.id = QStringLiteral("7");
+    t.name = QStringLiteral("Song");
+    t.isPlaying = playing;
+    t.position = position;
+    t.duration = duration;
+    return t;
+}
+} // namespace
+
+TEST(PlaybackGuessTest, ShownPositionAndPlayPauseGuess)
+{
+    struct Row { const char *name; bool playing; double position, duration, since; double shown; };
+    const Row rows[] = {
+        {"playing moves on", true, 60, 200, 0.8, 60.8},
+        {"playing stops at the end", true, 100, 101, 3, 101},
+        {"unknown duration shows 0", true, 10, 0, 1, 0},
+        {"paused stays put", false, 100, 101, 3, 100},
+    };
+    for (const Row &row : rows) {
+        const Track t = track(MediaSource::spotify, row.playing, row.position, row.duration);
+        EXPECT_DOUBLE_EQ(shownPosition(t, row.since), row.shown) << row.name;
+        const Track g = guessAfterPlayPause(t, row.since);
+        EXPECT_EQ(g.isPlaying, !row.playing) << row.name;
+        EXPECT_DOUBLE_EQ(g.position, row.shown) << row.name << ": frozen where it was shown";
+        EXPECT_EQ(g.name, t.name);
+    }
+    const Track sought = guessAfterSeek(track(MediaSource::system, true, 5, 100), 42);
+    EXPECT_DOUBLE_EQ(sought.position, 42);
+    EXPECT_TRUE(sought.isPlaying);
+}
+
+TEST(MediaKeyDecisionTest, TakesTheKeyOnlyWhenTheSystemWouldPickAnotherApp)
+{
+    const auto spotify = track(MediaSource::spotify, true, 0, 100);
+    const auto chrome = track(MediaSource::chrome, true, 0, 100);
+    const auto system = track(MediaSource::system, true, 0, 100);
+    const SystemPick none;
+    const SystemPick spotifyPick{QStringLiteral("com.spotify.client"), std::nullopt};
+    const SystemPick safariPick{QStringLiteral("com.apple.Safari"), std::nullopt};
+    const SystemPick chromeViaParent{QStringLiteral("org.example.helper"), QStringLiteral("com.google.Chrome")};
+
+    struct Row { const char *name; bool on; std::optional<Track> shown; SystemPick pick; bool handle; const char *app; };
+    const Row rows[] = {
+        {"keys switched off", false, chrome, safariPick, false, "com.apple.Safari"},
+        {"nothing shown", true, std::nullopt, safariPick, false, "com.apple.Safari"},
+        {"system player shown", true, system, safariPick, false, "com.apple.Safari"},
+        {"system picks the same app", true, spotify, spotifyPick, false, "com.spotify.client"},
+        {"parent counts before bundle", true, chrome, chromeViaParent, false, "com.google.Chrome"},
+        {"system picks another app", true, chrome, safariPick, true, "com.apple.Safari"},
+        {"system reports nothing", true, spotify, none, true, "unknown"},
+    };
+    for (const Row &row : rows) {
+        const MediaKeyVerdict v = decideMediaKey(row.on, row.shown, row.pick);
+        EXPECT_EQ(v.handle, row.handle) << row.name;
+        EXPECT_EQ(v.systemApp, QString::fromLatin1(row.app)) << row.name;
+    }
+}
+
+TEST(MediaKeyGateTest, RepeatsAndReleaseFollowTheirPress)
+{
+    MediaKeyGate gate;
+    int asked = 0;
+    QStringList pressed;
+    auto ask = [&](MediaKey key) { ++asked; return key == MediaKey::next; };
+    auto onPress = [&](MediaKey key, bool taken) { pressed << keyName(key) + (taken ? "+" : "-"); };
+
+    EXPECT_EQ(gate.handle({17, true, false}, ask, onPress), true);
+    EXPECT_EQ(gate.handle({17, true, true}, ask, onPress), true) << "repeat";
+    EXPECT_EQ(gate.handle({17, false, false}, ask, onPress), true) << "release";
+    EXPECT_EQ(asked, 1) << "holding a key asks once";
+
+    EXPECT_EQ(gate.handle({16, true, false}, ask, onPress), false);
+    EXPECT_EQ(gate.handle({16, false, false}, ask, onPress), false);
+    EXPECT_EQ(gate.handle({19, true, false}, ask, onPress), true) << "fast-forward acts as next";
+    EXPECT_EQ(gate.handle({20, true, false}, ask, onPress), false) << "rewind acts as previous";
+    EXPECT_EQ(gate.handle({0, true, false}, ask, onPress), std::nullopt) << "volume keys pass untouched";
+    EXPECT_EQ(gate.handle({21, true, false}, ask, onPress), std::nullopt);
+    EXPECT_EQ(pressed, (QStringList{"next+", "next+", "playPause-", "next+", "previous-"}));
+}
