@@ -37,6 +37,16 @@ QImage solid(int width, int height, QColor color)
     return image;
 }
 
+// A busy picture, so that half of its JPEG still holds image data a decoder would show.
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    return image;
+}
+
 LocalHttpServer::Response png(const QImage &image)
 {
     return {200, encoded(image, "PNG"), "image/png"};
@@ -146,7 +156,7 @@ TEST_F(ArtworkDownloadTest, TriesTheAddressesInOrderAndCropsTheFirstUsableCover)
 TEST_F(ArtworkDownloadTest, UnusableAnswersFallThroughToTheNextAddress)
 {
     const QImage good = solid(40, 40, Qt::green);
-    const QByteArray jpeg = encoded(solid(200, 100, Qt::red), "JPEG");
+    const QByteArray jpeg = encoded(gradient(400, 300), "JPEG");
     const QByteArray validPng = encoded(solid(200, 100, Qt::red), "PNG");
     // Decodable (24-bit BMP well inside the decoder's limit) but larger than a cover may be.
     const int oversizeSide = int(std::sqrt(double(ArtworkCache::maxDownloadBytes) / 3)) + 16;
