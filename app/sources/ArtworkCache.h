@@ -1,0 +1,65 @@
+// Square cover images and their tint colours, by track key: from the installed hook, from memory,
+// or downloaded from the track's artwork addresses. Lives on the main thread; never blocks it
+// (downloads and decoding run elsewhere) and never writes anything to disk.
+#pragma once
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "core/DominantColors.h"
+#include "core/Media.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velmora {
+
+class ArtworkCache : public QObject {
+public:
+    // Asked first for every track (the app answers system tracks from the Now Playing stream).
+    using DirectImage = std::function<std::optional<QImage>(const Track &)>;
+
+    // Caches are emptied wholesale, never evicted one by one.
+    static constexpr int imageLimit = 61;       // emptied before storing when it holds this many
+    static constexpr int colorLimit = 60;       // emptied before storing when it holds more
+    static constexpr int minimumWidth = 11;     // narrower answers (tracking pixels) do not count
+    static constexpr qint64 maxDownloadBytes = 20 * 1024 * 1024; // larger answers are dropped
+
+    explicit ArtworkCache(QObject *parent = nullptr);
+    ~ArtworkCache() override;
+
+    DirectImage directImage;
+
+    // Calls `completion` at once with the hook's or the cached image, or later on the main thread
+    // with a freshly downloaded one; not at all when there is nothing to show or when a download
+    // for the same track is already running (that one delivers to its own caller).
+    void image(const Track &track, std::function<void(QImage)> completion);
+
+    // The tint pair for `key`: cached, else computed from `image` and cached.
+    ColorPair colors(const QString &key, const QImage &image);
+
+    static QImage square(const QImage &image);
+    static ColorPair dominantColors(const QImage &image);
+
+    // Read-only views for diagnostics and tests.
+    int imageCount() const { return int(images_.size()); }
+    int colorCount() const { return int(colorCache_.size()); }
+    bool isLoading(const QString &key) const { return inFlight_.contains(key); }
+
+private:
+    // Tries urls[index], urls[index + 1], ... until one gives a usable cover; `completion`
+    // gets it, or nothing once the list is exhausted. Runs and completes on the main thread.
+    void load(QList<QUrl> urls, int index, std::function<void(std::optional<QImage>)> completion);
+
+    QHash<QString, QImage> images_;
+    QHash<QString, ColorPair> colorCache_;
+    QSet<QString> inFlight_;
+    QNetworkAccessManager *network_;
+};
+
+} // namespace velmora
