@@ -24,7 +24,8 @@ public:
     virtual void perform(const SpotifyCommand &command) = 0;
 };
 
-// This platform's transport, sharing one connection for the life of the process.
+// This platform's transport, one for the life of the process. Call it first on the main thread
+// (it watches whether Spotify runs from there).
 std::shared_ptr<SpotifyTransport> systemSpotifyTransport();
 
 // Starts Spotify or brings it forward; does nothing when it is not installed. Returns at once.

@@ -6,14 +6,8 @@
 
 #include "base/Log.h"
 #include "base/MainThread.h"
-#include "platform/BrowserApps.h"
 
 namespace velmora {
-
-bool BrowserBridge::isScriptableBrowserRunningDefault(MediaSource kind)
-{
-    return isScriptableBrowserRunning(kind);
-}
 
 BrowserBridge::BrowserBridge(MediaSource kind, QObject *parent)
     : BrowserBridge(kind, Environment{}, parent)

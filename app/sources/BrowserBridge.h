@@ -7,6 +7,7 @@
 
 #include "core/BrowserScan.h"
 #include "core/BrowserScripts.h"
+#include "platform/BrowserApps.h"
 #include "platform/Osa.h"
 
 namespace velmora {
@@ -21,7 +22,7 @@ public:
 
     // What the bridge needs from the system; tests replace either.
     struct Environment {
-        std::function<bool(MediaSource)> isRunning = isScriptableBrowserRunningDefault;
+        std::function<bool(MediaSource)> isRunning = isScriptableBrowserRunning;
         std::function<OSAResult(const QString &source, double timeoutSeconds)> runExternal = OSA::runExternal;
     };
 
@@ -47,7 +48,6 @@ public:
     QString runJS(const QString &escapedScript, const QString &tabVar) const;
 
 private:
-    static bool isScriptableBrowserRunningDefault(MediaSource kind);
     void send(QString script);
 
     MediaSource kind_;
