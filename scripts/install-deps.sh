@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   dbus dbus-bin xvfb xdotool x11-utils
   mpv mpv-mpris sox libsox-fmt-all playerctl
+  nodejs
   imagemagick gnome-keyring libsecret-tools perl
   # benchmarks
   valgrind

@@ -1,0 +1,47 @@
+// Reading and writing Spotify's eight-field reply.
+#include "core/SpotifyReply.h"
+
+#include <cmath>
+
+namespace velmora::SpotifyReply {
+
+namespace {
+// Milliseconds as seconds; text that is not wholly a decimal number (blanks included) reads as 0.
+double secondsFromMs(const QString &text)
+{
+    bool ok = false;
+    const double ms = text.toDouble(&ok);
+    if (!ok || !std::isfinite(ms) || text.trimmed().size() != text.size())
+        return 0;
+    return ms / 1000;
+}
+} // namespace
+
+QString compose(const Fields &f)
+{
+    return QStringList{f.trackID, f.name, f.artist, f.album, f.durationMs, f.artworkURL, f.playerState, f.positionMs}
+        .join(separator);
+}
+
+PlayerState parse(const QString &reply)
+{
+    const QStringList parts = reply.split(separator);
+    if (parts.size() < 8 || parts[0].isEmpty())
+        return PlayerState::nothingPlaying();
+
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = parts[0];
+    t.name = parts[1];
+    t.artist = parts[2];
+    t.album = parts[3];
+    const QUrl art(parts[5], QUrl::StrictMode);
+    if (!parts[5].isEmpty() && art.isValid())
+        t.artworkURLs = {art};
+    t.duration = secondsFromMs(parts[4]);
+    t.position = secondsFromMs(parts[7]);
+    t.isPlaying = parts[6] == QLatin1String("playing");
+    return PlayerState::playing(std::move(t));
+}
+
+} // namespace velmora::SpotifyReply

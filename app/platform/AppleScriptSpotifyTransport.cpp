@@ -1,0 +1,16 @@
+// Sends the Spotify script texts through the in-process script runner.
+#include "platform/AppleScriptSpotifyTransport.h"
+
+namespace velmora {
+
+OSAResult AppleScriptSpotifyTransport::readReply()
+{
+    return OSA::run(SpotifyScripts::readScript());
+}
+
+void AppleScriptSpotifyTransport::perform(const SpotifyCommand &command)
+{
+    OSA::run(SpotifyScripts::commandScript(command));
+}
+
+} // namespace velmora

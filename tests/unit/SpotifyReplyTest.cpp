@@ -1,0 +1,117 @@
+// Spotify's eight-field reply into a state, and Spotify's MPRIS values into that same reply.
+#include <gtest/gtest.h>
+
+#include "core/SpotifyMpris.h"
+#include "core/SpotifyReply.h"
+
+using namespace velmora;
+
+namespace {
+QString reply(QStringList fields)
+{
+    return fields.join(QChar(31));
+}
+} // namespace
+
+TEST(SpotifyReplyTest, WorkedReplyGivesTheTrack)
+{
+    const PlayerState state = SpotifyReply::parse(reply({"abc", "Song", "Singer", "Album", "215000",
+                                                         "https://i.scdn.co/image/ab67", "playing", "61500"}));
+    ASSERT_TRUE(state.isTrack());
+    Track expected;
+    expected.source = MediaSource::spotify;
+    expected.id = QStringLiteral("abc");
+    expected.name = QStringLiteral("Song");
+    expected.artist = QStringLiteral("Singer");
+    expected.album = QStringLiteral("Album");
+    expected.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
+    expected.duration = 215;
+    expected.position = 61.5;
+    expected.isPlaying = true;
+    EXPECT_EQ(state.track(), expected);
+}
+
+TEST(SpotifyReplyTest, EdgeCases)
+{
+    struct Row {
+        const char *name;
+        QStringList fields;
+        bool isTrack;
+        double duration, position;
+        bool playing;
+        int artworkCount;
+    };
+    const Row rows[] = {
+        {"nothing loaded (error branch)", {"", "", "", "", "0", "", "paused", "0"}, false, 0, 0, false, 0},
+        {"seven fields", {"abc", "Song", "Singer", "Album", "215000", "https://a.test/x", "playing"}, false, 0, 0, false, 0},
+        {"extra fields ignored", {"abc", "S", "A", "L", "1000", "https://a.test/x", "playing", "500", "junk"}, true, 1, 0.5, true, 1},
+        {"duration not a number", {"abc", "S", "A", "L", "n/a", "https://a.test/x", "playing", "2000"}, true, 0, 2, true, 1},
+        {"blank around a number", {"abc", "S", "A", "L", " 1000", "https://a.test/x", "playing", "2000 "}, true, 0, 0, true, 1},
+        {"position not a number", {"abc", "S", "A", "L", "1000", "https://a.test/x", "paused", "x"}, true, 1, 0, false, 1},
+        {"capitalised Playing", {"abc", "S", "A", "L", "1000", "https://a.test/x", "Playing", "0"}, true, 1, 0, false, 1},
+        {"paused", {"abc", "S", "A", "L", "1000", "https://a.test/x", "paused", "0"}, true, 1, 0, false, 1},
+        {"no artwork", {"abc", "S", "A", "L", "1000", "", "playing", "0"}, true, 1, 0, true, 0},
+        {"unparsable artwork", {"abc", "S", "A", "L", "1000", "http://bad host/%zz", "playing", "0"}, true, 1, 0, true, 0},
+    };
+    for (const Row &row : rows) {
+        const PlayerState state = SpotifyReply::parse(reply(row.fields));
+        if (!row.isTrack) {
+            EXPECT_EQ(state, PlayerState::nothingPlaying()) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(state.isTrack()) << row.name;
+        EXPECT_DOUBLE_EQ(state.track().duration, row.duration) << row.name;
+        EXPECT_DOUBLE_EQ(state.track().position, row.position) << row.name;
+        EXPECT_EQ(state.track().isPlaying, row.playing) << row.name;
+        EXPECT_EQ(state.track().artworkURLs.size(), row.artworkCount) << row.name;
+        EXPECT_EQ(state.track().name, row.fields[1]) << row.name;
+    }
+    EXPECT_EQ(SpotifyReply::parse(QString()), PlayerState::nothingPlaying());
+}
+
+TEST(SpotifyMprisTest, TrackIdsAreNormalised)
+{
+    struct Row { const char *name; const char *reported; const char *normalised; const char *path; };
+    const Row rows[] = {
+        {"old client", "spotify:track:4uLU6hMC", "spotify:track:4uLU6hMC", "/com/spotify/track/4uLU6hMC"},
+        {"new client", "/com/spotify/track/4uLU6hMC", "spotify:track:4uLU6hMC", "/com/spotify/track/4uLU6hMC"},
+        {"episode, new client", "/com/spotify/episode/5Xt5", "spotify:episode:5Xt5", "/com/spotify/episode/5Xt5"},
+        {"episode, old client", "spotify:episode:5Xt5", "spotify:episode:5Xt5", "/com/spotify/episode/5Xt5"},
+        {"no track", "/org/mpris/MediaPlayer2/TrackList/NoTrack", "", nullptr},
+        {"nothing", "", "", nullptr},
+        {"not a path element", "spotify:track:a-b", "spotify:track:a-b", nullptr},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(SpotifyMpris::normalisedTrackID(QString::fromUtf8(row.reported)), QString::fromUtf8(row.normalised)) << row.name;
+        const std::optional<QString> path = SpotifyMpris::objectPathFor(QString::fromUtf8(row.reported));
+        EXPECT_EQ(path.has_value(), row.path != nullptr) << row.name;
+        if (path && row.path) {
+            EXPECT_EQ(*path, QString::fromUtf8(row.path)) << row.name;
+        }
+    }
+}
+
+TEST(SpotifyMprisTest, PlayerValuesBecomeTheReply)
+{
+    const QVariantMap metadata{
+        {"xesam:title", "Song"},
+        {"xesam:artist", QStringList{"Singer", "Guest"}},
+        {"xesam:album", "Album"},
+        {"mpris:length", qulonglong(215000000)},
+        {"mpris:artUrl", "https://i.scdn.co/image/ab67"},
+    };
+    const QString text = SpotifyReply::compose(
+        SpotifyMpris::fieldsFromPlayer(QStringLiteral("/com/spotify/track/abc"), metadata, QStringLiteral("Playing"), 61500000));
+    EXPECT_EQ(text, reply({"spotify:track:abc", "Song", "Singer, Guest", "Album", "215000",
+                           "https://i.scdn.co/image/ab67", "playing", "61500"}));
+
+    const PlayerState state = SpotifyReply::parse(text);
+    ASSERT_TRUE(state.isTrack());
+    EXPECT_DOUBLE_EQ(state.track().duration, 215);
+    EXPECT_DOUBLE_EQ(state.track().position, 61.5);
+    EXPECT_TRUE(state.track().isPlaying);
+
+    // Without a current track: the same fields as the read script's error branch.
+    EXPECT_EQ(SpotifyReply::compose(SpotifyMpris::fieldsFromPlayer(QString(), {}, QStringLiteral("Stopped"), 0)),
+              reply({"", "", "", "", "0", "", "stopped", "0"}));
+}
