@@ -6,21 +6,16 @@
 #include <QString>
 #include <optional>
 
+#include "core/BrowserScan.h"
 #include "core/Media.h"
 
 namespace velmora {
 
-// The answer of one browser scan: its tracks, and the reason it could not read, if any.
-struct BrowserScanResult {
-    QList<Track> tracks;
-    std::optional<PlayerState> problem; // notAllowed(kind) or needsBrowserJS(kind)
-};
-
 // What one merge reads.
 struct MergeInput {
     PlayerState spotify = PlayerState::notRunning();
-    std::optional<BrowserScanResult> chrome;
-    std::optional<BrowserScanResult> safari;
+    std::optional<BrowserResult> chrome;
+    std::optional<BrowserResult> safari;
     std::optional<Track> systemTrack; // only when system Now Playing reading is on
     bool chromeWatched = false;       // Chrome is running and its tabs are read
     bool safariWatched = false;       // Safari is running and its tabs are read

@@ -35,9 +35,9 @@ Track systemTrack(const QString &app, bool playing)
     t.isPlaying = playing;
     return t;
 }
-BrowserScanResult scan(QList<Track> tracks, std::optional<PlayerState> problem = std::nullopt)
+BrowserResult scan(QList<Track> tracks, std::optional<PlayerState> problem = std::nullopt)
 {
-    return BrowserScanResult{std::move(tracks), std::move(problem)};
+    return BrowserResult{std::move(tracks), std::move(problem)};
 }
 QString chosenPlayer(const PlayerState &s) { return s.isTrack() ? s.track().playerID() : QStringLiteral("-"); }
 } // namespace
@@ -140,8 +140,8 @@ TEST(TrackMergeTest, ProblemReportedWhenNothingIsListed)
     struct Row {
         const char *name;
         PlayerState spotify;
-        std::optional<BrowserScanResult> chrome;
-        std::optional<BrowserScanResult> safari;
+        std::optional<BrowserResult> chrome;
+        std::optional<BrowserResult> safari;
         bool chromeWatched;
         PlayerState expected;
     };
