@@ -102,6 +102,8 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
 {
     if (text_.isEmpty())
         return;
+    if (textImage_.devicePixelRatio() != devicePixelRatioF())
+        renderText(); // moved to a screen of another density
     QPainter painter(this);
     if (!masked_) {
         painter.drawImage(QPointF((width() - textWidth()) / 2, 0), textImage_);

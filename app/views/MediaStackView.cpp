@@ -63,8 +63,10 @@ void MediaStackView::update(const QList<Track> &tracks, const QHash<QString, QIm
 
 void MediaStackView::relayout()
 {
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         rows[i]->setGeometry(QRectF(0, rowHeight * double(i), width(), rowHeight).toRect()); // counted from the top
+        rows[i]->relayout(); // a hidden stack gets no resize events until shown
+    }
 }
 
 void MediaStackView::resizeEvent(QResizeEvent *)

@@ -106,6 +106,7 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     stackScroll->setWidget(stack);
+    stack->setAutoFillBackground(false); // setWidget turns it on; the panel shows through
     stackScroll->hide();
     stack->appName = [this](const QString &id) { return appName ? appName(id) : id; };
     stack->onRowsChanged = [this] { relayout(); };
