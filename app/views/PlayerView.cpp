@@ -25,8 +25,8 @@ SymbolButton *makeButton(QWidget *parent, const QString &symbol, double size)
 
 bool isLikeable(const Track &t)
 {
-    return t.source == MediaSource::spotify && t.id.startsWith(QLatin1String("spotify:track:"))
-        && t.id.size() > int(sizeof("spotify:track:") - 1);
+    // Only Spotify songs can be liked (not episodes, ads or other players).
+    return t.source == MediaSource::spotify && t.id.startsWith(QLatin1String("spotify:track:"));
 }
 
 } // namespace
