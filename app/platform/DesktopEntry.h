@@ -1,0 +1,24 @@
+// The launcher's view of an application: its name and icon from its desktop entry, and starting
+// it. Reading and launching happen off the main thread; results come back on the main thread.
+// (A small self-contained layer; a fuller workspace layer may absorb it later.)
+#pragma once
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace velmora::DesktopEntry {
+
+struct Info {
+    QString name;  // Name=, or the entry's file name when unreadable
+    QImage icon;   // at most 30 x 30; null when none was found
+};
+
+// Reads the entry at `path` on a worker queue; `done` runs later on the main thread.
+// Wrap `done` with weakly() when its owner can go away.
+void load(const QString &path, std::function<void(const Info &)> done);
+
+// Starts the entry's program (its Exec line, without a shell and without field codes) as a
+// detached process. Returns at once; failures are logged, never reported.
+void launch(const QString &path);
+
+} // namespace velmora::DesktopEntry

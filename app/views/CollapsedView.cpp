@@ -1,0 +1,29 @@
+// Pill layout.
+#include "views/CollapsedView.h"
+
+#include "views/Style.h"
+#include "views/Unflipped.h"
+
+namespace velmora {
+
+CollapsedView::CollapsedView(QWidget *parent, const Clock &clock)
+    : QWidget(parent), thumb(new ArtworkView(this)), wave(new WaveformView(this, clock))
+{
+    thumb->setCornerRadius(4);
+    thumb->setBackground(grey(0.2));
+    relayout();
+}
+
+void CollapsedView::relayout()
+{
+    const double W = width(), H = height();
+    thumb->setGeometry(placeUnflipped({7, (H - 20) / 2, 20, 20}, H));
+    wave->setGeometry(placeUnflipped({W - 28, (H - 20) / 2, 20, 20}, H));
+}
+
+void CollapsedView::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+} // namespace velmora

@@ -1,0 +1,150 @@
+// Marquee state, tick and painting. The text is rendered once per change and then blitted at
+// the offset, so a tick costs one small composite.
+#include "views/MarqueeLabel.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "views/Style.h"
+
+namespace velmora {
+
+MarqueeLabel::MarqueeLabel(QWidget *parent, const Clock &clock)
+    : QWidget(parent), clock_(clock), font_(uiFont(16, QFont::DemiBold)), pauseUntil_(clock.now())
+{
+    timer_.setInterval(1000 / 60);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+}
+
+void MarqueeLabel::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    renderText();
+    reset();
+}
+
+void MarqueeLabel::setFont(const QFont &font)
+{
+    font_ = font;
+    renderText();
+    reset();
+}
+
+void MarqueeLabel::setColor(const QColor &color)
+{
+    color_ = color;
+    renderText();
+    update();
+}
+
+double MarqueeLabel::textWidth() const
+{
+    return std::ceil(QFontMetricsF(font_).horizontalAdvance(text_));
+}
+
+bool MarqueeLabel::overflows() const
+{
+    return textWidth() > width() - 4;
+}
+
+std::optional<std::array<double, 4>> MarqueeLabel::fadeLocations() const
+{
+    if (!masked_)
+        return std::nullopt;
+    const double e = std::min(fadeWidth / std::max(double(width()), 1.0), 0.45);
+    return std::array<double, 4>{0, e, 1 - e, 1};
+}
+
+void MarqueeLabel::reset()
+{
+    offset_ = 0;
+    pauseUntil_ = clock_.now() + pause;
+    timer_.stop();
+    masked_ = overflows();
+    if (masked_ && isVisible())
+        timer_.start();
+    update();
+}
+
+void MarqueeLabel::step()
+{
+    const double now = clock_.now();
+    if (now < pauseUntil_)
+        return;
+    offset_ += stepSize;
+    if (offset_ >= textWidth() + gap) {
+        offset_ = 0;
+        pauseUntil_ = now + pause;
+    }
+    update();
+}
+
+void MarqueeLabel::renderText()
+{
+    const double dpr = devicePixelRatioF();
+    const QFontMetricsF fm(font_);
+    const QSize size(int(std::ceil((textWidth() + 2) * dpr)), int(std::ceil(std::max(height(), 1) * dpr)));
+    textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    textImage_.setDevicePixelRatio(dpr);
+    textImage_.fill(Qt::transparent);
+    QPainter painter(&textImage_);
+    painter.setFont(font_);
+    painter.setPen(color_);
+    painter.drawText(QPointF(0, (height() - fm.height()) / 2 + fm.ascent()), text_);
+}
+
+void MarqueeLabel::paintEvent(QPaintEvent *)
+{
+    if (text_.isEmpty())
+        return;
+    if (textImage_.devicePixelRatio() != devicePixelRatioF())
+        renderText(); // moved to a screen of another density
+    QPainter painter(this);
+    if (!masked_) {
+        painter.drawImage(QPointF((width() - textWidth()) / 2, 0), textImage_);
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (frame_.size() != size) {
+        frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    frame_.fill(Qt::transparent);
+    QPainter p(&frame_);
+    p.drawImage(QPointF(-offset_, 0), textImage_);
+    p.drawImage(QPointF(textWidth() - offset_ + gap, 0), textImage_);
+    const auto stops = *fadeLocations();
+    QLinearGradient fade(0, 0, width(), 0);
+    fade.setColorAt(stops[0], Qt::transparent);
+    fade.setColorAt(stops[1], Qt::black);
+    fade.setColorAt(stops[2], Qt::black);
+    fade.setColorAt(stops[3], Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(QRectF(0, 0, width(), height()), fade);
+    p.end();
+    painter.drawImage(QPointF(0, 0), frame_);
+}
+
+void MarqueeLabel::resizeEvent(QResizeEvent *)
+{
+    renderText();
+    reset(); // a size change restarts the loop
+}
+
+void MarqueeLabel::showEvent(QShowEvent *)
+{
+    reset();
+}
+
+void MarqueeLabel::hideEvent(QHideEvent *)
+{
+    timer_.stop(); // nobody sees it: no ticks
+}
+
+} // namespace velmora

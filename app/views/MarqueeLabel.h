@@ -1,0 +1,67 @@
+// The one-line title that scrolls sideways in an endless loop when it is wider than the label,
+// pausing 1.5 s at its start, with 14-pt faded edges. Its 60 Hz tick runs only while the text
+// overflows and the label is on screen; time comes from the injected clock.
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "base/Clock.h"
+
+namespace velmora {
+
+class MarqueeLabel : public QWidget {
+public:
+    static constexpr double gap = 60;       // between the end of the text and its repeat
+    static constexpr double stepSize = 0.6; // points per tick (36 pt/s at 60 ticks/s)
+    static constexpr double pause = 1.5;    // seconds at the start of every loop
+    static constexpr double fadeWidth = 14; // points at each edge
+
+    explicit MarqueeLabel(QWidget *parent = nullptr, const Clock &clock = Clock::system());
+
+    // A different text restarts the loop (reset()); the same text changes nothing.
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    void setFont(const QFont &font);
+    QFont labelFont() const { return font_; }
+    void setColor(const QColor &color);
+
+    double offset() const { return offset_; }
+    double pauseUntil() const { return pauseUntil_; }
+    double textWidth() const; // ceil of the text's width
+    bool overflows() const;   // textWidth() > width − 4
+    bool isTicking() const { return timer_.isActive(); }
+    // The fade mask's stops [0, e, 1 − e, 1] while overflowing; nothing while the text fits.
+    std::optional<std::array<double, 4>> fadeLocations() const;
+
+    // Back to the start with a fresh pause; (re)decides between scrolling and centred text.
+    void reset();
+    // One tick: waits out the pause, then moves 0.6 pt; after a full loop, back to 0 and pause.
+    void step();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void renderText();
+
+    const Clock &clock_;
+    QString text_;
+    QFont font_;
+    QColor color_ = Qt::white;
+    double offset_ = 0;
+    double pauseUntil_;
+    bool masked_ = false;
+    QTimer timer_;
+    QImage textImage_; // the text drawn once; scrolling only moves it
+    QImage frame_;     // reused compositing buffer for the faded edges
+};
+
+} // namespace velmora

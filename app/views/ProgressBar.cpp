@@ -1,0 +1,90 @@
+// Progress bar input and drawing.
+#include "views/ProgressBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "views/Style.h"
+
+namespace velmora {
+
+ProgressBar::ProgressBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void ProgressBar::setFraction(double f)
+{
+    fraction = f;
+    update();
+}
+
+double ProgressBar::fractionAt(double x) const
+{
+    if (width() <= 0)
+        return 0;
+    return std::clamp(x / width(), 0.0, 1.0);
+}
+
+double ProgressBar::playedWidth() const
+{
+    const double f = std::clamp(dragging_ ? dragFraction_ : fraction, 0.0, 1.0);
+    return std::max(thickness(), width() * f);
+}
+
+void ProgressBar::enterEvent(QEnterEvent *)
+{
+    hovering_ = true;
+    update();
+}
+
+void ProgressBar::leaveEvent(QEvent *)
+{
+    hovering_ = false;
+    update();
+}
+
+void ProgressBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return event->ignore();
+    dragging_ = true;
+    dragFraction_ = fractionAt(event->position().x());
+    update();
+}
+
+void ProgressBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragging_)
+        return event->ignore();
+    dragFraction_ = fractionAt(event->position().x());
+    update();
+}
+
+void ProgressBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!dragging_ || event->button() != Qt::LeftButton)
+        return event->ignore();
+    dragging_ = false;
+    fraction = fractionAt(event->position().x());
+    if (onSeek)
+        onSeek(fraction);
+    update();
+}
+
+void ProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double b = thickness();
+    const QRectF groove(0, (height() - b) / 2, width(), b);
+    painter.setBrush(white(0.28));
+    painter.drawRoundedRect(groove, b / 2, b / 2);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(groove.x(), groove.y(), playedWidth(), b), b / 2, b / 2);
+}
+
+} // namespace velmora

@@ -1,0 +1,93 @@
+// Statistics row layout and painting.
+#include "views/StatRow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "views/Style.h"
+#include "views/Unflipped.h"
+
+namespace velmora {
+
+namespace {
+QFont nameFont() { return uiFont(12, QFont::Bold); }
+QFont detailFont() { return uiFont(9, QFont::Medium); }
+QFont valueFont() { return uiFont(12, QFont::Bold); } // the UI font's digits are all one width
+
+// A system label's fitted width: the text plus its 2-pt inset on each side.
+double fitted(const QString &text, const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 4;
+}
+} // namespace
+
+StatRow::StatRow(const QString &title, const QColor &color, QWidget *parent)
+    : QWidget(parent), name_(title), color_(color)
+{
+}
+
+void StatRow::setDetail(const QString &detail)
+{
+    detail_ = detail;
+    update();
+}
+
+void StatRow::setValue(const QString &value)
+{
+    value_ = value;
+    update();
+}
+
+void StatRow::setFraction(double f)
+{
+    fraction = f;
+    update();
+}
+
+StatRow::Frames StatRow::frames() const
+{
+    const double W = width();
+    Frames f;
+    const double vw = std::max(fitted(value_, valueFont()), 30.0);
+    f.value = {W - vw, 9, vw, 15};
+    f.name = {0, 9, fitted(name_, nameFont()), 15};
+    const double nameMaxX = f.name.right();
+    f.detail = {nameMaxX + 3, 10, std::max(W - vw - nameMaxX - 6, 0.0), 13};
+    f.groove = {0, 0, W, 4};
+    const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    f.fill = {0, 0, std::max(W * share, 4.0), 4};
+    return f;
+}
+
+static void drawText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+                     const QColor &color, bool alignRight)
+{
+    const QFontMetricsF fm(font);
+    const double inner = std::max(box.width() - 4, 0.0);
+    const QString shown = fm.elidedText(text, Qt::ElideRight, inner);
+    const double w = fm.horizontalAdvance(shown);
+    const double x = box.x() + 2 + (alignRight ? inner - w : 0);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(x, box.y() + (box.height() - fm.height()) / 2 + fm.ascent()), shown);
+}
+
+void StatRow::paintEvent(QPaintEvent *)
+{
+    const double H = height();
+    const Frames f = frames();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawText(painter, unflip(f.name, H), name_, nameFont(), Qt::white, false);
+    drawText(painter, unflip(f.detail, H), detail_, detailFont(), white(0.55), false);
+    drawText(painter, unflip(f.value, H), value_, valueFont(), white(0.85), true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white(0.18));
+    painter.drawRoundedRect(unflip(f.groove, H), 2, 2);
+    painter.setBrush(color_);
+    painter.drawRoundedRect(unflip(f.fill, H), 2, 2);
+}
+
+} // namespace velmora

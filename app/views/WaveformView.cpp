@@ -1,0 +1,91 @@
+// Sound-bar motion and drawing.
+#include "views/WaveformView.h"
+
+#include <QPainter>
+#include <cmath>
+#include <numbers>
+
+#include "views/Style.h"
+
+namespace velmora {
+
+WaveformView::WaveformView(QWidget *parent, const Clock &clock)
+    : QWidget(parent), clock_(clock), start_(clock.now())
+{
+    timer_.setInterval(1000 / 60);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+}
+
+void WaveformView::setPlaying(bool playing)
+{
+    if (playing == playing_)
+        return;
+    playing_ = playing;
+    restart();
+}
+
+double WaveformView::target(int bar, double t, bool playing)
+{
+    if (!playing)
+        return rest;
+    const double w = speeds[size_t(bar)] * 2 * std::numbers::pi;
+    const double p = phases[size_t(bar)];
+    const double a = std::sin(p + t * w);
+    const double b = std::sin(1.3 * p + t * 0.37 * w);
+    return ((a * 0.5 + 0.5) * 0.65 + (b * 0.5 + 0.5) * 0.35) * 9 + 3;
+}
+
+void WaveformView::restart()
+{
+    timer_.stop();
+    animating_ = true;
+    if (isVisible())
+        timer_.start();
+}
+
+void WaveformView::step()
+{
+    const double t = clock_.now() - start_;
+    bool allSettled = true;
+    for (int i = 0; i < bars; ++i) {
+        const double old = heights_[size_t(i)];
+        const double now = old + (target(i, t, playing_) - old) * easing;
+        heights_[size_t(i)] = now;
+        if (std::abs(now - old) > settled)
+            allSettled = false;
+    }
+    update();
+    if (!playing_ && allSettled) {
+        animating_ = false;
+        timer_.stop();
+    }
+}
+
+QRectF WaveformView::barRect(int bar) const
+{
+    const double h = heights_[size_t(bar)];
+    return QRectF((width() - 15.5) / 2 + 4.5 * bar, (height() - h) / 2, 2, h);
+}
+
+void WaveformView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white(0.82));
+    for (int i = 0; i < bars; ++i)
+        painter.drawRoundedRect(barRect(i), 1, 1);
+}
+
+void WaveformView::showEvent(QShowEvent *)
+{
+    if (animating_)
+        timer_.start();
+}
+
+void WaveformView::hideEvent(QHideEvent *)
+{
+    timer_.stop(); // a hidden pill costs nothing; the motion resumes when it shows again
+}
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+// The pill's four sound bars: they dance while playing and sink to rest when paused. The 60 Hz
+// tick runs only while the bars move and the view is on screen; time comes from the injected clock.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "base/Clock.h"
+
+namespace velmora {
+
+class WaveformView : public QWidget {
+public:
+    static constexpr int bars = 4;
+    static constexpr double rest = 3;          // resting height, points
+    static constexpr double easing = 0.18;     // share of the way to the target per tick
+    static constexpr double settled = 0.02;    // a bar moving no more than this has settled
+    static constexpr std::array<double, bars> speeds{1.15, 0.85, 1.35, 0.95}; // cycles per second
+    static constexpr std::array<double, bars> phases{0.0, 1.9, 0.8, 2.7};     // radians
+
+    explicit WaveformView(QWidget *parent = nullptr, const Clock &clock = Clock::system());
+
+    bool isPlaying() const { return playing_; }
+    // A different value restarts the animation; the same value does nothing.
+    void setPlaying(bool playing);
+
+    const std::array<double, bars> &heights() const { return heights_; }
+    // True while the bars still have to move (playing, or sinking to rest).
+    bool isAnimating() const { return animating_; }
+    bool isTicking() const { return timer_.isActive(); }
+
+    // Where bar i heads at t seconds after the view was made: a fast and a slow sine mixed
+    // 65 : 35 between 3 and 12 pt while playing; 3 at rest.
+    static double target(int bar, double t, bool playing);
+
+    // (Re)starts the tick.
+    void restart();
+    // One tick: every bar moves 18 % of the way to its target; the tick stops once the bars
+    // have settled and nothing plays.
+    void step();
+
+    // Bar i's rectangle in Qt coordinates.
+    QRectF barRect(int bar) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    const Clock &clock_;
+    double start_;
+    std::array<double, bars> heights_{rest, rest, rest, rest};
+    bool playing_ = false;
+    bool animating_ = false; // the tick is wanted; it runs only while visible
+    QTimer timer_;
+};
+
+} // namespace velmora

@@ -1,0 +1,107 @@
+// The scrolling title over a fake clock: when it scrolls, its loop timing and pause, the fade
+// edges, and that nothing ticks while the text fits or the label is hidden.
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "base/Clock.h"
+#include "views/MarqueeLabel.h"
+
+using namespace velmora;
+
+namespace {
+constexpr double tick = 1.0 / 60;
+
+MarqueeLabel *labelOfWidth(ManualClock &clock, const QString &text, double widthOverText)
+{
+    auto *label = new MarqueeLabel(nullptr, clock);
+    label->setText(text);
+    label->resize(int(label->textWidth() + widthOverText), 22);
+    return label;
+}
+} // namespace
+
+TEST(MarqueeLabel, ScrollsOnlyWhenWiderThanTheLabelLessFour)
+{
+    ManualClock clock;
+    const QString text = QStringLiteral("A title that is long enough");
+    std::unique_ptr<MarqueeLabel> fits(labelOfWidth(clock, text, 4));
+    std::unique_ptr<MarqueeLabel> over(labelOfWidth(clock, text, 3));
+    fits->show();
+    over->show();
+    EXPECT_FALSE(fits->overflows());
+    EXPECT_FALSE(fits->isTicking());
+    EXPECT_FALSE(fits->fadeLocations());
+    EXPECT_TRUE(over->overflows());
+    EXPECT_TRUE(over->isTicking());
+    EXPECT_TRUE(over->fadeLocations());
+
+    over->hide(); // nobody sees it: no tick
+    EXPECT_FALSE(over->isTicking());
+    over->show();
+    EXPECT_TRUE(over->isTicking());
+    over->resize(int(over->textWidth() + 40), 22); // wider now: centred, no tick
+    EXPECT_FALSE(over->isTicking());
+    EXPECT_FALSE(over->fadeLocations());
+}
+
+TEST(MarqueeLabel, LoopsAtPointSixPerTickWithAPauseAtTheStart)
+{
+    ManualClock clock;
+    std::unique_ptr<MarqueeLabel> label(labelOfWidth(clock, QStringLiteral("Something rather long to scroll along"), -100));
+    const double loop = label->textWidth() + MarqueeLabel::gap;
+
+    for (int i = 0; i < 80; ++i) { // 1.33 s: still pausing
+        clock.advance(tick);
+        label->step();
+    }
+    EXPECT_EQ(label->offset(), 0);
+    clock.set(label->pauseUntil());
+    label->step();
+    EXPECT_DOUBLE_EQ(label->offset(), 0.6);
+
+    int ticks = 1;
+    while (label->offset() != 0 && ticks < 100000) {
+        clock.advance(tick);
+        label->step();
+        ++ticks;
+    }
+    EXPECT_GE(ticks, int(std::floor(loop / 0.6)));
+    EXPECT_LE(ticks, int(std::ceil(loop / 0.6)) + 1);
+    EXPECT_DOUBLE_EQ(label->pauseUntil(), clock.now() + MarqueeLabel::pause);
+    clock.advance(1.4);
+    label->step();
+    EXPECT_EQ(label->offset(), 0); // paused again at its start
+}
+
+TEST(MarqueeLabel, SameTextKeepsScrollingNewTextStartsOver)
+{
+    ManualClock clock;
+    const QString text = QStringLiteral("Something rather long to scroll along");
+    std::unique_ptr<MarqueeLabel> label(labelOfWidth(clock, text, -100));
+    clock.advance(2);
+    for (int i = 0; i < 10; ++i)
+        label->step();
+    EXPECT_NEAR(label->offset(), 6, 1e-9);
+    label->setText(text);
+    EXPECT_NEAR(label->offset(), 6, 1e-9);
+    label->setText(text + QStringLiteral("!"));
+    EXPECT_EQ(label->offset(), 0);
+    EXPECT_DOUBLE_EQ(label->pauseUntil(), clock.now() + 1.5);
+}
+
+TEST(MarqueeLabel, FadeIsFourteenPointsAtMostFortyFivePercent)
+{
+    ManualClock clock;
+    MarqueeLabel label(nullptr, clock);
+    label.setText(QStringLiteral("A title far wider than every label in this test"));
+    label.resize(200, 22);
+    label.show();
+    ASSERT_TRUE(label.fadeLocations());
+    const auto wide = *label.fadeLocations();
+    EXPECT_DOUBLE_EQ(wide[0], 0);
+    EXPECT_DOUBLE_EQ(wide[1], 0.07);
+    EXPECT_DOUBLE_EQ(wide[2], 0.93);
+    EXPECT_DOUBLE_EQ(wide[3], 1);
+    label.resize(20, 22);
+    EXPECT_DOUBLE_EQ((*label.fadeLocations())[1], 0.45);
+}
