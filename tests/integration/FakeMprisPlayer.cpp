@@ -29,8 +29,11 @@ QString FakeMprisPlayer::introspect(const QString &) const
 
 bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
-    if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties"))
-        return false;
+    if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")) {
+        calls << message.member();
+        connection.send(message.createReply());
+        return true;
+    }
     const QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/fake/1")))},
         {QStringLiteral("xesam:title"), QStringLiteral("Fake Song")},

@@ -16,6 +16,7 @@ public:
 
     QString artUrl;
     QString desktopEntry = QStringLiteral("spotify");
+    QStringList calls; // methods called outside the Properties interface (Raise, PlayPause...)
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
