@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "logic/ArtHash.h"
 #include "logic/ArtUrl.h"
 
 namespace quillfeed {
@@ -37,7 +38,13 @@ std::string readFile(const std::string &path)
 }
 } // namespace
 
-std::string_view ArtworkSource::bytes(const std::string &url)
+void ArtworkSource::settle(std::string bytes)
+{
+    bytes_ = std::move(bytes);
+    hash_ = artHash(bytes_);
+}
+
+ArtworkSource::Artwork ArtworkSource::artwork(const std::string &url)
 {
     const ArtUrlKind kind = artUrlKind(url);
     if (kind == ArtUrlKind::file) {
@@ -47,28 +54,27 @@ std::string_view ArtworkSource::bytes(const std::string &url)
         if (path && ::stat(path->c_str(), &st) == 0)
             stamp = {st.st_dev, st.st_ino, (unsigned long long)st.st_size,
                      (long long)st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec};
-        if (settled_ && url == url_ && stamp == stamp_)
-            return bytes_;
-        url_ = url;
-        stamp_ = stamp;
-        settled_ = true;
-        bytes_ = path ? readFile(*path) : std::string();
-        return bytes_;
+        if (!(settled_ && url == url_ && stamp == stamp_)) {
+            url_ = url;
+            stamp_ = stamp;
+            settled_ = true;
+            settle(path ? readFile(*path) : std::string());
+        }
+        return {bytes_, hash_};
     }
     if (settled_ && url == url_)
-        return bytes_;
-    if (kind == ArtUrlKind::http) {
-        auto downloaded = http_.bytes(url);
-        url_ = url;
-        settled_ = downloaded.has_value();
-        bytes_ = downloaded ? std::move(*downloaded) : std::string();
-        return bytes_;
-    }
+        return {bytes_, hash_};
     url_ = url;
     stamp_ = {};
-    settled_ = true;
-    bytes_ = kind == ArtUrlKind::data ? dataUrlBytes(url).value_or(std::string()) : std::string();
-    return bytes_;
+    if (kind == ArtUrlKind::http) {
+        auto downloaded = http_.bytes(url);
+        settled_ = downloaded.has_value();
+        settle(downloaded ? std::move(*downloaded) : std::string());
+    } else {
+        settled_ = true;
+        settle(kind == ArtUrlKind::data ? dataUrlBytes(url).value_or(std::string()) : std::string());
+    }
+    return {bytes_, hash_};
 }
 
 } // namespace quillfeed

@@ -2,6 +2,7 @@
 // changes on disk), a data URL decoded, an http(s) address downloaded once per change of
 // address. An unreadable source gives no artwork. It never blocks a pass on the network.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,13 @@ namespace quillfeed {
 
 class ArtworkSource {
 public:
-    // The artwork bytes for `url`; empty when none (yet).
-    std::string_view bytes(const std::string &url);
+    struct Artwork {
+        std::string_view bytes; // empty when none (yet)
+        std::uint64_t hash = 0; // artHash(bytes), computed once per change
+    };
+    // The artwork for `url`.
+    Artwork artwork(const std::string &url);
+    std::string_view bytes(const std::string &url) { return artwork(url).bytes; }
 
 private:
     struct FileStamp {
@@ -28,6 +34,8 @@ private:
     FileStamp stamp_;
     bool settled_ = false; // the bytes are final for url_ (and stamp_, for files)
     std::string bytes_;
+    std::uint64_t hash_ = 0;
+    void settle(std::string bytes);
     HttpFetcher http_;
 };
 

@@ -82,8 +82,11 @@ std::string Streamer::pass()
         np.duration = props->lengthUs.value_or(0) / 1e6;
         np.elapsed = std::max<double>(0, props->positionUs.value_or(0) / 1e6); // mpv briefly reports < 0 after a skip
         np.rate = np.playing ? props->rate : 0; // a paused player moves at rate 0
-        if (np.hasInfo && props->artUrl)
-            np.art = artwork_.bytes(*props->artUrl);
+        if (np.hasInfo && props->artUrl) {
+            const ArtworkSource::Artwork art = artwork_.artwork(*props->artUrl);
+            np.art = art.bytes;
+            np.artHash = art.hash;
+        }
     }
     Line line = buildLine(np, previousArtHash_);
     previousArtHash_ = line.artHash;

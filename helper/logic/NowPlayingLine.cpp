@@ -4,7 +4,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "logic/ArtHash.h"
 #include "logic/Base64.h"
 
 namespace quillfeed {
@@ -24,7 +23,7 @@ Line buildLine(const NowPlaying &np, std::uint64_t previousArtHash)
     Line line;
     nlohmann::json o = nlohmann::json::object();
     if (np.hasInfo) {
-        line.artHash = artHash(np.art);
+        line.artHash = np.art.empty() ? 0 : np.artHash;
         o["title"] = textOrNull(np.title);
         o["artist"] = textOrNull(np.artist);
         o["album"] = textOrNull(np.album);

@@ -14,7 +14,8 @@ struct NowPlaying {
     double duration = 0; // seconds
     double elapsed = 0;  // seconds, as of this pass
     double rate = 0;     // 0 while not playing
-    std::string_view art; // artwork bytes; empty when none
+    std::string_view art;       // artwork bytes; empty when none
+    std::uint64_t artHash = 0;  // artHash(art), computed once per artwork by the caller
     bool playing = false;
     std::optional<std::string> bundle;
 };

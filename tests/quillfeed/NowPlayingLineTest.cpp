@@ -40,6 +40,7 @@ NowPlaying track(std::string_view art)
     np.elapsed = 3.5;
     np.rate = 1;
     np.art = art;
+    np.artHash = artHash(art);
     np.playing = true;
     np.bundle = "mpv";
     return np;
