@@ -1,7 +1,9 @@
 // Tones, mpv, playerctl and perl runs for the Now Playing tests.
 #include "integration/MprisHarness.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -88,7 +90,9 @@ QString playerctl(const QStringList &arguments)
 
 QString quillfeedPath()
 {
-    return qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/lib/velmora/Quillfeed.so");
+    // The test binaries live in <build>/tests; VELMORA_BUILD_DIR, when set, names <build>.
+    const QString build = qEnvironmentVariable("VELMORA_BUILD_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    return QFileInfo(build + QStringLiteral("/lib/velmora/Quillfeed.so")).absoluteFilePath();
 }
 
 StreamRun::StreamRun()
