@@ -16,7 +16,8 @@ namespace velmora {
 
 // Bytes of one stream not yet ended by a line feed. Used by one reading thread at a time; the
 // owner is only touched on the main thread.
-struct SystemNowPlaying::Feed {
+struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
+    Feed(SystemNowPlaying *owner, Clock *clock) : owner(owner), clock(clock) {}
     QPointer<SystemNowPlaying> owner;
     Clock *clock;
     QByteArray buffer;
@@ -43,9 +44,10 @@ struct SystemNowPlaying::Feed {
             if (!decoded.isNull())
                 image = squareImage(decoded);
         }
-        runOnMain([owner = owner, from = this, item = std::move(parsed->item), hash = parsed->artHash, image] {
+        // Holding the feed keeps its identity unique until the owner has compared it.
+        runOnMain([owner = owner, from = shared_from_this(), item = std::move(parsed->item), hash = parsed->artHash, image] {
             if (owner)
-                owner->deliver(from, item, hash, image);
+                owner->deliver(from.get(), item, hash, image);
         });
     }
 };
@@ -73,7 +75,7 @@ SystemNowPlaying::SystemNowPlaying(Options options, QObject *parent)
                                                                                              : options.libraryPath),
       clock_(*options.clock),
       perlPath_(options.perlPath),
-      feed_(std::make_shared<Feed>(Feed{this, options.clock, {}}))
+      feed_(std::make_shared<Feed>(this, options.clock))
 {
 }
 
@@ -97,7 +99,7 @@ void SystemNowPlaying::ensureRunning()
     restartAt_ = now + kRestartDelay;
 
     // A fresh buffer per stream: a dead stream's unfinished line must not prefix the next one.
-    auto feed = std::make_shared<Feed>(Feed{this, &clock_, {}});
+    auto feed = std::make_shared<Feed>(this, &clock_);
     QString error;
     auto child = StreamingChild::start(perlPath_, {QStringLiteral("-e"), perlProgram(), libraryPath_, QStringLiteral("np_stream")},
                                        [feed](const QByteArray &chunk) { feed->consume(chunk); }, &error);
@@ -116,7 +118,7 @@ void SystemNowPlaying::stop()
         process_->terminate();
     process_.reset();
     // Lines of the ended stream still on their way are dropped with its feed.
-    feed_ = std::make_shared<Feed>(Feed{this, &clock_, {}});
+    feed_ = std::make_shared<Feed>(this, &clock_);
     latest_.reset();
 }
 

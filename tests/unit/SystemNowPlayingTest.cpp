@@ -119,6 +119,17 @@ TEST_F(SystemNowPlayingTest, GarbageIsSkippedAndAMissingTitleClears)
     EXPECT_FALSE(np.track().has_value());
 }
 
+TEST_F(SystemNowPlayingTest, LinesStillOnTheirWayAfterStopAreDropped)
+{
+    SystemNowPlaying np(options());
+    np.consume(itemLine("Late"));
+    np.stop(); // before the main thread has taken the line
+    test::spinFor(50);
+    EXPECT_FALSE(np.latest().has_value()) << "a stopped stream does not come back";
+    np.consume(itemLine("New")); // the next stream's lines count again
+    EXPECT_TRUE(test::spinUntil([&] { return np.latest().has_value(); }));
+}
+
 TEST_F(SystemNowPlayingTest, ArtworkStoreIsEmptiedWhenFull)
 {
     SystemNowPlaying np(options());
