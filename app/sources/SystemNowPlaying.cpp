@@ -1,0 +1,180 @@
+// The stream process, its line reader, the track and the commands.
+#include "sources/SystemNowPlaying.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "base/Log.h"
+#include "base/MainThread.h"
+#include "core/AppNames.h"
+#include "core/DecimalText.h"
+#include "core/SquareImage.h"
+#include "platform/ChildProcess.h"
+
+namespace velmora {
+
+// Bytes of one stream not yet ended by a line feed. Used by one reading thread at a time; the
+// owner is only touched on the main thread.
+struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
+    Feed(SystemNowPlaying *owner, Clock *clock) : owner(owner), clock(clock) {}
+    QPointer<SystemNowPlaying> owner;
+    Clock *clock;
+    QByteArray buffer;
+
+    void consume(const QByteArray &chunk)
+    {
+        buffer.append(chunk);
+        qsizetype end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = buffer.left(end);
+            buffer.remove(0, end + 1);
+            handle(line);
+        }
+    }
+
+    void handle(const QByteArray &line)
+    {
+        std::optional<NowPlayingLine> parsed = parseNowPlayingLine(line, clock->now());
+        if (!parsed)
+            return;
+        QImage image;
+        if (!parsed->art.isEmpty()) {
+            const QImage decoded = QImage::fromData(parsed->art);
+            if (!decoded.isNull())
+                image = squareImage(decoded);
+        }
+        // Holding the feed keeps its identity unique until the owner has compared it.
+        runOnMain([owner = owner, from = shared_from_this(), item = std::move(parsed->item), hash = parsed->artHash, image] {
+            if (owner)
+                owner->deliver(from.get(), item, hash, image);
+        });
+    }
+};
+
+const QString &SystemNowPlaying::perlProgram()
+{
+    static const QString program = QStringLiteral(
+        "use DynaLoader; my $l = DynaLoader::dl_load_file($ARGV[0], 0) or die DynaLoader::dl_error();\n"
+        "my $s = DynaLoader::dl_find_symbol($l, $ARGV[1]) or die \"missing $ARGV[1]\";\n"
+        "DynaLoader::dl_install_xsub(\"main::f\", $s); main::f();");
+    return program;
+}
+
+QString SystemNowPlaying::helperPath()
+{
+    const QFileInfo library(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/velmora/Quillfeed.so"));
+    return library.isFile() ? library.canonicalFilePath() : QString();
+}
+
+SystemNowPlaying::SystemNowPlaying(QObject *parent) : SystemNowPlaying(Options(), parent) {}
+
+SystemNowPlaying::SystemNowPlaying(Options options, QObject *parent)
+    : QObject(parent),
+      libraryPath_(options.libraryPath.isEmpty() || !QFileInfo(options.libraryPath).isFile() ? QString()
+                                                                                             : options.libraryPath),
+      clock_(*options.clock),
+      perlPath_(options.perlPath),
+      feed_(std::make_shared<Feed>(this, options.clock))
+{
+}
+
+SystemNowPlaying::~SystemNowPlaying()
+{
+    std::lock_guard guard(lock_);
+    if (process_)
+        process_->terminate();
+}
+
+void SystemNowPlaying::ensureRunning()
+{
+    std::lock_guard guard(lock_);
+    if (process_ && process_->isRunning())
+        return;
+    const double now = clock_.now();
+    if (now < restartAt_)
+        return;
+    if (libraryPath_.isEmpty())
+        return;
+    restartAt_ = now + kRestartDelay;
+
+    // A fresh buffer per stream: a dead stream's unfinished line must not prefix the next one.
+    auto feed = std::make_shared<Feed>(this, &clock_);
+    QString error;
+    auto child = StreamingChild::start(perlPath_, {QStringLiteral("-e"), perlProgram(), libraryPath_, QStringLiteral("np_stream")},
+                                       [feed](const QByteArray &chunk) { feed->consume(chunk); }, &error);
+    if (!child) {
+        logLine(QStringLiteral("Quillfeed failed to start: ") + error);
+        return;
+    }
+    process_ = std::move(child);
+    feed_ = std::move(feed);
+}
+
+void SystemNowPlaying::stop()
+{
+    std::lock_guard guard(lock_);
+    if (process_)
+        process_->terminate();
+    process_.reset();
+    // Lines of the ended stream still on their way are dropped with its feed.
+    feed_ = std::make_shared<Feed>(this, &clock_);
+    latest_.reset();
+}
+
+void SystemNowPlaying::consume(const QByteArray &chunk)
+{
+    feed_->consume(chunk);
+}
+
+void SystemNowPlaying::deliver(const Feed *from, std::optional<NowPlayingItem> item, qint64 artHash, QImage image)
+{
+    if (from != feed_.get())
+        return;
+    if (!image.isNull()) {
+        if (artwork_.size() >= kArtworkLimit)
+            artwork_.clear();
+        artwork_.insert(artHash, image);
+    }
+    latest_ = std::move(item);
+}
+
+std::optional<Track> SystemNowPlaying::track() const
+{
+    return systemTrack(latest_, clock_.now());
+}
+
+QImage SystemNowPlaying::image(qint64 artHash) const
+{
+    return artwork_.value(artHash);
+}
+
+void SystemNowPlaying::send(const QString &command, std::optional<double> arg)
+{
+    if (libraryPath_.isEmpty())
+        return;
+    QMap<QString, QString> environment{{QStringLiteral("NP_CMD"), command}};
+    // Without a number, an NP_ARG inherited from our own environment must not reach the command.
+    environment.insert(QStringLiteral("NP_ARG"), arg ? shortestDecimalText(*arg) : QString());
+    spawnDetached(perlPath_, {QStringLiteral("-e"), perlProgram(), libraryPath_, QStringLiteral("np_command")},
+                  environment);
+}
+
+QString SystemNowPlaying::appName(const QString &bundle, Workspace &workspace)
+{
+    if (const auto name = workspace.displayName(bundle))
+        return cleanedAppName(*name);
+    return fallbackAppName(bundle);
+}
+
+QImage SystemNowPlaying::appIcon(const QString &bundle, Workspace &workspace)
+{
+    return workspace.icon(bundle);
+}
+
+void SystemNowPlaying::activate(const QString &bundle, Workspace &workspace)
+{
+    workspace.activate(bundle);
+}
+
+} // namespace velmora

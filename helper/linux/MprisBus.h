@@ -1,0 +1,48 @@
+// Questions and commands to MPRIS players over the D-Bus session bus (sd-bus). Each question
+// gives up after 1.5 s; a failed question answers "nothing". It never decides which player
+// matters (PlayerChooser does).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sd_bus;
+
+namespace quillfeed {
+
+struct PlayerProps {
+    std::string status; // PlaybackStatus: "Playing", "Paused", "Stopped" (empty when absent)
+    double rate = 1;
+    std::optional<std::int64_t> positionUs;
+    int metadataEntries = 0;
+    std::optional<std::string> title, album, artUrl, trackId;
+    std::optional<std::vector<std::string>> artists;
+    std::optional<double> lengthUs;
+};
+
+class MprisBus {
+public:
+    MprisBus() = default;
+    ~MprisBus();
+    MprisBus(const MprisBus &) = delete;
+    MprisBus &operator=(const MprisBus &) = delete;
+
+    // org.mpris.MediaPlayer2.* names, sorted, without playerctld's mirror. Empty on failure.
+    std::vector<std::string> playerNames();
+    std::optional<std::string> playbackStatus(const std::string &name);
+    std::optional<PlayerProps> playerProps(const std::string &name);
+    // The DesktopEntry property; an empty text when the player has none, nothing on no answer.
+    std::optional<std::string> desktopEntry(const std::string &name);
+    // Play, Pause, PlayPause, Next, Previous. True when the player answered without error.
+    bool call(const std::string &name, const char *method);
+    bool setPosition(const std::string &name, const std::string &trackId, std::int64_t positionUs);
+
+private:
+    sd_bus *bus();     // opens lazily; nullptr when no bus can be reached
+    void dropIfBroken(int result);
+
+    sd_bus *bus_ = nullptr;
+};
+
+} // namespace quillfeed

@@ -1,0 +1,106 @@
+// The pass: questions in order, then the line.
+#include "linux/Streamer.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "logic/BundleAliases.h"
+#include "logic/NowPlayingLine.h"
+
+namespace quillfeed {
+
+namespace {
+Playback playbackOf(const std::optional<std::string> &status)
+{
+    if (!status)
+        return Playback::unknown;
+    return *status == "Playing" ? Playback::playing : Playback::notPlaying;
+}
+
+std::string joined(const std::vector<std::string> &names)
+{
+    std::string out;
+    for (const std::string &n : names) {
+        if (!out.empty())
+            out += ", ";
+        out += n;
+    }
+    return out;
+}
+
+// With one player its properties answer the status question too; with several, each is asked.
+std::vector<PlayerStatus> statusesOf(MprisBus &bus, const std::vector<std::string> &names,
+                                     std::optional<PlayerProps> &onlyProps)
+{
+    std::vector<PlayerStatus> statuses;
+    if (names.size() == 1) {
+        onlyProps = bus.playerProps(names.front());
+        statuses.push_back({names.front(), onlyProps ? playbackOf(onlyProps->status) : Playback::unknown});
+        return statuses;
+    }
+    for (const std::string &n : names)
+        statuses.push_back({n, playbackOf(bus.playbackStatus(n))});
+    return statuses;
+}
+} // namespace
+
+std::optional<std::string> Streamer::bundleOf(const std::string &busName)
+{
+    auto known = bundles_.find(busName);
+    if (known != bundles_.end())
+        return known->second;
+    const auto entry = bus_.desktopEntry(busName);
+    if (!entry)
+        return std::nullopt; // no answer: ask again next pass
+    const std::string id = entry->empty() ? desktopEntryFromBusName(busName) : *entry;
+    return bundles_[busName] = bundleForDesktopEntry(id);
+}
+
+std::string Streamer::pass()
+{
+    const std::vector<std::string> names = bus_.playerNames();
+    for (auto it = bundles_.begin(); it != bundles_.end();)
+        it = std::binary_search(names.begin(), names.end(), it->first) ? std::next(it) : bundles_.erase(it);
+
+    std::optional<PlayerProps> props;
+    const std::optional<std::string> chosen = chooser_.choose(statusesOf(bus_, names, props));
+
+    NowPlaying np;
+    if (chosen) {
+        if (names.size() != 1)
+            props = bus_.playerProps(*chosen);
+        np.bundle = bundleOf(*chosen);
+    }
+    if (props) {
+        np.playing = props->status == "Playing";
+        np.hasInfo = props->metadataEntries > 0;
+        np.title = props->title;
+        np.album = props->album;
+        if (props->artists)
+            np.artist = joined(*props->artists);
+        np.duration = props->lengthUs.value_or(0) / 1e6;
+        np.elapsed = std::max<double>(0, props->positionUs.value_or(0) / 1e6); // mpv briefly reports < 0 after a skip
+        np.rate = np.playing ? props->rate : 0; // a paused player moves at rate 0
+        if (np.hasInfo && props->artUrl) {
+            const ArtworkSource::Artwork art = artwork_.artwork(*props->artUrl);
+            np.art = art.bytes;
+            np.artHash = art.hash;
+        }
+    }
+    Line line = buildLine(np, previousArtHash_);
+    previousArtHash_ = line.artHash;
+    return std::move(line.text);
+}
+
+std::optional<std::string> choosePlayerOnce(MprisBus &bus)
+{
+    PlayerChooser chooser;
+    std::optional<PlayerProps> unused;
+    const std::vector<std::string> names = bus.playerNames();
+    if (names.size() == 1)
+        return names.front(); // no need to ask anything
+    return chooser.choose(statusesOf(bus, names, unused));
+}
+
+} // namespace quillfeed
