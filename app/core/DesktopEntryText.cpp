@@ -28,7 +28,7 @@ static QString unescapeValue(QStringView value)
     return out;
 }
 
-DesktopEntryFields parseDesktopEntry(const QString &text)
+DesktopEntryFields readDesktopEntryFields(const QString &text)
 {
     DesktopEntryFields fields;
     bool inMainGroup = false;

@@ -14,7 +14,7 @@ struct DesktopEntryFields {
 };
 
 // The keys of the [Desktop Entry] group (unlocalised values); other groups are ignored.
-DesktopEntryFields parseDesktopEntry(const QString &text);
+DesktopEntryFields readDesktopEntryFields(const QString &text);
 
 // The Exec line split into program and arguments without any shell: double quotes group,
 // a backslash inside quotes takes the next character literally, field codes for files and URLs

@@ -14,7 +14,7 @@ using namespace velmora;
 
 TEST(DesktopEntryText, ReadsTheMainGroupOnly)
 {
-    const auto f = parseDesktopEntry(QStringLiteral(
+    const auto f = readDesktopEntryFields(QStringLiteral(
         "# comment\n[Desktop Entry]\nType=Application\nName=Media Player\nName[de]=Medienspieler\n"
         "Icon=mpv\nExec=mpv --player-operation-mode=pseudo-gui -- %U\nPath=/tmp\n"
         "[Desktop Action new]\nName=New Window\nExec=other\n"));

@@ -60,7 +60,7 @@ std::optional<DesktopEntryFields> readEntry(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parseDesktopEntry(QString::fromUtf8(file.read(1 << 20)));
+    return readDesktopEntryFields(QString::fromUtf8(file.read(1 << 20)));
 }
 
 } // namespace
