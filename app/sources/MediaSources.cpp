@@ -1,0 +1,122 @@
+// The poll's fetch, the merge's inputs and the command routing by source.
+#include "sources/MediaSources.h"
+
+#include "base/Weak.h"
+#include "core/BrowserScripts.h"
+#include "core/Prefs.h"
+
+namespace velmora {
+
+namespace {
+template <class T, class... Args>
+T *ownOrMake(T *given, QObject *parent, Args &&...args)
+{
+    T *reader = given ? given : new T(std::forward<Args>(args)...);
+    reader->setParent(parent);
+    return reader;
+}
+} // namespace
+
+MediaSources::MediaSources(QObject *parent)
+    : MediaSources(Readers{}, Clock::system(), parent)
+{
+}
+
+MediaSources::MediaSources(Readers readers, Clock &clock, QObject *parent)
+    : QObject(parent),
+      spotify_(ownOrMake(readers.spotify, this)),
+      chrome_(ownOrMake(readers.chrome, this, MediaSource::chrome)),
+      safari_(ownOrMake(readers.safari, this, MediaSource::safari)),
+      system_(ownOrMake(readers.system, this)),
+      clock_(clock)
+{
+}
+
+void MediaSources::fetch(std::function<void(PlayerState)> completion)
+{
+    scanBrowserIfDue(*chrome_, Prefs::boolValue(Prefs::youtubeChrome));
+    scanBrowserIfDue(*safari_, Prefs::boolValue(Prefs::youtubeSafari));
+
+    if (Prefs::boolValue(Prefs::systemNowPlaying))
+        system_->ensureRunning();
+    else
+        system_->stop();
+
+    if (!spotify_->isRunning()) {
+        completion(merge(PlayerState::notRunning()));
+        return;
+    }
+    spotify_->fetch(weakly(this, [this, completion = std::move(completion)](PlayerState state) {
+        completion(merge(state));
+    }));
+}
+
+void MediaSources::scanBrowserIfDue(BrowserBridge &browser, bool enabled)
+{
+    const MediaSource kind = browser.kind();
+    if (!enabled) {
+        browserResults_.remove(kind);
+        return;
+    }
+    if (browserBusy_.contains(kind))
+        return;
+    const auto last = browserLastScan_.constFind(kind);
+    if (last != browserLastScan_.cend() && clock_.now() - last.value() < browserScanInterval)
+        return;
+
+    browserLastScan_.insert(kind, clock_.now());
+    browserBusy_.insert(kind);
+    // A browser that is not running answers at once with an empty result.
+    browser.fetch(weakly(this, [this, kind](BrowserResult result) {
+        browserResults_.insert(kind, std::move(result));
+        browserBusy_.remove(kind);
+    }));
+}
+
+PlayerState MediaSources::merge(const PlayerState &spotifyState)
+{
+    const bool systemOn = Prefs::boolValue(Prefs::systemNowPlaying);
+    MergeInput input;
+    input.spotify = spotifyState;
+    if (browserResults_.contains(MediaSource::chrome))
+        input.chrome = browserResults_.value(MediaSource::chrome);
+    if (browserResults_.contains(MediaSource::safari))
+        input.safari = browserResults_.value(MediaSource::safari);
+    if (systemOn)
+        input.systemTrack = system_->track();
+    input.chromeWatched = chrome_->isRunning() && Prefs::boolValue(Prefs::youtubeChrome);
+    input.safariWatched = safari_->isRunning() && Prefs::boolValue(Prefs::youtubeSafari);
+    return mergeTracks(memory_, input);
+}
+
+void MediaSources::playPause(const Track &track)
+{
+    switch (track.source) {
+    case MediaSource::spotify: spotify_->playPause(); break;
+    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::playPauseJS()); break;
+    case MediaSource::safari: safari_->control(track.id, BrowserScripts::playPauseJS()); break;
+    case MediaSource::system: system_->send(QStringLiteral("toggle")); break;
+    }
+}
+
+void MediaSources::next(const Track &track)
+{
+    switch (track.source) {
+    case MediaSource::spotify: spotify_->next(); break;
+    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::nextJS()); break;
+    case MediaSource::safari: safari_->control(track.id, BrowserScripts::nextJS()); break;
+    case MediaSource::system: system_->send(QStringLiteral("next")); break;
+    }
+}
+
+void MediaSources::previous(const Track &track)
+{
+    switch (track.source) {
+    case MediaSource::spotify: spotify_->previous(); break;
+    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::previousJS()); break;
+    case MediaSource::safari: safari_->control(track.id, BrowserScripts::previousJS()); break;
+    case MediaSource::system: system_->send(QStringLiteral("previous")); break;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,71 @@
+// Owns the four readers (Spotify, Chrome, Safari, the system's Now Playing), starts their reads
+// once per poll, merges what they report and chooses the track to show; routes play/pause, next
+// and previous to the player that owns a track. Main thread only; never waits for a reader.
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <functional>
+
+#include "base/Clock.h"
+#include "core/TrackMerge.h"
+#include "sources/BrowserBridge.h"
+#include "sources/SpotifyBridge.h"
+#include "sources/SystemNowPlaying.h"
+
+namespace velmora {
+
+class MediaSources : public QObject {
+public:
+    // Readers handed over to the new object, which becomes their parent. Null members get the
+    // platform's own reader.
+    struct Readers {
+        SpotifyBridge *spotify = nullptr;
+        BrowserBridge *chrome = nullptr;
+        BrowserBridge *safari = nullptr;
+        SystemNowPlaying *system = nullptr;
+    };
+
+    explicit MediaSources(QObject *parent = nullptr);
+    MediaSources(Readers readers, Clock &clock, QObject *parent = nullptr);
+
+    SpotifyBridge &spotify() { return *spotify_; }
+    BrowserBridge &chrome() { return *chrome_; }
+    BrowserBridge &safari() { return *safari_; }
+    SystemNowPlaying &system() { return *system_; }
+
+    // Starts due browser scans, starts or stops the system reader, reads Spotify and answers
+    // once on the main thread; before returning when Spotify is not running.
+    void fetch(std::function<void(PlayerState)> completion);
+
+    // Merges the stored answers with Spotify's state and chooses the track to show.
+    PlayerState merge(const PlayerState &spotifyState);
+
+    void playPause(const Track &track);
+    void next(const Track &track);
+    void previous(const Track &track);
+
+    const QList<Track> &allTracks() const { return memory_.allTracks; }
+    const QString &lastPlayer() const { return memory_.lastPlayer; }
+    const std::optional<QString> &preferredPlayer() const { return memory_.preferredPlayer; }
+    void setPreferredPlayer(std::optional<QString> playerID) { memory_.preferredPlayer = std::move(playerID); }
+
+    // Browsers are scanned at most this often.
+    static constexpr double browserScanInterval = 2.5;
+
+private:
+    void scanBrowserIfDue(BrowserBridge &browser, bool enabled);
+
+    SpotifyBridge *spotify_;
+    BrowserBridge *chrome_;
+    BrowserBridge *safari_;
+    SystemNowPlaying *system_;
+    Clock &clock_;
+
+    PlayerMemory memory_;
+    QHash<MediaSource, BrowserResult> browserResults_;
+    QSet<MediaSource> browserBusy_;
+    QHash<MediaSource, double> browserLastScan_;
+};
+
+} // namespace velmora
