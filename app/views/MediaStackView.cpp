@@ -3,22 +3,13 @@
 
 #include <QMouseEvent>
 
+#include "core/TrackMerge.h"
+
 namespace velmora {
 
 MediaStackView::MediaStackView(QWidget *parent)
     : QWidget(parent)
 {
-}
-
-QString MediaStackView::appBundle(const Track &track)
-{
-    switch (track.source) {
-    case MediaSource::spotify: return QStringLiteral("com.spotify.client");
-    case MediaSource::chrome: return QStringLiteral("com.google.Chrome");
-    case MediaSource::safari: return QStringLiteral("com.apple.Safari");
-    case MediaSource::system: return track.appID;
-    }
-    return {};
 }
 
 QString MediaStackView::rowAppName(const Track &track) const
@@ -53,7 +44,7 @@ void MediaStackView::update(const QList<Track> &tracks, const QHash<QString, QIm
         const Track &t = tracks[i];
         QImage icon = badgeFor ? badgeFor(t) : QImage();
         if (icon.isNull() && appIcon)
-            icon = appIcon(appBundle(t));
+            icon = appIcon(playerBundleID(t));
         rows[i]->show(t, images.value(t.key()), rowAppName(t), icon, i == tracks.size() - 1);
     }
     relayout();

@@ -40,8 +40,7 @@ public:
     void playTapped(QAbstractButton *button);
     void nextTapped(QAbstractButton *button);
 
-    // The application name shown in a row and the bundle whose icon badges it.
-    static QString appBundle(const Track &track);
+    // The application name shown in a row.
     QString rowAppName(const Track &track) const;
 
 protected:
