@@ -49,7 +49,7 @@ public:
     void poll();
     void quickRefresh();
     std::optional<Track> fakeTrack() const;
-    // Seconds until the pending poll; none when no poll is pending.
+    // The delay the pending poll was armed with, in seconds; none when no poll is pending.
     std::optional<double> pendingPollDelay() const;
 
     // Geometry and panel (AppDelegatePanel.cpp).

@@ -19,7 +19,7 @@ std::optional<double> AppDelegate::pendingPollDelay() const
 {
     if (!pollTimer_->isActive())
         return std::nullopt;
-    return pollTimer_->remainingTime() / 1000.0;
+    return pollTimer_->interval() / 1000.0;
 }
 
 void AppDelegate::poll()

@@ -5,13 +5,18 @@
 
 namespace velmora {
 
+namespace {
+// Times are double seconds: a difference may miss a threshold by rounding alone.
+bool reached(double elapsed, double threshold) { return elapsed >= threshold - 1e-9; }
+} // namespace
+
 HoverDecision HoverMachine::checkOpen(const NotchGeometry &g, const HoverFacts &facts)
 {
     if (!facts.pinned && !facts.dragging && !HoverZones::openZone(g).contains(facts.pointer)) {
         const double now = clock_.now();
         if (!leaveStart_)
             leaveStart_ = now;
-        if (now - *leaveStart_ >= leaveDelay) {
+        if (reached(now - *leaveStart_, leaveDelay)) {
             leaveStart_.reset();
             return {HoverAction::collapse, std::nullopt};
         }
@@ -32,7 +37,7 @@ HoverDecision HoverMachine::checkClosed(const NotchGeometry &g, const HoverFacts
     const double now = clock_.now();
     if (!hoverStart_)
         hoverStart_ = now;
-    if (now - *hoverStart_ >= prefs.hoverDuration) {
+    if (reached(now - *hoverStart_, prefs.hoverDuration)) {
         hoverStart_.reset();
         return {HoverAction::expand, true};
     }
