@@ -16,8 +16,8 @@
 namespace velmora {
 
 AppDelegate::AppDelegate(const Clock &clock)
-    : lastPoll(clock.now()), lastHoverCheck(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()),
-      clock_(clock)
+    : lastPoll(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
+      lastHoverDecision_(clock.now())
 {
     pollTimer_ = new QTimer(this);
     pollTimer_->setSingleShot(true);
@@ -57,10 +57,13 @@ void AppDelegate::applicationDidFinishLaunching()
     systemEvents_ = new SystemEvents(this);
     connect(systemEvents_, &SystemEvents::happened, this, &AppDelegate::rePlace);
 
+    // The position tick only moves the open player's time: it runs while the panel is open
+    // (expand starts it, collapse stops it), so a closed panel costs no wake-ups.
     tickTimer_ = new QTimer(this);
     tickTimer_->setInterval(250);
     connect(tickTimer_, &QTimer::timeout, this, &AppDelegate::positionTick);
-    tickTimer_->start();
+    if (isExpanded)
+        tickTimer_->start();
 
     schedulePoll(0.1);
     readLaunchSwitches();
@@ -78,6 +81,7 @@ void AppDelegate::applySettings()
         statusItem.reset();
 
     sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+    updateHoverInterest();
     if (statusItem)
         statusItem->pillItem()->setChecked(Prefs::boolValue(Prefs::showPill));
     applyGlass(false);

@@ -15,6 +15,7 @@
 #include "core/Media.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelMode.h"
+#include "platform/HoverTicker.h"
 
 namespace velmora {
 
@@ -60,6 +61,7 @@ public:
 
     // Hover (AppDelegateHover.cpp).
     void startHoverTimer();
+    // One hover decision on a fresh pointer reading (the hover timer hands its own sample in).
     void checkHover(bool fromTimer);
     void sensorEntered();
     void expand();
@@ -86,7 +88,9 @@ public:
     bool pinned = false;
     bool pillHovered = false;
     double lastPoll;
-    double lastHoverCheck;
+    // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
+    // decision can change, so the last sample, not the last decision, says it is alive.
+    double lastHoverCheck() const;
     double openedAt = -1e9;   // the distant past
     double lastRefront = -1e9;
     NotchGeometry geometry;   // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
@@ -101,6 +105,9 @@ public:
 
 private:
     Point pointerLocation() const;
+    void decideHover(const Pointer::Sample &sample);
+    // Tells the hover timer which samples can change a decision.
+    void updateHoverInterest();
     HoverPrefs hoverPrefs() const;
     bool pillStays() const; // a track is shown and the pill is on
     void rePlace(const QString &reason);
@@ -111,7 +118,8 @@ private:
 
     const Clock &clock_;
     double primaryTop_ = 0;
-    QTimer *hoverTimer_ = nullptr;
+    std::unique_ptr<HoverTicker> hoverTimer_;
+    double lastHoverDecision_;
     QTimer *pollTimer_ = nullptr;
     QTimer *tickTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;

@@ -2,6 +2,7 @@
 // decision, the sensor's delayed open, and the open and close transitions with their animations.
 #include "controller/AppDelegate.h"
 
+#include "core/HoverZones.h"
 #include "core/Prefs.h"
 #include "core/ScreenCoordinates.h"
 #include "platform/Pointer.h"
@@ -23,26 +24,36 @@ HoverPrefs AppDelegate::hoverPrefs() const
             Prefs::doubleValue(Prefs::hoverDuration)};
 }
 
+double AppDelegate::lastHoverCheck() const
+{
+    return hoverTimer_ ? std::max(hoverTimer_->lastBeat(), lastHoverDecision_) : lastHoverDecision_;
+}
+
 void AppDelegate::startHoverTimer()
 {
-    delete hoverTimer_;
-    hoverTimer_ = nullptr;
+    hoverTimer_.reset();
     if (qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1"))
         return;
-    hoverTimer_ = new QTimer(this);
-    hoverTimer_->setTimerType(Qt::PreciseTimer);
-    hoverTimer_->setInterval(hoverInterval);
-    connect(hoverTimer_, &QTimer::timeout, this, [this] { checkHover(true); });
-    hoverTimer_->start();
+    hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
+        if (!self)
+            return;
+        self->lastHoverDecision_ = self->clock_.now();
+        self->decideHover(sample);
+    });
+    updateHoverInterest();
 }
 
 void AppDelegate::checkHover(bool fromTimer)
 {
     if (fromTimer)
-        lastHoverCheck = clock_.now();
-    const Point pointer = pointerLocation();
+        lastHoverDecision_ = clock_.now();
+    decideHover(Pointer::sample());
+}
+
+void AppDelegate::decideHover(const Pointer::Sample &sample)
+{
     HoverFacts facts;
-    facts.pointer = pointer;
+    facts.pointer = fromQt(sample.position, primaryTop_);
     facts.isExpanded = isExpanded;
     facts.pinned = pinned;
     facts.showingTrack = state.isTrack();
@@ -54,6 +65,21 @@ void AppDelegate::checkHover(bool fromTimer)
         expand();
     else if (decision.action == HoverAction::collapse)
         collapse();
+    updateHoverInterest();
+}
+
+void AppDelegate::updateHoverInterest()
+{
+    if (!hoverTimer_)
+        return;
+    // Every sample matters while open or while a hover is under way (its end must be seen).
+    // Otherwise only a pointer in the closed zone or behind the notch can change anything.
+    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value();
+    const HoverPrefs prefs = hoverPrefs();
+    const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
+                          .united(HoverZones::behindNotchZone(geometry))
+                          .grownBy(1);
+    hoverTimer_->setInterest(everyTick, QRectF(toQt(zone, primaryTop_)));
 }
 
 void AppDelegate::sensorEntered()
@@ -77,6 +103,8 @@ void AppDelegate::expand()
     hover.panelExpanded();
     render();
     schedulePoll(0);
+    if (tickTimer_)
+        tickTimer_->start();
 
     if (!panel->isVisible()) {
         panel->setFrame(geometry.pillFrame);
@@ -84,6 +112,7 @@ void AppDelegate::expand()
     }
     panel->orderFront();
     panel->animateFrame(geometry.fullFrame, 0.4, panelCurve());
+    updateHoverInterest();
     animateProperty(root->pillOpacity(), "opacity", 0, 0.12);
     applyGlass(true);
     QTimer::singleShot(120, this, [this] {
@@ -97,6 +126,8 @@ void AppDelegate::collapse()
     if (!isExpanded || !panel)
         return;
     isExpanded = false;
+    if (tickTimer_)
+        tickTimer_->stop();
     const double closeDuration = Prefs::doubleValue(Prefs::closeDuration);
     if (panelMode == PanelMode::stack) {
         // Let the sources choose the player again once the panel has closed.
@@ -106,6 +137,7 @@ void AppDelegate::collapse()
                 poll();
         });
     }
+    updateHoverInterest();
     const bool keepPill = pillStays();
     applyGlass(true);
     panel->animateFrame(geometry.pillFrame, closeDuration, panelCurve(), [this] {

@@ -49,6 +49,7 @@ void AppDelegate::placePanel()
     pill->notchWidth = geometry.notchWidth;
     panel->setFrame(isExpanded ? geometry.fullFrame : geometry.pillFrame);
     root->relayout();
+    updateHoverInterest();
 }
 
 void AppDelegate::applyGlass(bool animated)

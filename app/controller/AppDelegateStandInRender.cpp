@@ -15,6 +15,7 @@ void AppDelegate::render()
     else
         player->showMessage(QString());
     syncPill();
+    updateHoverInterest(); // the closed zone covers the pill only while a track shows
 }
 
 } // namespace velmora
