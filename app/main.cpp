@@ -1,7 +1,11 @@
-// Velmora's entry point: makes the application object and runs its event loop.
+// Velmora's entry point: builds the main menu and the controller, keeps the app off the taskbar
+// (accessory), and runs the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
+#include <QTimer>
 
-#include "base/Log.h"
+#include "controller/AppDelegate.h"
+#include "platform/ActivationPolicy.h"
+#include "views/MainMenu.h"
 
 int main(int argc, char **argv)
 {
@@ -9,6 +13,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);
-    velmora::logLine(QStringLiteral("Notch: Velmora started"));
+
+    velmora::MainMenu menu;
+    velmora::AppDelegate delegate;
+    velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
+    QTimer::singleShot(0, &delegate, &velmora::AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

@@ -1,0 +1,141 @@
+// AppDelegate: construction, the launch sequence, applying the preferences, the status item and
+// its menu actions, and re-placing the panel after system events.
+#include "controller/AppDelegate.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "base/Log.h"
+#include "core/Prefs.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/SystemEvents.h"
+#include "views/NotchPanel.h"
+#include "views/NotchSensor.h"
+#include "views/StatusItem.h"
+
+namespace velmora {
+
+AppDelegate::AppDelegate(const Clock &clock)
+    : lastPoll(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
+      lastHoverDecision_(clock.now())
+{
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setSingleShot(true);
+    connect(pollTimer_, &QTimer::timeout, this, &AppDelegate::poll);
+}
+
+AppDelegate::~AppDelegate() { delete panel; }
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    buildPanel();
+    placePanel();
+    applySettings();
+
+    const auto watchScreen = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, this, &AppDelegate::placePanel);
+        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::placePanel);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen *screen) {
+        watchScreen(screen);
+        placePanel();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AppDelegate::placePanel, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::placePanel);
+
+    // Linux has no app nap to hold off, and no global pointer-event stream without XInput2:
+    // the 30 ms hover timer and the sensor window are the two ways the pointer is noticed.
+    startHoverTimer();
+    installStateDump();
+    sensor->onEnter = [self = QPointer(this)] {
+        if (self)
+            self->sensorEntered();
+    };
+
+    systemEvents_ = new SystemEvents(this);
+    connect(systemEvents_, &SystemEvents::happened, this, &AppDelegate::rePlace);
+
+    // The position tick only moves the open player's time: it runs while the panel is open
+    // (expand starts it, collapse stops it), so a closed panel costs no wake-ups.
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setInterval(250);
+    connect(tickTimer_, &QTimer::timeout, this, &AppDelegate::positionTick);
+    if (isExpanded)
+        tickTimer_->start();
+
+    schedulePoll(0.1);
+    readLaunchSwitches();
+}
+
+void AppDelegate::applySettings()
+{
+    // Media keys and the player's right side and pill switch belong to those parts of the app
+    // and are applied by them once they exist.
+    setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
+
+    if (Prefs::boolValue(Prefs::showInMenuBar))
+        buildStatusItem();
+    else
+        statusItem.reset();
+
+    sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+    updateHoverInterest();
+    if (statusItem)
+        statusItem->pillItem()->setChecked(Prefs::boolValue(Prefs::showPill));
+    applyGlass(false);
+    if (!Prefs::boolValue(Prefs::showPill) && !isExpanded && panel)
+        panel->orderOut();
+    render();
+    schedulePoll(0.1);
+}
+
+void AppDelegate::buildStatusItem()
+{
+    if (statusItem)
+        return;
+    statusItem = std::make_unique<StatusItem>();
+    const QPointer<AppDelegate> self(this);
+    statusItem->onTogglePin = [self] { if (self) self->togglePin(); };
+    statusItem->onTogglePill = [self] { if (self) self->togglePill(); };
+    statusItem->onOpenSpotify = [self] { if (self) self->openSpotify(); };
+    statusItem->onOpenSettings = [self] { if (self) self->openSettings(); };
+    statusItem->pinItem()->setChecked(pinned);
+    statusItem->pillItem()->setChecked(Prefs::boolValue(Prefs::showPill));
+}
+
+void AppDelegate::togglePin()
+{
+    pinned = !pinned;
+    if (statusItem)
+        statusItem->pinItem()->setChecked(pinned);
+    if (pinned)
+        expand();
+    else
+        collapse();
+}
+
+void AppDelegate::openSettings()
+{
+    // The settings window is not part of this build yet.
+}
+
+void AppDelegate::openSpotify()
+{
+    // Opening the Spotify app belongs to the Spotify bridge; the poll shows it once it runs.
+    schedulePoll(2);
+}
+
+void AppDelegate::rePlace(const QString &reason)
+{
+    logLine(QStringLiteral("Notch: %1 -> re-placing").arg(reason));
+    if (panel && panel->isVisible()) {
+        panel->orderOut();
+        panel->orderFront();
+    }
+    placePanel();
+    startHoverTimer();
+}
+
+} // namespace velmora

@@ -1,0 +1,128 @@
+// The application controller: owns every long-lived object (panel, sensor, status item, timers),
+// wires them and carries out what the hover machine and the poll cycle decide. Its operations are
+// split by concern over the AppDelegate*.cpp files. Decides no geometry or hover rule itself:
+// those live in core/.
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/Clock.h"
+#include "core/HoverMachine.h"
+#include "core/Media.h"
+#include "core/NotchGeometry.h"
+#include "core/PanelMode.h"
+#include "platform/HoverTicker.h"
+
+namespace velmora {
+
+class NotchPanel;
+class NotchSensor;
+class PillStandIn;
+class PlayerStandIn;
+class RootView;
+class StatusItem;
+class SystemEvents;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Where a poll gets its answer: the media sources' fetch, which delivers one PlayerState on
+    // the main thread. Until it is set, `poll` only serves the diagnostic fake track.
+    using Fetch = std::function<void(std::function<void(PlayerState)>)>;
+
+    explicit AppDelegate(const Clock &clock = Clock::system());
+    ~AppDelegate() override;
+
+    // Launch and settings (AppDelegate.cpp).
+    void applicationDidFinishLaunching();
+    void applySettings();
+    void buildStatusItem();
+    void togglePin();
+    void openSettings();
+    void openSpotify();
+
+    // Poll cycle (AppDelegatePoll.cpp).
+    void schedulePoll(double after);
+    void poll();
+    void quickRefresh();
+    std::optional<Track> fakeTrack() const;
+    // The delay the pending poll was armed with, in seconds; none when no poll is pending.
+    std::optional<double> pendingPollDelay() const;
+
+    // Geometry and panel (AppDelegatePanel.cpp).
+    std::optional<ScreenFacts> targetScreen() const;
+    void buildPanel();
+    void placePanel();
+    void applyGlass(bool animated);
+
+    // Hover (AppDelegateHover.cpp).
+    void startHoverTimer();
+    // One hover decision on a fresh pointer reading (the hover timer hands its own sample in).
+    void checkHover(bool fromTimer);
+    void sensorEntered();
+    void expand();
+    void collapse();
+
+    // Diagnostics (AppDelegateDiagnostics.cpp).
+    QString stateLine() const;
+    void snapshot(const QString &path);
+
+    // Rendering: for now a stand-in (AppDelegateStandInRender.cpp).
+    void render();
+
+    // The pill around the notch (AppDelegatePill.cpp).
+    void syncPill();
+    void togglePill();
+    void setPillHovered(bool hovered);
+
+    Fetch fetch;
+
+    // State, in the order the product describes it.
+    PlayerState state = PlayerState::notRunning();
+    PanelMode panelMode = PanelMode::player;
+    bool isExpanded = false;
+    bool pinned = false;
+    bool pillHovered = false;
+    double lastPoll;
+    // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
+    // decision can change, so the last sample, not the last decision, says it is alive.
+    double lastHoverCheck() const;
+    double openedAt = -1e9;   // the distant past
+    double lastRefront = -1e9;
+    NotchGeometry geometry;   // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
+    HoverMachine hover;       // hoverStart, leaveStart
+
+    NotchPanel *panel = nullptr;
+    RootView *root = nullptr;
+    PlayerStandIn *player = nullptr;
+    PillStandIn *pill = nullptr;
+    std::unique_ptr<NotchSensor> sensor;
+    std::unique_ptr<StatusItem> statusItem;
+
+private:
+    Point pointerLocation() const;
+    void decideHover(const Pointer::Sample &sample);
+    // Tells the hover timer which samples can change a decision.
+    void updateHoverInterest();
+    HoverPrefs hoverPrefs() const;
+    bool pillStays() const; // a track is shown and the pill is on
+    void rePlace(const QString &reason);
+    void readLaunchSwitches();
+    void installStateDump();
+    void positionTick();
+    void pollCompleted(PlayerState delivered);
+
+    const Clock &clock_;
+    double primaryTop_ = 0;
+    std::unique_ptr<HoverTicker> hoverTimer_;
+    double lastHoverDecision_;
+    QTimer *pollTimer_ = nullptr;
+    QTimer *tickTimer_ = nullptr;
+    SystemEvents *systemEvents_ = nullptr;
+};
+
+} // namespace velmora

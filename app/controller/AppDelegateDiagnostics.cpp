@@ -1,0 +1,108 @@
+// AppDelegate: the diagnostics. The one-line hover state (also on SIGUSR1), the PNG snapshot of
+// the panel, and the launch-time environment switches. Without the switches none of this acts.
+#include "controller/AppDelegate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+
+#include "base/Log.h"
+#include "core/Prefs.h"
+#include "platform/SignalDump.h"
+#include "platform/WindowSystem.h"
+#include "views/NotchPanel.h"
+#include "views/RootView.h"
+
+namespace velmora {
+
+namespace {
+QString describe(const PlayerState &s)
+{
+    switch (s.kind()) {
+    case PlayerState::Kind::notAllowed:
+        return QStringLiteral("notAllowed(%1)").arg(rawValue(s.source()));
+    case PlayerState::Kind::needsBrowserJS:
+        return QStringLiteral("needsBrowserJS(%1)").arg(rawValue(s.source()));
+    case PlayerState::Kind::track:
+        return QStringLiteral("track(%1: %2 by %3)").arg(rawValue(s.track().source), s.track().name, s.track().artist);
+    case PlayerState::Kind::notRunning:
+        return QStringLiteral("notRunning");
+    case PlayerState::Kind::nothingPlaying:
+        return QStringLiteral("nothingPlaying");
+    }
+    return {};
+}
+
+QString describeColors(const std::array<QColor, 3> &colors)
+{
+    QStringList parts;
+    for (const QColor &c : colors)
+        parts << QStringLiteral("rgba(%1, %2, %3, %4)")
+                     .arg(QString::number(c.redF(), 'f', 3), QString::number(c.greenF(), 'f', 3),
+                          QString::number(c.blueF(), 'f', 3), QString::number(c.alphaF(), 'f', 2));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Decimal form with at least one fractional digit (0.0, 1.0, 0.5).
+QString decimal(double v)
+{
+    QString s = QString::number(v);
+    return s.contains(QLatin1Char('.')) ? s : s + QStringLiteral(".0");
+}
+} // namespace
+
+QString AppDelegate::stateLine() const
+{
+    const bool dragging = false; // the progress bar does not exist yet, so nothing drags
+    return QStringLiteral("expanded=%1 pinned=%2 dragging=%3 panelVisible=%4 panelOnScreen=%5 panelFrame=%6 "
+                          "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11")
+        .arg(int(isExpanded))
+        .arg(int(pinned))
+        .arg(int(dragging))
+        .arg(int(panel && panel->isVisible()))
+        .arg(int(WindowSystem::isOnScreen(panel)))
+        .arg(panel ? velmora::describe(panel->frame()) : velmora::describe(Rect{}), velmora::describe(geometry.fullFrame),
+             velmora::describe(geometry.behindNotchRect), velmora::describe(pointerLocation()),
+             panelMode == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player"))
+        .arg(int(pillStays()));
+}
+
+void AppDelegate::installStateDump()
+{
+    SignalDump::install([self = QPointer(this)] {
+        if (self)
+            logLine(QStringLiteral("Notch STATE: %1").arg(self->stateLine()));
+    });
+}
+
+void AppDelegate::snapshot(const QString &path)
+{
+    if (!root || !panel)
+        return;
+    const QWindow *window = panel->windowHandle();
+    const double s = window ? window->devicePixelRatio() : 2.0;
+    QImage image(int(root->width() * s), int(root->height() * s), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(s, s);
+        root->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    image.save(path, "PNG"); // a failed write is ignored
+    logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
+                .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
+    logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
+                .arg(path, describe(state), velmora::describe(panel->frame()))
+                .arg(NotchPanel::level));
+}
+
+void AppDelegate::readLaunchSwitches()
+{
+    if (qEnvironmentVariable("VELMORA_SHOW") == QLatin1String("1"))
+        togglePin();
+    const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
+    if (!snapshotPath.isEmpty())
+        QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+}
+
+} // namespace velmora

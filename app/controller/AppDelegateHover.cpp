@@ -1,0 +1,151 @@
+// AppDelegate: the hover timer, the hover check that feeds the hover machine and carries out its
+// decision, the sensor's delayed open, and the open and close transitions with their animations.
+#include "controller/AppDelegate.h"
+
+#include "core/HoverZones.h"
+#include "core/Prefs.h"
+#include "core/ScreenCoordinates.h"
+#include "platform/Pointer.h"
+#include "views/Fade.h"
+#include "views/NotchPanel.h"
+#include "views/RootView.h"
+
+namespace velmora {
+
+namespace {
+constexpr int hoverInterval = 30; // ms
+} // namespace
+
+Point AppDelegate::pointerLocation() const { return fromQt(Pointer::sample().position, primaryTop_); }
+
+HoverPrefs AppDelegate::hoverPrefs() const
+{
+    return {Prefs::boolValue(Prefs::strictHover), Prefs::boolValue(Prefs::showPill),
+            Prefs::doubleValue(Prefs::hoverDuration)};
+}
+
+double AppDelegate::lastHoverCheck() const
+{
+    return hoverTimer_ ? std::max(hoverTimer_->lastBeat(), lastHoverDecision_) : lastHoverDecision_;
+}
+
+void AppDelegate::startHoverTimer()
+{
+    hoverTimer_.reset();
+    if (qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1"))
+        return;
+    hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
+        if (!self)
+            return;
+        self->lastHoverDecision_ = self->clock_.now();
+        self->decideHover(sample);
+    });
+    updateHoverInterest();
+}
+
+void AppDelegate::checkHover(bool fromTimer)
+{
+    if (fromTimer)
+        lastHoverDecision_ = clock_.now();
+    decideHover(Pointer::sample());
+}
+
+void AppDelegate::decideHover(const Pointer::Sample &sample)
+{
+    HoverFacts facts;
+    facts.pointer = fromQt(sample.position, primaryTop_);
+    facts.isExpanded = isExpanded;
+    facts.pinned = pinned;
+    facts.showingTrack = state.isTrack();
+    // The open decision needs no preferences: read them only while closed.
+    const HoverDecision decision = hover.check(geometry, facts, isExpanded ? HoverPrefs{} : hoverPrefs());
+    if (decision.pillHovered)
+        setPillHovered(*decision.pillHovered);
+    if (decision.action == HoverAction::expand)
+        expand();
+    else if (decision.action == HoverAction::collapse)
+        collapse();
+    updateHoverInterest();
+}
+
+void AppDelegate::updateHoverInterest()
+{
+    if (!hoverTimer_)
+        return;
+    // Every sample matters while open or while a hover is under way (its end must be seen).
+    // Otherwise only a pointer in the closed zone or behind the notch can change anything.
+    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value();
+    const HoverPrefs prefs = hoverPrefs();
+    const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
+                          .united(HoverZones::behindNotchZone(geometry))
+                          .grownBy(1);
+    hoverTimer_->setInterest(everyTick, QRectF(toQt(zone, primaryTop_)));
+}
+
+void AppDelegate::sensorEntered()
+{
+    if (isExpanded)
+        return;
+    const double delay = std::max(Prefs::doubleValue(Prefs::hoverDuration), 0.0);
+    QTimer::singleShot(int(delay * 1000), this, [this] {
+        if (HoverMachine::sensorShouldOpen(geometry, pointerLocation(), isExpanded))
+            expand();
+    });
+}
+
+void AppDelegate::expand()
+{
+    if (isExpanded || !panel)
+        return;
+    isExpanded = true;
+    openedAt = clock_.now();
+    pillHovered = false;
+    hover.panelExpanded();
+    render();
+    schedulePoll(0);
+    if (tickTimer_)
+        tickTimer_->start();
+
+    if (!panel->isVisible()) {
+        panel->setFrame(geometry.pillFrame);
+        panel->setWindowOpacity(1);
+    }
+    panel->orderFront();
+    panel->animateFrame(geometry.fullFrame, 0.4, panelCurve());
+    updateHoverInterest();
+    animateProperty(root->pillOpacity(), "opacity", 0, 0.12);
+    applyGlass(true);
+    QTimer::singleShot(120, this, [this] {
+        if (isExpanded)
+            animateProperty(root->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
+    });
+}
+
+void AppDelegate::collapse()
+{
+    if (!isExpanded || !panel)
+        return;
+    isExpanded = false;
+    if (tickTimer_)
+        tickTimer_->stop();
+    const double closeDuration = Prefs::doubleValue(Prefs::closeDuration);
+    if (panelMode == PanelMode::stack) {
+        // Let the sources choose the player again once the panel has closed.
+        panelMode = PanelMode::player;
+        QTimer::singleShot(int((closeDuration + 0.05) * 1000), this, [this] {
+            if (!isExpanded)
+                poll();
+        });
+    }
+    updateHoverInterest();
+    const bool keepPill = pillStays();
+    applyGlass(true);
+    panel->animateFrame(geometry.pillFrame, closeDuration, panelCurve(), [this] {
+        if (!isExpanded && !pillStays())
+            panel->orderOut();
+    });
+    animateProperty(root->playerOpacity(), "opacity", 0, closeDuration, panelCurve());
+    animateProperty(root->pillOpacity(), "opacity", keepPill ? 1 : 0, closeDuration, panelCurve());
+}
+
+} // namespace velmora

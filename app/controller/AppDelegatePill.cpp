@@ -1,0 +1,50 @@
+// AppDelegate: whether the closed panel shows as the pill around the notch, the pill switch, and
+// the pill's widening under the pointer.
+#include "controller/AppDelegate.h"
+
+#include "core/Prefs.h"
+#include "views/NotchPanel.h"
+#include "views/RootView.h"
+
+namespace velmora {
+
+bool AppDelegate::pillStays() const { return state.isTrack() && Prefs::boolValue(Prefs::showPill); }
+
+void AppDelegate::syncPill()
+{
+    if (isExpanded || !panel)
+        return; // the open panel covers the pill
+    if (pillStays()) {
+        root->pillOpacity()->setOpacity(1);
+        if (panel->isVisible())
+            return;
+        panel->setFrame(geometry.pillFrame);
+        panel->setWindowOpacity(1);
+        panel->orderFront();
+    } else if (panel->isVisible()) {
+        panel->orderOut();
+    }
+}
+
+void AppDelegate::togglePill()
+{
+    Prefs::setBool(QString::fromLatin1(Prefs::showPill.name), !Prefs::boolValue(Prefs::showPill));
+    applySettings();
+    if (Prefs::boolValue(Prefs::showPill) && !isExpanded)
+        syncPill();
+}
+
+void AppDelegate::setPillHovered(bool hovered)
+{
+    if (pillHovered == hovered)
+        return;
+    if (!pillStays() || !panel || !panel->isVisible())
+        return;
+    pillHovered = hovered;
+    const Rect target = hovered ? Rect{geometry.pillFrame.x - 8, geometry.pillFrame.y, geometry.pillFrame.width + 16,
+                                       geometry.pillFrame.height}
+                                : geometry.pillFrame;
+    panel->animateFrame(target, 0.12, QEasingCurve::OutCubic);
+}
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+// The hover timer's clock and eyes: samples the pointer every 30 ms and hands the sample to the
+// main thread, but only while a hover decision can change (the pointer is in the region of
+// interest, or the owner asks for every tick). Idle, the main thread is never woken. Reads the
+// pointer only; decides nothing about hover.
+#pragma once
+#include <QRectF>
+#include <functional>
+#include <memory>
+
+#include "base/Clock.h"
+#include "platform/Pointer.h"
+
+namespace velmora {
+
+class HoverTicker {
+public:
+    using Tick = std::function<void(const Pointer::Sample &)>;
+
+    // Starts ticking every `intervalMs`; `tick` runs on the main thread. `clock` (read from the
+    // ticker's own thread) stamps lastBeat().
+    static std::unique_ptr<HoverTicker> start(int intervalMs, const Clock &clock, Tick tick);
+    virtual ~HoverTicker() = default;
+
+    // Which samples reach the main thread: all of them when `everyTick`, else only those inside
+    // `region` (Qt global coordinates). Safe from the main thread at any time.
+    virtual void setInterest(bool everyTick, const QRectF &region) = 0;
+
+    // When the ticker last sampled, whether or not it woke the owner: its heartbeat.
+    virtual double lastBeat() const = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,16 @@
+// Where the pointer is and which buttons are held, anywhere on the desktop (not only over our
+// windows). Reads only; never moves the pointer.
+#pragma once
+#include <QPointF>
+
+namespace velmora::Pointer {
+
+struct Sample {
+    QPointF position;      // Qt global coordinates (top-left origin), in points
+    unsigned buttons = 0;  // bit 0 = left, bit 1 = middle, bit 2 = right...; 0 when none is held
+};
+
+// One reading. Cheap enough for a 30 ms timer; allocates nothing.
+Sample sample();
+
+} // namespace velmora::Pointer

@@ -1,0 +1,40 @@
+// Screen facts from QScreen. No screen here reports a notch: the safe-area inset is 0 and there
+// are no auxiliary top areas, so the no-notch formulas apply.
+#include "platform/Screens.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "core/ScreenCoordinates.h"
+
+namespace velmora::Screens {
+
+double primaryTop()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() + primary->geometry().y() : 0;
+}
+
+std::vector<ScreenFacts> all()
+{
+    std::vector<ScreenFacts> facts;
+    const double top = primaryTop();
+    for (const QScreen *s : QGuiApplication::screens()) {
+        ScreenFacts f;
+        f.frame = fromQt(QRectF(s->geometry()), top);
+        f.visibleFrame = fromQt(QRectF(s->availableGeometry()), top);
+        facts.push_back(f);
+    }
+    return facts;
+}
+
+std::optional<size_t> mainIndex()
+{
+    const auto screens = QGuiApplication::screens();
+    const auto at = screens.indexOf(QGuiApplication::primaryScreen());
+    if (at < 0)
+        return std::nullopt;
+    return size_t(at);
+}
+
+} // namespace velmora::Screens

@@ -1,0 +1,18 @@
+// The screens' facts as the notch geometry needs them, in bottom-left global points.
+// Reads only.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "core/NotchGeometry.h"
+
+namespace velmora::Screens {
+
+// Every screen in the system's order.
+std::vector<ScreenFacts> all();
+// Index in all() of the main (primary) screen.
+std::optional<size_t> mainIndex();
+// Height of the primary screen: the flip line between bottom-left and Qt coordinates.
+double primaryTop();
+
+} // namespace velmora::Screens

@@ -1,0 +1,244 @@
+// The hover ticker on X11: a small thread with its own X connection queries the pointer every
+// 30 ms and posts only interesting samples to the main thread. While nothing can change (the
+// pointer is still and no decision is pending) it sleeps until XInput 2 reports pointer motion,
+// waking once a second for its heartbeat, so an idle app costs next to nothing. Without XInput 2
+// it simply ticks; without X (offscreen tests) a main-thread timer samples instead.
+#include "platform/HoverTicker.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include "base/Clock.h"
+#include "base/MainThread.h"
+
+namespace velmora {
+
+namespace {
+
+struct Interest {
+    bool everyTick = true;
+    QRectF region;
+};
+
+class ThreadTicker : public HoverTicker {
+public:
+    ThreadTicker(xcb_connection_t *c, xcb_window_t root, double scale, bool rawMotion, int intervalMs, const Clock &clock,
+                 Tick tick)
+        : connection_(c), root_(root), scale_(scale), rawMotion_(rawMotion), interval_(intervalMs), clock_(clock),
+          tick_(std::make_shared<Tick>(std::move(tick))), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        lastBeat_ = clock_.now();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~ThreadTicker() override
+    {
+        stopping_ = true;
+        wake();
+        thread_.join();
+        xcb_disconnect(connection_);
+        ::close(wakeFd_);
+        *alive_ = false; // samples already posted find the tick gone and do nothing
+    }
+
+    void setInterest(bool everyTick, const QRectF &region) override
+    {
+        bool startTicking = false;
+        {
+            std::lock_guard lock(mutex_);
+            startTicking = everyTick && !interest_.everyTick;
+            interest_ = {everyTick, region};
+        }
+        if (startTicking)
+            wake(); // it may be waiting for motion
+    }
+
+    double lastBeat() const override { return lastBeat_.load(); }
+
+private:
+    static constexpr int heartbeatMs = 1000;
+
+    void wake() const
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+
+    Interest interest() const
+    {
+        std::lock_guard lock(mutex_);
+        return interest_;
+    }
+
+    // Reads every queued X event; true when any arrived (only pointer motion and buttons are
+    // selected, so any event means the pointer did something).
+    bool drainEvents() const
+    {
+        bool any = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            std::free(event);
+            any = true;
+        }
+        return any;
+    }
+
+    // Waits for X events or a wake-up, at most `timeoutMs`; true when something arrived.
+    bool waitFor(int timeoutMs) const
+    {
+        pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+        }
+        return ready > 0;
+    }
+
+    void run()
+    {
+        using namespace std::chrono;
+        bool moved = true;
+        auto next = steady_clock::now();
+        while (!stopping_) {
+            const Interest now = interest();
+            if (now.everyTick || moved || !rawMotion_) {
+                // Tick: sample, then sleep to the next 30 ms mark; motion meanwhile asks for another.
+                sampleOnce(now);
+                next += interval_;
+                const auto current = steady_clock::now();
+                if (next < current)
+                    next = current + interval_;
+                waitFor(int(duration_cast<milliseconds>(next - current).count()));
+                moved = drainEvents();
+                continue;
+            }
+            // Nothing moves and no decision is pending: sleep until the pointer moves, a new
+            // interest arrives, or the heartbeat is due.
+            if (drainEvents() || waitFor(heartbeatMs)) {
+                drainEvents();
+                moved = true; // or a new interest: either way, sample now
+                next = steady_clock::now();
+            } else {
+                sampleOnce(now); // the heartbeat; also notices a warped pointer, which reports no motion
+            }
+        }
+    }
+
+    void sampleOnce(const Interest &interest)
+    {
+        lastBeat_ = clock_.now();
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
+        if (!reply)
+            return;
+        const Pointer::Sample sample{QPointF(reply->root_x / scale_, reply->root_y / scale_), unsigned(reply->mask >> 8) & 0x1Fu};
+        std::free(reply);
+        if (!interest.everyTick && !interest.region.contains(sample.position))
+            return;
+        runOnMain([tick = tick_, alive = alive_, sample] {
+            if (*alive && *tick)
+                (*tick)(sample);
+        });
+    }
+
+    xcb_connection_t *connection_;
+    xcb_window_t root_;
+    double scale_;
+    bool rawMotion_; // pointer motion is reported, so the ticker may sleep while nothing moves
+    std::chrono::milliseconds interval_;
+    const Clock &clock_;
+    std::shared_ptr<Tick> tick_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::atomic<double> lastBeat_{0};
+    mutable std::mutex mutex_;
+    Interest interest_;
+    std::atomic<bool> stopping_{false};
+    int wakeFd_;
+    std::thread thread_;
+};
+
+// Asks the X server to report every pointer motion and button change on any device (XInput 2
+// raw events on the root window). False when the server cannot.
+bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
+{
+    const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
+    if (!input || !input->present)
+        return false;
+    auto *version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr);
+    const bool xi2 = version && version->major_version >= 2;
+    std::free(version);
+    if (!xi2)
+        return false;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    xcb_generic_error_t *error = xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &mask.head));
+    std::free(error);
+    return error == nullptr;
+}
+
+// Off X11: a main-thread timer reading QCursor (offscreen tests move it with QCursor::setPos).
+class TimerTicker : public HoverTicker {
+public:
+    TimerTicker(int intervalMs, const Clock &clock, Tick tick)
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(intervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick)] {
+            lastBeat_ = clock.now();
+            const Pointer::Sample sample{QCursor::pos(), 0};
+            if (interest_.everyTick || interest_.region.contains(sample.position))
+                tick(sample);
+        });
+        timer_.start();
+    }
+    void setInterest(bool everyTick, const QRectF &region) override { interest_ = {everyTick, region}; }
+    double lastBeat() const override { return lastBeat_; }
+
+private:
+    QTimer timer_;
+    Interest interest_;
+    double lastBeat_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clock, Tick tick)
+{
+    const bool onX11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (onX11) {
+        int screen = 0;
+        xcb_connection_t *c = xcb_connect(nullptr, &screen);
+        if (c && !xcb_connection_has_error(c)) {
+            xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+            for (int i = 0; i < screen && it.rem; ++i)
+                xcb_screen_next(&it);
+            const QScreen *primary = QGuiApplication::primaryScreen();
+            if (it.rem) {
+                const bool rawMotion = selectRawMotion(c, it.data->root);
+                return std::make_unique<ThreadTicker>(c, it.data->root, primary ? primary->devicePixelRatio() : 1.0,
+                                                      rawMotion, intervalMs, clock, std::move(tick));
+            }
+        }
+        if (c)
+            xcb_disconnect(c);
+    }
+    return std::make_unique<TimerTicker>(intervalMs, clock, std::move(tick));
+}
+
+} // namespace velmora

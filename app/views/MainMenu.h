@@ -1,0 +1,21 @@
+// The application's main menu: "Quit Velmora", the Edit items and the Window items with their
+// usual shortcuts. Linux shows no global menu bar: windows that want the shortcuts add actions().
+#pragma once
+#include <QList>
+#include <QMenuBar>
+
+namespace velmora {
+
+class MainMenu {
+public:
+    MainMenu();
+
+    QMenuBar *bar() const { return bar_; }
+    // Every item with a shortcut, for windows to add.
+    QList<QAction *> actions() const;
+
+private:
+    QMenuBar *bar_;
+};
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+# Shared by the benchmark scripts: a private Xvfb (1512 x 982) stopped by its pid on exit, and an
+# isolated settings and runtime folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${VELMORA_BUILD_DIR:-$PWD/build}
+WORK=$(mktemp -d)
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR="$WORK/runtime" XDG_CONFIG_HOME="$WORK/config" QT_QPA_PLATFORM=xcb
+unset DBUS_SESSION_BUS_ADDRESS
+
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_x() {
+  Xvfb -noreset -nolisten tcp -displayfd 3 -screen 0 1512x982x24 3>"$WORK/display" 2>/dev/null &
+  PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# CPU seconds (user + system) used so far by a process.
+cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
+}

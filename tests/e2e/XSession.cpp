@@ -1,0 +1,69 @@
+// The private X server and the X tools that look at it.
+#include "XSession.h"
+
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include "support/Wait.h"
+
+namespace velmora::test {
+
+XSession::XSession(int width, int height)
+{
+    // -displayfd 1: the server picks a free display and prints its number on standard output.
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-noreset"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height)});
+    if (!server_.waitForStarted(5000))
+        return;
+    spinUntil([this] { return server_.canReadLine() || server_.state() != QProcess::Running; }, 10000);
+    const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+    if (!number.isEmpty())
+        display_ = QLatin1Char(':') + number;
+}
+
+XSession::~XSession()
+{
+    if (server_.state() == QProcess::NotRunning)
+        return;
+    server_.terminate(); // SIGTERM to exactly this server's pid
+    if (!server_.waitForFinished(5000))
+        server_.kill();
+}
+
+QString XSession::run(const QString &program, const QStringList &args) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+void XSession::movePointer(int x, int y) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+}
+
+std::optional<XSession::Window> XSession::window(const QString &title) const
+{
+    const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"%1\":").arg(QRegularExpression::escape(title)),
+                                  QRegularExpression::MultilineOption);
+    const auto found = line.match(tree);
+    if (!found.hasMatch())
+        return std::nullopt;
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), found.captured(1)});
+    const auto number = [&](const char *label) {
+        const QRegularExpression field(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(label)));
+        return field.match(info).captured(1).toInt();
+    };
+    Window w;
+    w.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    w.viewable = info.contains(QStringLiteral("Map State: IsViewable"));
+    return w;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,37 @@
+// One private X server for one test: `Xvfb -noreset -displayfd` on a free display, stopped by its
+// pid. Moves the real pointer with xdotool and reads window geometry with xwininfo.
+#pragma once
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+namespace velmora::test {
+
+class XSession {
+public:
+    XSession(int width, int height); // display() is empty when the server could not start
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    const QString &display() const { return display_; }
+
+    // Moves the pointer (Qt/X coordinates, top-left origin); returns when xdotool has.
+    void movePointer(int x, int y) const;
+
+    struct Window {
+        QRect geometry;   // absolute, top-left origin
+        bool viewable;    // mapped and shown
+    };
+    // The first top-level window with this exact title, if any.
+    std::optional<Window> window(const QString &title) const;
+
+private:
+    QString run(const QString &program, const QStringList &args) const;
+
+    QProcess server_;
+    QString display_;
+};
+
+} // namespace velmora::test

@@ -1,0 +1,196 @@
+// The open/close decisions, stepped with a manual clock over the 1512 x 982 screen without a
+// notch: the hover table row by row, then the paths a user takes (brushing the menu bar,
+// hovering the pill, leaving and coming back).
+#include <gtest/gtest.h>
+
+#include "core/HoverMachine.h"
+#include "core/HoverZones.h"
+
+using namespace velmora;
+
+namespace {
+const NotchGeometry geometry = [] {
+    ScreenFacts s;
+    s.frame = {0, 0, 1512, 982};
+    s.visibleFrame = {0, 0, 1512, 958};
+    return NotchGeometry::compute(s);
+}();
+
+// behindNotchRect is (656, 978, 200, 4), notchRect (632, 958, 248, 24), pillFrame
+// (624, 958, 264, 24), fullFrame (516, 846, 480, 136).
+constexpr Point inStrip{756, 982};      // pushed against the top edge
+constexpr Point onMenuBar{756, 970};    // below the strip
+constexpr Point onPillWing{628, 970};   // over the pill, outside the notch rectangle
+constexpr Point onNotch{640, 970};      // inside the notch rectangle
+constexpr Point tenBelow{756, 836};     // 10 pt below the open panel
+constexpr Point twentyBelow{756, 826};  // 20 pt below it
+constexpr Point farAway{100, 400};
+
+struct Checker {
+    ManualClock clock;
+    HoverMachine machine{clock};
+    HoverFacts facts;
+    HoverPrefs prefs;
+
+    HoverDecision at(Point p)
+    {
+        facts.pointer = p;
+        return machine.check(geometry, facts, prefs);
+    }
+};
+} // namespace
+
+TEST(HoverMachine, StateTable)
+{
+    struct Row {
+        const char *name;
+        bool expanded, pinned, dragging;
+        std::optional<Point> before;  // a check 0 s into the row (sets the start time)
+        double elapsed;               // then the clock moves on by this much
+        Point pointer;
+        double hoverDuration;
+        HoverAction action;
+        bool hoverStartSet, leaveStartSet;
+        std::optional<bool> pillHovered;
+    };
+    const Row rows[] = {
+        {"closed, outside", false, false, false, inStrip, 0.05, farAway, 0.15, HoverAction::none, false, false, false},
+        {"closed, inside, first check", false, false, false, std::nullopt, 0, inStrip, 0.15, HoverAction::none, true, false, true},
+        {"closed, inside, first check, no delay", false, false, false, std::nullopt, 0, inStrip, 0, HoverAction::expand, false, false, true},
+        {"closed, inside, not long enough", false, false, false, inStrip, 0.1, inStrip, 0.15, HoverAction::none, true, false, true},
+        {"closed, inside, long enough", false, false, false, inStrip, 0.15, inStrip, 0.15, HoverAction::expand, false, false, true},
+        {"open, pinned, outside", true, true, false, twentyBelow, 1, farAway, 0.15, HoverAction::none, false, false, std::nullopt},
+        {"open, dragging, outside", true, false, true, twentyBelow, 1, farAway, 0.15, HoverAction::none, false, false, std::nullopt},
+        {"open, inside after leaving", true, false, false, twentyBelow, 0.2, tenBelow, 0.15, HoverAction::none, false, false, std::nullopt},
+        {"open, outside, first check", true, false, false, std::nullopt, 0, twentyBelow, 0.15, HoverAction::none, false, true, std::nullopt},
+        {"open, outside, not long enough", true, false, false, twentyBelow, 0.29, twentyBelow, 0.15, HoverAction::none, false, true, std::nullopt},
+        {"open, outside, long enough", true, false, false, twentyBelow, 0.3, twentyBelow, 0.15, HoverAction::collapse, false, false, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checker c;
+        c.prefs.hoverDuration = row.hoverDuration;
+        c.facts.isExpanded = row.expanded;
+        if (row.before) {
+            // The start time is set by an unpinned, undragged check.
+            c.at(*row.before);
+        }
+        c.facts.pinned = row.pinned;
+        c.facts.dragging = row.dragging;
+        c.clock.advance(row.elapsed);
+        const HoverDecision d = c.at(row.pointer);
+        EXPECT_EQ(d.action, row.action);
+        EXPECT_EQ(c.machine.hoverStart().has_value(), row.hoverStartSet);
+        EXPECT_EQ(c.machine.leaveStart().has_value(), row.leaveStartSet);
+        EXPECT_EQ(d.pillHovered, row.pillHovered);
+    }
+}
+
+TEST(HoverMachine, StrictHoverIgnoresTheMenuBarAndBriefVisits)
+{
+    Checker c;
+    // Brushed along the menu bar across the notch for a second: never opens.
+    for (double x = 560; x <= 960; x += 10) {
+        EXPECT_EQ(c.at({x, onMenuBar.y}).action, HoverAction::none) << x;
+        c.clock.advance(0.03);
+    }
+    // Into the strip for 0.1 s and out again: no open, the hover time is forgotten.
+    c.at(inStrip);
+    c.clock.advance(0.1);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::none);
+    c.at(onMenuBar);
+    EXPECT_FALSE(c.machine.hoverStart());
+    // Back in: the 0.15 s start from zero.
+    c.clock.advance(0.1);
+    c.at(inStrip);
+    c.clock.advance(0.1);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::none);
+    c.clock.advance(0.05);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::expand);
+}
+
+TEST(HoverMachine, LooseHoverOpensOverThePillOnlyWithATrackAndThePill)
+{
+    struct Row { const char *name; bool track, showPill; Point pointer; bool opens; };
+    const Row rows[] = {
+        {"pill wing, track, pill on", true, true, onPillWing, true},
+        {"pill wing, no track", false, true, onPillWing, false},
+        {"pill wing, pill off", true, false, onPillWing, false},
+        {"notch, no track", false, true, onNotch, true},
+        {"menu bar beside the pill", true, true, {600, 970}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checker c;
+        c.prefs.strictHover = false;
+        c.prefs.showPill = row.showPill;
+        c.facts.showingTrack = row.track;
+        c.at(row.pointer);
+        c.clock.advance(0.15);
+        EXPECT_EQ(c.at(row.pointer).action == HoverAction::expand, row.opens);
+    }
+}
+
+TEST(HoverMachine, OpenPanelKeepsAMarginAndRestartsTheLeaveTime)
+{
+    Checker c;
+    c.facts.isExpanded = true;
+    // 10 pt below the panel is inside the 16 pt margin: open for as long as it stays.
+    for (int i = 0; i < 40; ++i, c.clock.advance(0.03))
+        EXPECT_EQ(c.at(tenBelow).action, HoverAction::none);
+    // 20 pt below for 0.2 s, then back inside: stays open.
+    c.at(twentyBelow);
+    c.clock.advance(0.2);
+    EXPECT_EQ(c.at(twentyBelow).action, HoverAction::none);
+    c.at(tenBelow);
+    // Out again: the leave time restarts from zero.
+    c.clock.advance(0.05);
+    c.at(twentyBelow);
+    c.clock.advance(0.25);
+    EXPECT_EQ(c.at(twentyBelow).action, HoverAction::none);
+    c.clock.advance(0.05);
+    EXPECT_EQ(c.at(twentyBelow).action, HoverAction::collapse);
+}
+
+TEST(HoverMachine, LongerHoverDuration)
+{
+    Checker c;
+    c.prefs.hoverDuration = 0.5;
+    c.at(inStrip);
+    c.clock.advance(0.45);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::none);
+    c.clock.advance(0.05);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::expand);
+}
+
+TEST(HoverMachine, ExpandForgetsAnOldLeaveTime)
+{
+    Checker c;
+    c.facts.isExpanded = true;
+    c.at(twentyBelow);
+    ASSERT_TRUE(c.machine.leaveStart());
+    c.machine.panelExpanded();
+    EXPECT_FALSE(c.machine.leaveStart());
+}
+
+TEST(HoverMachine, SensorOpensOnlyWhileClosedAndBehindTheNotch)
+{
+    EXPECT_TRUE(HoverMachine::sensorShouldOpen(geometry, inStrip, false));
+    EXPECT_FALSE(HoverMachine::sensorShouldOpen(geometry, inStrip, true));
+    EXPECT_FALSE(HoverMachine::sensorShouldOpen(geometry, onMenuBar, false));
+}
+
+TEST(HoverZones, HalfOpenEdgesAndTheStripAboveTheScreen)
+{
+    const Rect strict = HoverZones::closedZone(geometry, true, false);
+    EXPECT_EQ(strict, (Rect{656, 978, 200, 44}));
+    EXPECT_TRUE(strict.contains({656, 978}));     // minimum edges in
+    EXPECT_FALSE(strict.contains({856, 980}));    // maximum x out
+    EXPECT_FALSE(strict.contains({700, 1022}));   // maximum y out
+    EXPECT_TRUE(strict.contains({700, 1021.9}));  // the pointer pressed above the top still counts
+    EXPECT_FALSE(strict.contains({700, 977.9}));
+
+    EXPECT_EQ(HoverZones::closedZone(geometry, false, true), (Rect{624, 958, 264, 64}));
+    EXPECT_EQ(HoverZones::closedZone(geometry, false, false), (Rect{632, 958, 248, 64}));
+    EXPECT_EQ(HoverZones::openZone(geometry), (Rect{500, 830, 512, 208}));
+}

@@ -1,0 +1,107 @@
+// The poll cycle of the controller with a fake fetch: one pending poll at most, the re-arm
+// delays after a fetch (open 1 s, closed 2.5 s), the diagnostic fake track, and the pin.
+#include <gtest/gtest.h>
+
+#include "base/Clock.h"
+#include "controller/AppDelegate.h"
+#include "support/Wait.h"
+
+using namespace velmora;
+
+namespace {
+Track sampleTrack()
+{
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = QStringLiteral("spotify:track:1");
+    t.name = QStringLiteral("One");
+    t.isPlaying = true;
+    return t;
+}
+
+class PollCycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"VELMORA_FAKE_ART", "VELMORA_FAKE_TITLE", "VELMORA_FAKE_ARTIST", "VELMORA_FAKE_ALBUM"})
+            qunsetenv(name);
+    }
+    void TearDown() override { SetUp(); }
+
+    ManualClock clock;
+};
+} // namespace
+
+TEST_F(PollCycle, LatestScheduleWins)
+{
+    AppDelegate app(clock);
+    app.schedulePoll(2.5);
+    app.schedulePoll(0.5);
+    ASSERT_TRUE(app.pendingPollDelay());
+    EXPECT_NEAR(*app.pendingPollDelay(), 0.5, 0.05);
+}
+
+TEST_F(PollCycle, FetchStoresTheStateAndRearmsByPanelState)
+{
+    AppDelegate app(clock);
+    int fetches = 0;
+    app.fetch = [&](std::function<void(PlayerState)> done) {
+        ++fetches;
+        done(PlayerState::playing(sampleTrack()));
+    };
+    clock.advance(7);
+    app.poll();
+    EXPECT_EQ(fetches, 1);
+    EXPECT_TRUE(app.state.isTrack());
+    EXPECT_EQ(app.lastPoll, clock.now());
+    ASSERT_TRUE(app.pendingPollDelay());
+    EXPECT_NEAR(*app.pendingPollDelay(), 2.5, 0.05); // closed
+
+    app.isExpanded = true;
+    app.fetch = [](std::function<void(PlayerState)> done) { done(PlayerState::nothingPlaying()); };
+    app.poll();
+    EXPECT_EQ(app.state.kind(), PlayerState::Kind::nothingPlaying);
+    EXPECT_NEAR(*app.pendingPollDelay(), 1.0, 0.05); // open
+}
+
+TEST_F(PollCycle, CompletionAfterTheControllerIsGoneDoesNothing)
+{
+    std::function<void(PlayerState)> late;
+    {
+        AppDelegate app(clock);
+        app.fetch = [&](std::function<void(PlayerState)> done) { late = std::move(done); };
+        app.poll();
+    }
+    ASSERT_TRUE(late);
+    late(PlayerState::nothingPlaying()); // must not touch the destroyed controller
+}
+
+TEST_F(PollCycle, FakeTrackReplacesTheSources)
+{
+    qputenv("VELMORA_FAKE_ART", "http://127.0.0.1:8000/art.png");
+    qputenv("VELMORA_FAKE_TITLE", "Night Drive");
+    AppDelegate app(clock);
+    int fetches = 0;
+    app.fetch = [&](std::function<void(PlayerState)>) { ++fetches; };
+    app.poll();
+    EXPECT_EQ(fetches, 0);
+    ASSERT_TRUE(app.state.isTrack());
+    const Track &t = app.state.track();
+    EXPECT_EQ(t.name, QStringLiteral("Night Drive"));
+    EXPECT_FALSE(t.artist.isEmpty()); // the built-in sample artist
+    EXPECT_EQ(t.id, QStringLiteral("spotify:track:0fake"));
+    EXPECT_EQ(t.artworkURLs, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8000/art.png"))});
+    EXPECT_EQ(t.duration, 208);
+    EXPECT_EQ(t.position, 22);
+    EXPECT_TRUE(t.isPlaying);
+    EXPECT_NEAR(*app.pendingPollDelay(), 2.0, 0.05);
+}
+
+TEST_F(PollCycle, FakeArtThatIsNoUrlIsIgnored)
+{
+    AppDelegate app(clock);
+    for (const char *value : {"", "not a url", "://x"}) {
+        qputenv("VELMORA_FAKE_ART", value);
+        EXPECT_FALSE(app.fakeTrack().has_value()) << value;
+    }
+}
