@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "core/PlaybackPosition.h"
+#include "core/PlaybackGuess.h"
 #include "views/PlayerStandIn.h"
 
 namespace velmora {

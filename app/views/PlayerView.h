@@ -16,7 +16,7 @@
 #include "views/ArtworkView.h"
 #include "views/MarqueeLabel.h"
 #include "views/MediaStackView.h"
-#include "views/PanelMode.h"
+#include "core/PanelMode.h"
 #include "views/PlayerLayout.h"
 #include "views/PlayerStrip.h"
 #include "views/ProgressBar.h"

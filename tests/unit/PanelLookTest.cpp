@@ -1,7 +1,7 @@
 // The panel's look as numbers: the tint gradient's colours and the position shown between polls.
 #include <gtest/gtest.h>
 
-#include "core/PlaybackPosition.h"
+#include "core/PlaybackGuess.h"
 #include "core/Tint.h"
 
 using namespace velmora;
