@@ -9,6 +9,9 @@
 #include "core/Prefs.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SystemEvents.h"
+#include "sources/ArtworkCache.h"
+#include "sources/MediaKeys.h"
+#include "sources/MediaSources.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/StatusItem.h"
@@ -19,6 +22,14 @@ AppDelegate::AppDelegate(const Clock &clock)
     : lastPoll(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
       lastHoverDecision_(clock.now())
 {
+    sources = new MediaSources(this);
+    art = new ArtworkCache(this);
+    mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
+    fetch = [sources = QPointer(sources)](std::function<void(PlayerState)> done) {
+        if (sources)
+            sources->fetch(std::move(done));
+    };
+
     pollTimer_ = new QTimer(this);
     pollTimer_->setSingleShot(true);
     connect(pollTimer_, &QTimer::timeout, this, &AppDelegate::poll);

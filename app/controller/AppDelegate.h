@@ -19,6 +19,9 @@
 
 namespace velmora {
 
+class ArtworkCache;
+class MediaKeys;
+class MediaSources;
 class NotchPanel;
 class NotchSensor;
 class PillStandIn;
@@ -31,7 +34,7 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // Where a poll gets its answer: the media sources' fetch, which delivers one PlayerState on
-    // the main thread. Until it is set, `poll` only serves the diagnostic fake track.
+    // the main thread. Tests replace it; when it is empty `poll` only serves the fake track.
     using Fetch = std::function<void(std::function<void(PlayerState)>)>;
 
     explicit AppDelegate(const Clock &clock = Clock::system());
@@ -80,6 +83,11 @@ public:
     void setPillHovered(bool hovered);
 
     Fetch fetch;
+
+    // The long-lived objects, owned for the life of the process.
+    MediaSources *sources = nullptr;
+    ArtworkCache *art = nullptr;
+    MediaKeys *mediaKeys = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
