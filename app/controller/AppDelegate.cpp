@@ -78,12 +78,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     schedulePoll(0.1);
     readLaunchSwitches();
+    installMediaKeyHandlers();
 }
 
 void AppDelegate::applySettings()
 {
-    // Media keys and the player's right side and pill switch belong to those parts of the app
-    // and are applied by them once they exist.
+    // The player's right side and pill switch are applied by the render part of the app.
+    applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
     setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
 
     if (Prefs::boolValue(Prefs::showInMenuBar))
@@ -134,7 +135,7 @@ void AppDelegate::openSettings()
 
 void AppDelegate::openSpotify()
 {
-    // Opening the Spotify app belongs to the Spotify bridge; the poll shows it once it runs.
+    SpotifyBridge::openSpotify();
     schedulePoll(2);
 }
 

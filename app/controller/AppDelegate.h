@@ -12,6 +12,7 @@
 
 #include "base/Clock.h"
 #include "core/HoverMachine.h"
+#include "core/MediaKeyDecision.h"
 #include "core/Media.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelMode.h"
@@ -77,6 +78,23 @@ public:
     // Rendering: for now a stand-in (AppDelegateStandInRender.cpp).
     void render();
 
+    // Playback commands (AppDelegateCommands.cpp): each acts on the shown track, updates what is
+    // shown at once as a guess, and moves the next poll closer.
+    void playPause();
+    void nextTrack();
+    void previousTrack();
+    void seek(double seconds);
+    void openSource();
+    // The media stack's rows act on their own track.
+    void playPauseRow(const Track &track);
+    void nextRow(const Track &track);
+
+    // Media keys (AppDelegateMediaKeys.cpp).
+    // Decides and sends one key press; true when Velmora handled it.
+    bool mediaKey(MediaKey key);
+    // Starts or stops listening with the "mediaKeys" preference.
+    void applyMediaKeys();
+
     // The pill around the notch (AppDelegatePill.cpp).
     void syncPill();
     void togglePill();
@@ -123,6 +141,7 @@ private:
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);
+    void installMediaKeyHandlers();
 
     const Clock &clock_;
     double primaryTop_ = 0;

@@ -10,53 +10,14 @@
 
 #include "core/Prefs.h"
 #include "sources/MediaSources.h"
+#include "FakeReaders.h"
 #include "support/Wait.h"
 
 using namespace velmora;
+using velmora::test::FakeBrowser;
+using velmora::test::FakeSpotify;
 
 namespace {
-class FakeSpotify : public SpotifyTransport {
-public:
-    bool isRunning() const override { return running; }
-    OSAResult readReply() override { return OSAResult::success(reply); }
-    void perform(const SpotifyCommand &command) override
-    {
-        std::lock_guard lock(mutex);
-        commands.push_back(command);
-    }
-    size_t commandCount()
-    {
-        std::lock_guard lock(mutex);
-        return commands.size();
-    }
-    std::atomic<bool> running{false};
-    QString reply;
-    std::mutex mutex;
-    std::vector<SpotifyCommand> commands;
-};
-
-// A browser whose scans and commands are counted instead of run.
-struct FakeBrowser {
-    std::atomic<int> scans{0};
-    std::atomic<int> commands{0};
-    QString answer;
-    std::mutex mutex;
-    QStringList scripts;
-
-    BrowserBridge::Environment environment()
-    {
-        BrowserBridge::Environment env;
-        env.isRunning = [](MediaSource) { return true; };
-        env.runExternal = [this](const QString &source, double timeout) {
-            std::lock_guard lock(mutex);
-            scripts << source;
-            (timeout == BrowserBridge::scanTimeout ? scans : commands)++;
-            return OSAResult::success(answer);
-        };
-        return env;
-    }
-};
-
 QString tabRecord(const QString &id, const QString &title)
 {
     const QString json = QStringLiteral("{\"t\":\"%1\",\"a\":\"\",\"al\":\"\",\"art\":\"\",\"yt\":\"\",\"d\":100,\"p\":1,\"playing\":true}").arg(title);
@@ -191,22 +152,11 @@ TEST_F(MediaSourcesTest, CommandsGoToTheOwnerOfTheTrack)
 
 TEST(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
 {
-    // A stand-in for perl that records the command it was started for.
-    QTemporaryDir dir;
-    const QString library = dir.filePath(QStringLiteral("Quillfeed.so"));
-    const QString record = dir.filePath(QStringLiteral("commands"));
-    const QString perl = dir.filePath(QStringLiteral("perl"));
-    QFile(library).open(QIODevice::WriteOnly);
-    QFile script(perl);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n[ -n \"$NP_CMD\" ] && echo \"$NP_CMD\" >> '" + record.toUtf8() + "'\nexit 0\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
+    test::FakePerl perl;
     ManualClock clock;
     SystemNowPlaying::Options options;
-    options.libraryPath = library;
-    options.perlPath = perl;
+    options.libraryPath = perl.library;
+    options.perlPath = perl.perl;
     options.clock = &clock;
     auto *system = new SystemNowPlaying(options);
     MediaSources::Readers readers;
@@ -226,13 +176,7 @@ TEST(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
     sources.playPause(tone);
     sources.next(tone);
     sources.previous(tone);
-    const auto recorded = [&] {
-        QFile f(record);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
-    };
-    ASSERT_TRUE(test::spinUntil([&] { return recorded().size() == 3; }));
-    QStringList sent = recorded();
-    sent.sort(); // three separate processes: their order of writing is not fixed
-    EXPECT_EQ(sent, (QStringList{"next", "previous", "toggle"}));
+    ASSERT_TRUE(test::spinUntil([&] { return perl.recorded().size() == 3; }));
+    EXPECT_EQ(perl.recorded(), (QStringList{"next", "previous", "toggle"}));
     sources.system().stop();
 }

@@ -1,0 +1,88 @@
+// AppDelegate: playback commands from the panel, the media stack and the menu. Each goes to the
+// player that owns the track, shows the expected result at once, and pulls the next poll closer
+// so the real state replaces the guess. Nothing here waits for a player.
+#include "controller/AppDelegate.h"
+
+#include "core/PlaybackGuess.h"
+#include "sources/MediaSources.h"
+
+namespace velmora {
+
+void AppDelegate::playPause()
+{
+    if (!state.isTrack())
+        return;
+    const Track shown = state.track();
+    sources->playPause(shown);
+    const double now = clock_.now();
+    state = PlayerState::playing(guessAfterPlayPause(shown, now - lastPoll));
+    lastPoll = now; // the shown position neither jumps back on pause nor forward on play
+    render();
+    schedulePoll(0.5);
+}
+
+void AppDelegate::nextTrack()
+{
+    if (!state.isTrack())
+        return;
+    sources->next(state.track());
+    quickRefresh();
+}
+
+void AppDelegate::previousTrack()
+{
+    if (!state.isTrack())
+        return;
+    sources->previous(state.track());
+    quickRefresh();
+}
+
+void AppDelegate::seek(double seconds)
+{
+    if (!state.isTrack())
+        return;
+    const Track shown = state.track();
+    switch (shown.source) {
+    case MediaSource::spotify: sources->spotify().seek(seconds); break;
+    case MediaSource::chrome: sources->chrome().seek(shown.id, seconds); break;
+    case MediaSource::safari: sources->safari().seek(shown.id, seconds); break;
+    case MediaSource::system: sources->system().send(QStringLiteral("seek"), seconds); break;
+    }
+    state = PlayerState::playing(guessAfterSeek(shown, seconds));
+    lastPoll = clock_.now();
+    render();
+    schedulePoll(0.6);
+}
+
+void AppDelegate::openSource()
+{
+    // A click that arrives with the panel's opening does not switch applications.
+    if (clock_.now() - openedAt <= 0.6)
+        return;
+    if (!state.isTrack()) {
+        SpotifyBridge::openSpotify();
+    } else {
+        const Track &shown = state.track();
+        switch (shown.source) {
+        case MediaSource::spotify: SpotifyBridge::openSpotify(); break; // starts it or brings it forward
+        case MediaSource::chrome: sources->chrome().showTab(shown.id); break;
+        case MediaSource::safari: sources->safari().showTab(shown.id); break;
+        case MediaSource::system: SystemNowPlaying::activate(shown.appID); break;
+        }
+    }
+    schedulePoll(2);
+}
+
+void AppDelegate::playPauseRow(const Track &track)
+{
+    sources->playPause(track);
+    schedulePoll(0.4);
+}
+
+void AppDelegate::nextRow(const Track &track)
+{
+    sources->next(track);
+    quickRefresh();
+}
+
+} // namespace velmora

@@ -1,0 +1,71 @@
+// AppDelegate: the media-key decision and what a press sends. The keys go to the shown player
+// unless the system's Now Playing would reach the same application anyway; those, and every
+// doubt, are handed to the system's player.
+#include "controller/AppDelegate.h"
+
+#include "base/Log.h"
+#include "core/Prefs.h"
+#include "sources/MediaKeys.h"
+#include "sources/MediaSources.h"
+
+namespace velmora {
+
+namespace {
+QString systemCommand(MediaKey key)
+{
+    switch (key) {
+    case MediaKey::playPause: return QStringLiteral("toggle");
+    case MediaKey::next: return QStringLiteral("next");
+    case MediaKey::previous: return QStringLiteral("previous");
+    }
+    return {};
+}
+} // namespace
+
+void AppDelegate::installMediaKeyHandlers()
+{
+    const QPointer<AppDelegate> self(this);
+    mediaKeys->handler = [self](MediaKey key) { return self ? self->mediaKey(key) : false; };
+    // The key grab keeps a press from the desktop, so one Velmora leaves goes to the system's
+    // Now Playing player, as the desktop would have sent it.
+    mediaKeys->passToSystem = [self](MediaKey key) {
+        if (self)
+            self->sources->system().send(systemCommand(key));
+    };
+}
+
+void AppDelegate::applyMediaKeys()
+{
+    if (Prefs::boolValue(Prefs::mediaKeys))
+        mediaKeys->start();
+    else
+        mediaKeys->stop();
+}
+
+bool AppDelegate::mediaKey(MediaKey key)
+{
+    const std::optional<Track> shown = state.isTrack() ? std::optional<Track>(state.track()) : std::nullopt;
+    SystemPick pick;
+    if (const auto &latest = sources->system().latest()) {
+        pick.bundle = latest->bundle;
+        pick.parent = latest->parent;
+    }
+    const MediaKeyVerdict verdict = decideMediaKey(Prefs::boolValue(Prefs::mediaKeys), shown, pick);
+    if (!verdict.handle)
+        return false;
+
+    const QString player = shown->playerID();
+    if (qEnvironmentVariable("VELMORA_DRYKEYS") == QLatin1String("1")) {
+        logLine(QStringLiteral("KEYTEST would send %1 to %2 (macOS would use %3)").arg(keyName(key), player, verdict.systemApp));
+        return true;
+    }
+    switch (key) {
+    case MediaKey::playPause: playPause(); break;
+    case MediaKey::next: nextTrack(); break;
+    case MediaKey::previous: previousTrack(); break;
+    }
+    logLine(QStringLiteral("Media key %1 sent to %2 (macOS would have used %3)").arg(keyName(key), player, verdict.systemApp));
+    return true;
+}
+
+} // namespace velmora
