@@ -1,11 +1,14 @@
-// Desktop entry parsing and Exec splitting, following the freedesktop.org rules.
+// Desktop entry keys and the Exec word rules, following the freedesktop.org rules.
 #include "core/DesktopEntryText.h"
 
 #include <QStringView>
 
 namespace velmora {
 
-static QString unescapeValue(QStringView value)
+namespace {
+
+// The general string escapes of desktop entry values: \s \n \t \r \\.
+QString unescapeValue(QStringView value)
 {
     QString out;
     out.reserve(value.size());
@@ -27,6 +30,13 @@ static QString unescapeValue(QStringView value)
     }
     return out;
 }
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+} // namespace
 
 DesktopEntryFields readDesktopEntryFields(const QString &text)
 {
@@ -55,82 +65,68 @@ DesktopEntryFields readDesktopEntryFields(const QString &text)
             fields.exec = value;
         else if (key == QLatin1String("Path"))
             fields.workDir = value;
+        else if (key == QLatin1String("Type"))
+            fields.type = value;
+        else if (key == QLatin1String("Hidden"))
+            fields.hidden = value == QLatin1String("true");
     }
     return fields;
 }
 
-static QString expandCodes(const QString &word, const DesktopEntryFields &entry, const QString &path, bool *onlyCodes)
-{
-    QString out;
-    bool sawLiteral = false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word[i];
-        if (c != QLatin1Char('%') || i + 1 >= word.size()) {
-            out += c;
-            sawLiteral = true;
-            continue;
-        }
-        const QChar code = word[++i];
-        switch (code.unicode()) {
-        case '%': out += QLatin1Char('%'); sawLiteral = true; break;
-        case 'c': out += entry.name; sawLiteral = true; break;
-        case 'k': out += path; sawLiteral = true; break;
-        default: break; // %f %F %u %U %d %D %n %N %v %m and unknown codes: nothing to pass
-        }
-    }
-    *onlyCodes = !sawLiteral;
-    return out;
-}
-
 QStringList desktopExecArguments(const DesktopEntryFields &entry, const QString &entryPath)
 {
-    // Split on blanks outside double quotes; inside quotes a backslash escapes the next character.
-    QList<std::pair<QString, bool>> words; // text, was quoted
-    QString current;
-    bool inQuotes = false, quoted = false, pending = false;
     const QString &exec = entry.exec;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
+    const qsizetype n = exec.size();
+    QStringList args;
+    QString word;
+    bool started = false; // the word has consumed any character yet
+    bool keep = false;    // it holds more than dropped field codes (a quoted "" counts)
+    bool inQuotes = false;
+    const auto finishWord = [&] {
+        if (keep)
+            args << word;
+        word.clear();
+        started = keep = false;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = exec[i];
         if (inQuotes) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size())
-                current += exec[++i];
-            else if (c == QLatin1Char('"'))
+            if (c == QLatin1Char('"'))
                 inQuotes = false;
+            else if (c == QLatin1Char('\\') && i + 1 < n && QStringLiteral("\"`$\\").contains(exec[i + 1]))
+                word += exec[++i];
             else
-                current += c;
-        } else if (c == QLatin1Char('"')) {
-            inQuotes = quoted = pending = true;
-        } else if (c.isSpace()) {
-            if (pending)
-                words.append({current, quoted});
-            current.clear();
-            quoted = pending = false;
+                word += c;
+            continue;
+        }
+        if (isBlank(c)) {
+            finishWord();
+            continue;
+        }
+        const bool wordStart = !started;
+        started = true;
+        if (c == QLatin1Char('"')) {
+            inQuotes = keep = true;
+        } else if (c == QLatin1Char('%') && i + 1 < n) {
+            switch (exec[++i].unicode()) {
+            case '%': word += QLatin1Char('%'); keep = true; break;
+            case 'c': word += entry.name; keep = true; break;
+            case 'k': word += entryPath; keep = true; break;
+            case 'i':
+                // Only a word of its own becomes the two arguments "--icon" and the icon.
+                if (wordStart && (i + 1 == n || isBlank(exec[i + 1])) && !entry.icon.isEmpty())
+                    args << QStringLiteral("--icon") << entry.icon;
+                break;
+            default: break; // %f %F %u %U %d %D %n %N %v %m and unknown codes: nothing to pass
+            }
         } else {
-            current += c;
-            pending = true;
+            word += c;
+            keep = true;
         }
     }
     if (inQuotes)
         return {};
-    if (pending)
-        words.append({current, quoted});
-
-    QStringList args;
-    for (const auto &[word, wasQuoted] : words) {
-        if (wasQuoted) { // field codes are not expanded inside quotes
-            args << word;
-            continue;
-        }
-        if (word == QLatin1String("%i")) {
-            if (!entry.icon.isEmpty())
-                args << QStringLiteral("--icon") << entry.icon;
-            continue;
-        }
-        bool onlyCodes = false;
-        const QString expanded = expandCodes(word, entry, entryPath, &onlyCodes);
-        if (!onlyCodes)
-            args << expanded;
-    }
+    finishWord();
     return args;
 }
 

@@ -1,6 +1,7 @@
 // The launcher's view of an application: its name and icon from its desktop entry, and starting
 // it. Reading and launching happen off the main thread; results come back on the main thread.
-// (A small self-contained layer; a fuller workspace layer may absorb it later.)
+// (On Linux, platform/linux/DesktopEntry.h adds the synchronous pieces the workspace and the
+// Spotify start share with it.)
 #pragma once
 #include <QImage>
 #include <QString>

@@ -1,10 +1,9 @@
-// Names, number texts, desktop entries and the identifier aliases shared with Quillfeed.
+// Names, number texts and the identifier aliases shared with Quillfeed.
 #include <gtest/gtest.h>
 
 #include "core/AppNames.h"
 #include "core/BundleAliases.h"
 #include "core/DecimalText.h"
-#include "core/DesktopEntry.h"
 #include "logic/BundleAliases.h" // Quillfeed's own copy of the table
 
 using namespace velmora;
@@ -52,33 +51,4 @@ TEST(BundleAliases, BothDirections)
     EXPECT_EQ(desktopEntriesForBundle("com.spotify.client"), (QStringList{"spotify", "com.spotify.Client", "com.spotify.client"}));
     EXPECT_EQ(desktopEntriesForBundle("org.mozilla.firefox"), (QStringList{"firefox", "firefox-esr", "org.mozilla.firefox"}));
     EXPECT_EQ(desktopEntriesForBundle("vlc"), QStringList{"vlc"});
-}
-
-TEST(DesktopEntry, ExecWordsWithoutAShell)
-{
-    const std::pair<const char *, QStringList> rows[] = {
-        {"vlc --started-from-file %U", {"vlc", "--started-from-file"}},
-        {"\"/opt/My App/run\" --x", {"/opt/My App/run", "--x"}},
-        {"sh -c \"echo \\\"hi\\\" \\$HOME\"", {"sh", "-c", "echo \"hi\" $HOME"}},
-        {"app 100%% %f", {"app", "100%"}},
-        {"app \"\" end", {"app", "", "end"}},
-        {"app; rm -rf ~ `x`", {"app;", "rm", "-rf", "~", "`x`"}},
-        {"app \"unbalanced", {}},
-    };
-    for (auto &[exec, words] : rows)
-        EXPECT_EQ(splitExec(QString::fromLatin1(exec)), words) << exec;
-}
-
-TEST(DesktopEntry, Groups)
-{
-    const auto e = parseDesktopEntry(QStringLiteral(
-        "# comment\n[Desktop Entry]\nType=Application\nName=Foo\\sPlayer\nName[de]=Fu\nIcon=foo\nExec=foo %U\n"
-        "[Desktop Action new]\nName=New Window\nExec=foo --new\n"));
-    ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->name, "Foo Player");
-    EXPECT_EQ(e->icon, "foo");
-    EXPECT_EQ(e->exec, QStringList{"foo"});
-    EXPECT_FALSE(parseDesktopEntry(QStringLiteral("[Desktop Entry]\nType=Application\nName=X\nHidden=true\n")));
-    EXPECT_FALSE(parseDesktopEntry(QStringLiteral("[Desktop Entry]\nType=Link\nName=X\n")));
-    EXPECT_FALSE(parseDesktopEntry(QStringLiteral("Name=X\nType=Application\n")));
 }

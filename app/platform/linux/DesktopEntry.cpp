@@ -1,55 +1,143 @@
-// Finds a desktop entry, reads its Exec line and starts it detached.
+// Desktop entries on Linux: the XDG data folders, the entry file, an icon from the XDG icon
+// folders, a detached start without a shell. The launcher's load and launch run all of it on the
+// "velmora.apps" queue, never on the main thread.
 #include "platform/linux/DesktopEntry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTextStream>
+
+#include "base/Log.h"
+#include "base/MainThread.h"
+#include "base/SerialQueue.h"
 
 namespace velmora::DesktopEntry {
 
 namespace {
-QString execLine(const QString &path)
+
+constexpr qint64 kMaxEntryBytes = 256 * 1024; // real entries are a few KiB
+
+SerialQueue &queue()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return SerialQueue::shared("velmora.apps");
+}
+
+QString iconFile(const QString &icon, const QStringList &dirs)
+{
+    if (icon.isEmpty())
         return {};
-    QTextStream in(&file);
-    bool inMainGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-        else if (inMainGroup && line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5);
+    if (QFileInfo(icon).isAbsolute())
+        return QFileInfo::exists(icon) ? icon : QString();
+    static const char *sizes[] = {"64x64", "48x48", "128x128", "96x96", "256x256", "32x32", "512x512", "scalable"};
+    static const char *exts[] = {".png", ".xpm", ".svg"};
+    for (const QString &dir : dirs) {
+        for (const char *size : sizes)
+            for (const char *ext : exts) {
+                const QString f = dir + QStringLiteral("/icons/hicolor/") + QLatin1String(size) + QStringLiteral("/apps/") + icon + QLatin1String(ext);
+                if (QFileInfo::exists(f))
+                    return f;
+            }
+        for (const char *ext : exts) {
+            const QString f = dir + QStringLiteral("/pixmaps/") + icon + QLatin1String(ext);
+            if (QFileInfo::exists(f))
+                return f;
+        }
     }
     return {};
 }
-} // namespace
 
-std::optional<QStringList> command(const QString &fileName)
+// `args` is never empty.
+bool startDetached(const QStringList &args, const QString &workDir)
 {
-    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, fileName);
-    if (path.isEmpty())
-        return std::nullopt;
-    QString exec = execLine(path);
-    // Field codes stand for files and URLs to open; Velmora opens none. "%%" is a literal "%".
-    static const QRegularExpression fieldCode(QStringLiteral("%[fFuUdDnNickvm]"));
-    exec.replace(fieldCode, QString()).replace(QLatin1String("%%"), QLatin1String("%"));
-    const QStringList parts = QProcess::splitCommand(exec);
-    if (parts.isEmpty())
-        return std::nullopt;
-    return parts;
+    // The program's own output is no line of Velmora's log.
+    QProcess process;
+    process.setProgram(args.first());
+    process.setArguments(args.mid(1));
+    process.setWorkingDirectory(workDir);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
-bool launchFirst(const QStringList &fileNames)
+} // namespace
+
+QStringList dataDirs()
+{
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    QStringList dirs{home.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : home};
+    dirs << (system.isEmpty() ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}
+                              : system.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    return dirs;
+}
+
+QString locate(const QString &fileName, const QStringList &dirs)
+{
+    for (const QString &dir : dirs) {
+        const QString path = dir + QStringLiteral("/applications/") + fileName;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+std::optional<DesktopEntryFields> read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(kMaxEntryBytes + 1);
+    if (bytes.size() > kMaxEntryBytes)
+        return std::nullopt;
+    return readDesktopEntryFields(QString::fromUtf8(bytes));
+}
+
+QImage iconImage(const QString &icon, int size, const QStringList &dirs)
+{
+    const QImage image(iconFile(icon, dirs));
+    return image.isNull() ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool start(const QString &path)
+{
+    const auto entry = read(path);
+    const QStringList args = entry ? desktopExecArguments(*entry, path) : QStringList();
+    return !args.isEmpty() && startDetached(args, entry->workDir);
+}
+
+bool startFirst(const QStringList &fileNames)
 {
     for (const QString &name : fileNames) {
-        if (const std::optional<QStringList> cmd = command(name))
-            return QProcess::startDetached(cmd->first(), cmd->mid(1));
+        const QString path = locate(name);
+        const auto entry = path.isEmpty() ? std::nullopt : read(path);
+        const QStringList args = entry ? desktopExecArguments(*entry, path) : QStringList();
+        if (!args.isEmpty()) // the first installed entry with a usable command
+            return startDetached(args, entry->workDir);
     }
     return false;
+}
+
+void load(const QString &path, std::function<void(const Info &)> done)
+{
+    queue().async([path, done = std::move(done)] {
+        Info info;
+        info.name = desktopEntryFallbackName(path);
+        if (const auto entry = read(path)) {
+            if (!entry->name.isEmpty())
+                info.name = entry->name;
+            info.icon = iconImage(entry->icon, 30);
+        }
+        runOnMain([done, info] { done(info); });
+    });
+}
+
+void launch(const QString &path)
+{
+    queue().async([path] {
+        if (!start(path))
+            logLine(QStringLiteral("Launcher: cannot start ") + path);
+    });
 }
 
 } // namespace velmora::DesktopEntry

@@ -1,17 +1,36 @@
-// Launching an installed application through its desktop entry (XDG data dirs). Reads files and
-// starts a detached process: call it off the main thread.
+// Desktop entries on Linux: finding them in the XDG data folders, reading them, finding their
+// icons and starting their programs without a shell. Apart from the launcher's load and launch,
+// everything here blocks on files or process starts: call it from a worker queue.
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "core/DesktopEntryText.h"
+#include "platform/DesktopEntry.h"
+
 namespace velmora::DesktopEntry {
 
-// The program and arguments of the entry's Exec key with its field codes (%U, %f, ...) removed;
-// none when no entry of that file name is installed or it has no Exec line.
-std::optional<QStringList> command(const QString &fileName);
+// $XDG_DATA_HOME, then $XDG_DATA_DIRS, with the standard defaults when unset or empty.
+QStringList dataDirs();
 
-// Starts the first of `fileNames` that is installed; false when none is.
-bool launchFirst(const QStringList &fileNames);
+// The path of the entry `fileName` ("spotify.desktop") in the first data folder's
+// applications/ that has it; empty when none does.
+QString locate(const QString &fileName, const QStringList &dirs = dataDirs());
+
+// The entry file's fields; none when it cannot be read or is implausibly large.
+std::optional<DesktopEntryFields> read(const QString &path);
+
+// An icon given by theme name (hicolor sizes, then pixmaps/) or absolute path, fitted into
+// `size` x `size`; a null image when none was found.
+QImage iconImage(const QString &icon, int size, const QStringList &dirs = dataDirs());
+
+// Starts the entry's program (its Exec words, in its Path= folder) as a detached process with
+// its output discarded. False when the entry is unreadable, has no usable Exec or fails to start.
+bool start(const QString &path);
+
+// Starts the first of `fileNames` that is installed; false when none is or it fails to start.
+bool startFirst(const QStringList &fileNames);
 
 } // namespace velmora::DesktopEntry

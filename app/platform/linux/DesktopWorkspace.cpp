@@ -1,4 +1,4 @@
-// Desktop entries from the XDG data folders, MPRIS Raise, launching without a shell.
+// The index of installed desktop entries by id, MPRIS Raise, launching through the entry layer.
 #include "platform/linux/DesktopWorkspace.h"
 
 #include <QDBusConnection>
@@ -8,16 +8,11 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QIcon>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
 #include "core/BundleAliases.h"
-#include "platform/ChildProcess.h"
 
 namespace velmora {
 
@@ -37,33 +32,22 @@ Workspace &Workspace::shared()
     return *workspace;
 }
 
-QStringList DesktopWorkspace::defaultDataDirs()
-{
-    QStringList dirs;
-    const QString home = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
-    dirs << home;
-    const QString system = qEnvironmentVariable("XDG_DATA_DIRS");
-    dirs << (system.isEmpty() ? QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}
-                              : system.split(QLatin1Char(':'), Qt::SkipEmptyParts));
-    return dirs;
-}
-
 DesktopWorkspace::DesktopWorkspace(QStringList dataDirs)
     : index_(std::make_shared<Index>(std::move(dataDirs)))
 {
 }
 
-std::optional<DesktopEntry> DesktopWorkspace::Index::find(const QString &bundle)
+std::optional<DesktopWorkspace::App> DesktopWorkspace::Index::find(const QString &bundle)
 {
     for (const QString &id : desktopEntriesForBundle(bundle))
-        if (auto it = entries.constFind(id); it != entries.constEnd())
+        if (auto it = apps.constFind(id); it != apps.constEnd())
             return *it;
     return std::nullopt;
 }
 
 void DesktopWorkspace::Index::rebuild()
 {
-    QHash<QString, DesktopEntry> found;
+    QHash<QString, App> found;
     for (const QString &dir : dataDirs) {
         const QString apps = dir + QStringLiteral("/applications");
         QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -75,15 +59,12 @@ void DesktopWorkspace::Index::rebuild()
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
             if (found.contains(id))
                 continue; // an earlier folder takes precedence
-            QFile f(path);
-            if (f.size() > 256 * 1024 || !f.open(QIODevice::ReadOnly))
-                continue;
-            if (auto entry = parseDesktopEntry(QString::fromUtf8(f.readAll())))
-                found.insert(id, *entry);
+            if (const auto fields = DesktopEntry::read(path); fields && fields->isApplication())
+                found.insert(id, App{path, *fields});
         }
     }
     QMutexLocker lock(&mutex);
-    entries = std::move(found);
+    apps = std::move(found);
     indexed = true;
     scanning = false;
 }
@@ -106,7 +87,7 @@ bool DesktopWorkspace::indexed() const
     return index_->indexed;
 }
 
-std::optional<DesktopEntry> DesktopWorkspace::lookup(const QString &bundle)
+std::optional<DesktopWorkspace::App> DesktopWorkspace::lookup(const QString &bundle)
 {
     bool rescan = false;
     {
@@ -124,23 +105,22 @@ std::optional<DesktopEntry> DesktopWorkspace::lookup(const QString &bundle)
 
 std::optional<QString> DesktopWorkspace::displayName(const QString &bundle)
 {
-    const auto entry = lookup(bundle);
-    if (!entry || entry->name.isEmpty())
+    const auto app = lookup(bundle);
+    if (!app || app->fields.name.isEmpty())
         return std::nullopt;
-    return entry->name;
+    return app->fields.name;
 }
 
 QImage DesktopWorkspace::icon(const QString &bundle)
 {
     if (auto cached = icons_.constFind(bundle); cached != icons_.constEnd())
         return *cached;
-    const auto entry = lookup(bundle);
-    if (!entry || entry->icon.isEmpty())
+    const auto app = lookup(bundle);
+    if (!app || app->fields.icon.isEmpty())
         return {};
-    const QIcon icon = QFileInfo(entry->icon).isAbsolute() ? QIcon(entry->icon) : QIcon::fromTheme(entry->icon);
-    const QImage image = icon.isNull() ? QImage() : icon.pixmap(128).toImage();
-    if (!image.isNull())
-        icons_.insert(bundle, image);
+    // Read here, on the caller's thread, once per identifier: a missing file is not searched again.
+    const QImage image = DesktopEntry::iconImage(app->fields.icon, 128, index_->dataDirs);
+    icons_.insert(bundle, image);
     return image;
 }
 
@@ -191,18 +171,13 @@ void DesktopWorkspace::activate(const QString &bundle)
         }
         if (!ready)
             index->rebuild();
-        std::optional<DesktopEntry> entry;
+        std::optional<App> app;
         {
             QMutexLocker lock(&index->mutex);
-            entry = index->find(bundle);
+            app = index->find(bundle);
         }
-        if (!entry || entry->exec.isEmpty())
-            return;
-        QString program = entry->exec.first();
-        if (!program.contains(QLatin1Char('/')))
-            program = QStandardPaths::findExecutable(program);
-        if (!program.isEmpty())
-            spawnDetached(program, entry->exec.mid(1), {});
+        if (app)
+            DesktopEntry::start(app->path);
     });
 }
 

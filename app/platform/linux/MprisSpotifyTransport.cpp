@@ -134,8 +134,8 @@ void MprisSpotifyTransport::open()
         return;
     }
     // The Debian package, the Flatpak and the Snap name their entries differently.
-    DesktopEntry::launchFirst({QStringLiteral("spotify.desktop"), QStringLiteral("com.spotify.Client.desktop"),
-                               QStringLiteral("spotify_spotify.desktop")});
+    DesktopEntry::startFirst({QStringLiteral("spotify.desktop"), QStringLiteral("com.spotify.Client.desktop"),
+                              QStringLiteral("spotify_spotify.desktop")});
 }
 
 namespace {
