@@ -107,6 +107,7 @@ TEST_F(RenderEndToEnd, OpenPanelShowsTheDownloadedCoverItsTintAndTheTitle)
 
 TEST_F(RenderEndToEnd, RealMpvShowsInThePillAndInTheOpenPanel)
 {
+    x.setBackground(QStringLiteral("#5b6b82")); // so the black pill stands out in the captures
     Mpv mpv;
     ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
     QTemporaryDir out;

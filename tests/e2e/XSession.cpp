@@ -70,6 +70,11 @@ std::optional<XSession::Window> XSession::window(const QString &title) const
 
 namespace velmora::test {
 
+void XSession::setBackground(const QString &color) const
+{
+    run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), color});
+}
+
 QImage XSession::capture(const QRect &area) const
 {
     QProcess tool;

@@ -29,6 +29,9 @@ public:
     // The first top-level window with this exact title, if any.
     std::optional<Window> window(const QString &title) const;
 
+    // Paints the desktop behind every window in one colour (xsetroot), as a user's wallpaper would.
+    void setBackground(const QString &color) const;
+
     // What the screen shows in `area` (ImageMagick's import); a null image on failure.
     QImage capture(const QRect &area) const;
 

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTcpServer>
 
 #include "integration/FakeMprisPlayer.h"
 #include "integration/MprisHarness.h"

@@ -11,6 +11,7 @@
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
+#include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
 #include "core/Tint.h"
 #include "platform/Osa.h"
@@ -64,14 +65,15 @@ Track song(const QString &id, bool playing = true)
     return t;
 }
 
-// One Chrome tab record of a browser scan.
+// One Chrome tab record of a browser scan, with a cover of its own colours.
 QString tabRecord(int i)
 {
-    const QString json = QStringLiteral("{\"t\":\"Clip %1\",\"a\":\"Channel %1\",\"al\":\"\",\"art\":\"\",\"yt\":\"\",\"d\":300,\"p\":%2,"
-                                        "\"playing\":%3}")
+    const QUrl art = dataUrl(twoColours(QColor::fromHsv((40 + 70 * i) % 360, 200, 230), QColor::fromHsv((200 + 70 * i) % 360, 180, 170)));
+    const QString json = QStringLiteral("{\"t\":\"Clip %1\",\"a\":\"Channel %1\",\"al\":\"\",\"art\":\"%4\",\"yt\":\"\",\"d\":300,"
+                                        "\"p\":%2,\"playing\":%3}")
                              .arg(i)
                              .arg(20 * i)
-                             .arg(i % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+                             .arg(i % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false"), art.toString());
     return QString::number(100 + i) + QChar(31) + QStringLiteral("https://video.example/%1").arg(i) + QChar(31) + json + QChar(30);
 }
 
@@ -146,12 +148,21 @@ protected:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
-        // As the open panel looks once its animations have ended.
+        // As the open panel looks once its animations have ended, with the state held still.
+        app->fetch = nullptr;
+        app->isExpanded = true;
+        app->render();
+        app->panel->orderFront();
         app->panel->setFrame(app->geometry.fullFrame);
         app->root->playerOpacity()->setOpacity(1);
         app->player->show();
         app->pill->hide();
-        test::spinFor(700); // the tint's fade
+        app->stats->takeBaseline();
+        test::spinFor(300);
+        app->refreshStats();
+        test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
+        app->render();      // as the next poll would, with the covers now at hand
+        test::spinFor(100);
         app->snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -178,12 +189,12 @@ TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
          "In Chrome: View → Developer → Allow JavaScript from Apple Events", {}},
         {"scripts blocked, Safari", PlayerState::needsBrowserJS(MediaSource::safari), false, "YouTube found, scripts blocked",
          "In Safari: Develop → Allow JavaScript from Apple Events", {}},
-        {"not running", PlayerState::notRunning(), false, "Nothing playing", "Open Spotify and play something", "Open Spotify"},
         {"not running, YouTube on", PlayerState::notRunning(), true, "Nothing playing",
          "Open Spotify or a YouTube tab and play something", "Open Spotify"},
         {"nothing playing", PlayerState::nothingPlaying(), false, "Nothing playing", "Pick a song in Spotify", {}},
         {"nothing playing, YouTube on", PlayerState::nothingPlaying(), true, "Nothing playing",
          "Pick a song in Spotify or play a YouTube tab", {}},
+        {"not running", PlayerState::notRunning(), false, "Nothing playing", "Open Spotify and play something", "Open Spotify"},
     };
     for (const Row &row : rows) {
         Prefs::setBool(QStringLiteral("youtubeSafari"), row.youtubeSafari);
@@ -193,8 +204,9 @@ TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
         EXPECT_EQ(p.title->text(), row.title) << row.name;
         EXPECT_EQ(p.subtitle->text(), row.detail) << row.name;
         EXPECT_EQ(!p.openButton->isHidden(), row.button.has_value()) << row.name;
-        if (row.button)
+        if (row.button) {
             EXPECT_EQ(p.openButton->text(), *row.button) << row.name;
+        }
         EXPECT_TRUE(p.bar->isHidden() && p.playButton->isHidden()) << row.name << ": no progress bar or playback";
         EXPECT_FALSE(p.currentTrack()) << row.name;
     }
@@ -360,6 +372,8 @@ TEST_F(Render, RightSideFollowsThePreference)
     EXPECT_FALSE(app->player->apps->isHidden());
     EXPECT_EQ(app->player->apps->paths, picked);
     EXPECT_EQ(app->player->apps->buttons.size(), picked.size());
+    const QImage cover = twoColours(QColor(40, 160, 150), QColor(230, 200, 60));
+    app->art->directImage = [cover](const Track &) { return std::optional<QImage>(cover); };
     show(PlayerState::playing(song("1")));
     writeToGallery(QStringLiteral("apps"));
 
