@@ -12,7 +12,7 @@ packages=(
   fonts-material-design-icons-iconfont
   # tests: real players, a private bus, an X server, pointer control, screenshots
   libgtest-dev libgmock-dev
-  dbus dbus-bin xvfb xdotool x11-utils
+  dbus dbus-bin xvfb xdotool x11-utils x11-xserver-utils
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
   imagemagick gnome-keyring libsecret-tools perl

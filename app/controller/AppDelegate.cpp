@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "base/Log.h"
+#include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SystemEvents.h"
@@ -14,6 +15,7 @@
 #include "sources/MediaSources.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
+#include "views/PlayerView.h"
 #include "views/StatusItem.h"
 
 namespace velmora {
@@ -25,6 +27,12 @@ AppDelegate::AppDelegate(const Clock &clock)
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
+    stats = new StatsRefresher;
+    stats->setParent(this);
+    stats->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
+        if (self && self->player)
+            self->player->show(snapshot);
+    };
     fetch = [sources = QPointer(sources)](std::function<void(PlayerState)> done) {
         if (sources)
             sources->fetch(std::move(done));
@@ -76,6 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (isExpanded)
         tickTimer_->start();
 
+    stats->takeBaseline(); // the first sample shown then has a processor reference
     schedulePoll(0.1);
     readLaunchSwitches();
     installMediaKeyHandlers();
@@ -83,7 +92,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applySettings()
 {
-    // The player's right side and pill switch are applied by the render part of the app.
     applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
     setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
 
@@ -92,6 +100,7 @@ void AppDelegate::applySettings()
     else
         statusItem.reset();
 
+    applyRightSide();
     sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
     updateHoverInterest();
     if (statusItem)

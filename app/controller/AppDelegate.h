@@ -3,6 +3,8 @@
 // split by concern over the AppDelegate*.cpp files. Decides no geometry or hover rule itself:
 // those live in core/.
 #pragma once
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,13 +23,14 @@
 namespace velmora {
 
 class ArtworkCache;
+class CollapsedView;
 class MediaKeys;
 class MediaSources;
 class NotchPanel;
 class NotchSensor;
-class PillStandIn;
-class PlayerStandIn;
+class PlayerView;
 class RootView;
+class StatsRefresher;
 class StatusItem;
 class SystemEvents;
 
@@ -75,8 +78,13 @@ public:
     QString stateLine() const;
     void snapshot(const QString &path);
 
-    // Rendering: for now a stand-in (AppDelegateStandInRender.cpp).
+    // Rendering (AppDelegateRender.cpp).
     void render();
+    void updateStripAndStack();
+    void showPlayer(const QString &playerID);
+
+    // The right side: statistics and the launcher (AppDelegateRightSide.cpp).
+    void refreshStats();
 
     // Playback commands (AppDelegateCommands.cpp): each acts on the shown track, updates what is
     // shown at once as a guess, and moves the next poll closer.
@@ -86,6 +94,7 @@ public:
     void seek(double seconds);
     void openSource();
     // The media stack's rows act on their own track.
+    void openRow(const Track &track);
     void playPauseRow(const Track &track);
     void nextRow(const Track &track);
 
@@ -106,10 +115,12 @@ public:
     MediaSources *sources = nullptr;
     ArtworkCache *art = nullptr;
     MediaKeys *mediaKeys = nullptr;
+    StatsRefresher *stats = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
     PanelMode panelMode = PanelMode::player;
+    QHash<QString, QImage> stackImages; // the stack rows' artwork by track key
     bool isExpanded = false;
     bool pinned = false;
     bool pillHovered = false;
@@ -124,8 +135,8 @@ public:
 
     NotchPanel *panel = nullptr;
     RootView *root = nullptr;
-    PlayerStandIn *player = nullptr;
-    PillStandIn *pill = nullptr;
+    PlayerView *player = nullptr;
+    CollapsedView *pill = nullptr;
     std::unique_ptr<NotchSensor> sensor;
     std::unique_ptr<StatusItem> statusItem;
 
@@ -142,6 +153,18 @@ private:
     void positionTick();
     void pollCompleted(PlayerState delivered);
     void installMediaKeyHandlers();
+    void wirePlayerCommands();
+    void installLookups();
+    void wireViewCallbacks();
+    void applyRightSide();
+    void startStatsTimer();
+    void stopStatsTimer();
+    // The panel's body height for the current mode and tracks (112, or the stack's rows).
+    double bodyHeight() const;
+    void resizeForBody();
+    bool fillTestStrip();
+    void requestStackImages(const QList<Track> &all);
+    void showArtwork(const QImage &image);
 
     const Clock &clock_;
     double primaryTop_ = 0;
@@ -149,6 +172,7 @@ private:
     double lastHoverDecision_;
     QTimer *pollTimer_ = nullptr;
     QTimer *tickTimer_ = nullptr;
+    QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
 };
 

@@ -5,8 +5,29 @@
 
 #include "core/PlaybackGuess.h"
 #include "sources/MediaSources.h"
+#include "views/MediaStackView.h"
+#include "views/PlayerView.h"
 
 namespace velmora {
+
+void AppDelegate::wirePlayerCommands()
+{
+    const QPointer<AppDelegate> self(this);
+    const auto call = [self](void (AppDelegate::*command)()) {
+        return [self, command] { if (self) (self.data()->*command)(); };
+    };
+    const auto callWith = [self](void (AppDelegate::*command)(const Track &)) {
+        return [self, command](const Track &t) { if (self) (self.data()->*command)(t); };
+    };
+    player->onPlayPause = call(&AppDelegate::playPause);
+    player->onNext = call(&AppDelegate::nextTrack);
+    player->onPrevious = call(&AppDelegate::previousTrack);
+    player->onOpenSource = call(&AppDelegate::openSource);
+    player->onSeek = [self](double seconds) { if (self) self->seek(seconds); };
+    player->stack->onOpen = callWith(&AppDelegate::openRow);
+    player->stack->onPlayPause = callWith(&AppDelegate::playPauseRow);
+    player->stack->onNext = callWith(&AppDelegate::nextRow);
+}
 
 void AppDelegate::playPause()
 {
@@ -71,6 +92,11 @@ void AppDelegate::openSource()
         }
     }
     schedulePoll(2);
+}
+
+void AppDelegate::openRow(const Track &track)
+{
+    showPlayer(track.playerID());
 }
 
 void AppDelegate::playPauseRow(const Track &track)

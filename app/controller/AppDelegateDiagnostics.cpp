@@ -11,6 +11,7 @@
 #include "platform/SignalDump.h"
 #include "platform/WindowSystem.h"
 #include "views/NotchPanel.h"
+#include "views/PlayerView.h"
 #include "views/RootView.h"
 
 namespace velmora {
@@ -53,7 +54,7 @@ QString decimal(double v)
 
 QString AppDelegate::stateLine() const
 {
-    const bool dragging = false; // the progress bar does not exist yet, so nothing drags
+    const bool dragging = player && player->bar->isDragging();
     return QStringLiteral("expanded=%1 pinned=%2 dragging=%3 panelVisible=%4 panelOnScreen=%5 panelFrame=%6 "
                           "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11")
         .arg(int(isExpanded))
@@ -100,6 +101,8 @@ void AppDelegate::readLaunchSwitches()
 {
     if (qEnvironmentVariable("VELMORA_SHOW") == QLatin1String("1"))
         togglePin();
+    if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
+        panelMode = PanelMode::stack;
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });

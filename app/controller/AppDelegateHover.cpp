@@ -5,9 +5,13 @@
 #include "core/HoverZones.h"
 #include "core/Prefs.h"
 #include "core/ScreenCoordinates.h"
+#include "base/Log.h"
 #include "platform/Pointer.h"
+#include "sources/MediaSources.h"
+#include "views/CollapsedView.h"
 #include "views/Fade.h"
 #include "views/NotchPanel.h"
+#include "views/PlayerView.h"
 #include "views/RootView.h"
 
 namespace velmora {
@@ -99,10 +103,16 @@ void AppDelegate::expand()
         return;
     isExpanded = true;
     openedAt = clock_.now();
+    if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
+        logLine(QStringLiteral("RESETTEST opened in %1 view")
+                    .arg(panelMode == PanelMode::stack ? QStringLiteral("All media") : QStringLiteral("player")));
     pillHovered = false;
     hover.panelExpanded();
+    player->show(); // shown while open only, so a closed panel's title never scrolls
     render();
     schedulePoll(0);
+    refreshStats();
+    startStatsTimer();
     if (tickTimer_)
         tickTimer_->start();
 
@@ -116,8 +126,10 @@ void AppDelegate::expand()
     animateProperty(root->pillOpacity(), "opacity", 0, 0.12);
     applyGlass(true);
     QTimer::singleShot(120, this, [this] {
-        if (isExpanded)
-            animateProperty(root->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
+        if (!isExpanded)
+            return;
+        pill->hide(); // faded out and covered: its bars must not tick
+        animateProperty(root->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
     });
 }
 
@@ -129,8 +141,10 @@ void AppDelegate::collapse()
     if (tickTimer_)
         tickTimer_->stop();
     const double closeDuration = Prefs::doubleValue(Prefs::closeDuration);
-    if (panelMode == PanelMode::stack) {
+    stopStatsTimer();
+    if (panelMode == PanelMode::stack || sources->preferredPlayer()) {
         // Let the sources choose the player again once the panel has closed.
+        sources->setPreferredPlayer(std::nullopt);
         panelMode = PanelMode::player;
         QTimer::singleShot(int((closeDuration + 0.05) * 1000), this, [this] {
             if (!isExpanded)
@@ -139,9 +153,13 @@ void AppDelegate::collapse()
     }
     updateHoverInterest();
     const bool keepPill = pillStays();
+    pill->show();
     applyGlass(true);
     panel->animateFrame(geometry.pillFrame, closeDuration, panelCurve(), [this] {
-        if (!isExpanded && !pillStays())
+        if (isExpanded)
+            return;
+        player->hide();
+        if (!pillStays())
             panel->orderOut();
     });
     animateProperty(root->playerOpacity(), "opacity", 0, closeDuration, panelCurve());

@@ -6,7 +6,11 @@
 #include "platform/Screens.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
-#include "views/PlayerStandIn.h"
+#include "sources/ArtworkCache.h"
+#include "sources/MediaSources.h"
+#include "sources/SystemNowPlaying.h"
+#include "views/CollapsedView.h"
+#include "views/PlayerView.h"
 #include "views/RootView.h"
 
 namespace velmora {
@@ -22,12 +26,51 @@ std::optional<ScreenFacts> AppDelegate::targetScreen() const
 
 void AppDelegate::buildPanel()
 {
-    player = new PlayerStandIn;
-    pill = new PillStandIn;
+    player = new PlayerView(nullptr, clock_);
+    pill = new CollapsedView(nullptr, clock_);
     root = new RootView(player, pill);
     root->playerOpacity()->setOpacity(0); // the closed panel shows no player
+    player->hide();                       // and, hidden, its title does not scroll
     panel = new NotchPanel(root);
     panel->cornerRadius = [r = QPointer(root)] { return r ? r->cornerRadius() : 12.0; };
+    installLookups();
+    wireViewCallbacks();
+    wirePlayerCommands();
+}
+
+void AppDelegate::installLookups()
+{
+    // System tracks bring their artwork in the Now Playing stream; without one, the player's
+    // application icon stands in. Other sources download theirs.
+    art->directImage = [sources = QPointer(sources)](const Track &t) -> std::optional<QImage> {
+        if (t.source != MediaSource::system || !sources)
+            return std::nullopt;
+        if (QImage image = sources->system().image(t.artHash); !image.isNull())
+            return image;
+        if (QImage icon = SystemNowPlaying::appIcon(t.appID); !icon.isNull())
+            return icon;
+        return std::nullopt;
+    };
+    const auto name = [](const QString &bundle) { return SystemNowPlaying::appName(bundle); };
+    player->appName = name;
+    player->stack->appName = name;
+    player->stack->appIcon = [](const QString &bundle) { return SystemNowPlaying::appIcon(bundle); };
+}
+
+void AppDelegate::wireViewCallbacks()
+{
+    // Playback commands (play/pause, next, previous, seek, open, the stack rows) are wired by
+    // wirePlayerCommands with the commands themselves.
+    const QPointer<AppDelegate> self(this);
+    player->onSelectPlayer = [self](const QString &id) { if (self) self->showPlayer(id); };
+    player->onSelectStack = [self] {
+        if (!self)
+            return;
+        self->panelMode = PanelMode::stack;
+        self->render();
+    };
+    player->onTogglePill = [self] { if (self) self->togglePill(); };
+    player->onSettings = [self] { if (self) self->openSettings(); };
 }
 
 void AppDelegate::placePanel()
@@ -36,17 +79,16 @@ void AppDelegate::placePanel()
     if (!screen)
         return; // no screen at all: the rectangles keep their values
     primaryTop_ = Screens::primaryTop();
-    // The stack's height follows the number of tracks the media sources hold; until they are
-    // wired in the stack has none.
-    const std::optional<int> stackTracks = panelMode == PanelMode::stack ? std::optional<int>(0) : std::nullopt;
+    const std::optional<int> stackTracks =
+        panelMode == PanelMode::stack ? std::optional<int>(int(sources->allTracks().size())) : std::nullopt;
     geometry = NotchGeometry::compute(*screen, stackTracks);
 
     sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
 
     root->fullSize = QSizeF(geometry.fullFrame.width, geometry.fullFrame.height);
     root->pillSize = QSizeF(geometry.pillFrame.width, geometry.pillFrame.height);
-    player->topInset = geometry.pillFrame.height;
-    pill->notchWidth = geometry.notchWidth;
+    player->setTopInset(geometry.topInset);
+    player->setNotchWidth(geometry.notchWidth);
     panel->setFrame(isExpanded ? geometry.fullFrame : geometry.pillFrame);
     root->relayout();
     updateHoverInterest();

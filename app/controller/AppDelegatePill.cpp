@@ -3,6 +3,7 @@
 #include "controller/AppDelegate.h"
 
 #include "core/Prefs.h"
+#include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
 #include "views/RootView.h"
 
@@ -16,6 +17,7 @@ void AppDelegate::syncPill()
         return; // the open panel covers the pill
     if (pillStays()) {
         root->pillOpacity()->setOpacity(1);
+        pill->show(); // hidden while the panel was open
         if (panel->isVisible())
             return;
         panel->setFrame(geometry.pillFrame);

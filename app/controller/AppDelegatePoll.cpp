@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "core/PlaybackGuess.h"
-#include "views/PlayerStandIn.h"
+#include "views/PlayerView.h"
 
 namespace velmora {
 

@@ -30,6 +30,8 @@ RootView::RootView(QWidget *player, QWidget *pill) : player_(player), pill_(pill
 
 void RootView::setTint(const std::optional<std::pair<QColor, QColor>> &colours)
 {
+    if (tintStops(colours) == tint_)
+        return; // every poll sets the tint again: only a change may start a fade
     if (tintFade_)
         tintFade_->stop(); // the new fade starts from the colours on screen
     const auto from = shownTint_;

@@ -2,18 +2,14 @@
 // closes the panel; the SIGUSR1 state line and the panel window's geometry say what the user
 // sees. The screen is 1512 x 982 without a notch, so the open panel is 480 x 136 at (516, 0),
 // the pill 264 x 24 at (624, 0) and the strip behind the notch the top 4 rows of x 656..855.
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 
-#include "ArtServer.h"
+#include "VelmoraApp.h"
 #include "XSession.h"
+#include "support/LocalHttpServer.h"
 #include "support/PrivateBus.h"
 #include "support/Wait.h"
 
@@ -24,80 +20,25 @@ const QRect openFrame(516, 0, 480, 136);
 const QRect pillFrame(624, 0, 264, 24);
 constexpr int stripX = 756;
 
-// The build tree: VELMORA_BUILD_DIR, else the folder above this test binary (build/tests).
-QString buildDir()
-{
-    const QString fromEnv = qEnvironmentVariable("VELMORA_BUILD_DIR");
-    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : fromEnv;
-}
-
 class HoverEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(art.isListening());
+        art.route("/art.png", {200, coverPng(QColor(200, 60, 40), QColor(200, 60, 40)), "image/png"});
         x.movePointer(100, 500); // away from the notch before the app looks
-    }
-
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate(); // exactly the app we started
-            if (!app.waitForFinished(5000))
-                app.kill();
-        }
-    }
-
-    void setPreference(const QString &key, const QVariant &value)
-    {
-        QSettings(config.path() + QStringLiteral("/Velmora/Velmora.ini"), QSettings::IniFormat).setValue(key, value);
     }
 
     void launch(const QMap<QString, QString> &switches = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        for (auto it = switches.begin(); it != switches.end(); ++it)
-            env.insert(it.key(), it.value());
-        app.setProcessEnvironment(env);
-        QObject::connect(&app, &QProcess::readyReadStandardError, [this] {
-            while (app.canReadLine())
-                log << QString::fromUtf8(app.readLine()).trimmed();
-        });
-        app.setReadChannel(QProcess::StandardError);
-        // The app starts with SIGUSR1 ignored (inherited) until it installs its dump, so an early
-        // ask is lost instead of ending it.
-        ::signal(SIGUSR1, SIG_IGN);
-        app.start(buildDir() + QStringLiteral("/bin/velmora"), {});
-        ASSERT_TRUE(app.waitForStarted(5000));
-        // Ready once the panel has been placed: the dump then names the strip behind the notch.
-        ASSERT_TRUE(spinUntil([this] { return stateLine().contains(QStringLiteral("zone={{656, 978}, {200, 4}}")); }, 10000))
-            << log.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(app.launch(x.display(), switches)) << app.logText().toStdString();
     }
+    QMap<QString, QString> fakeTrack() const { return {{QStringLiteral("VELMORA_FAKE_ART"), art.url("/art.png").toString()}}; }
 
-    // Asks the running app for its state line (SIGUSR1) and returns it.
-    QString stateLine()
-    {
-        const auto dumps = [this] { return log.filter(QStringLiteral("Notch STATE: ")).size(); };
-        const qsizetype before = dumps();
-        const qint64 pid = app.processId();
-        if (pid <= 0)
-            return {}; // never signal pid 0: that would reach our whole process group
-        ::kill(pid_t(pid), SIGUSR1);
-        if (!spinUntil([&] { return dumps() > before; }, 1000))
-            return {};
-        return log.filter(QStringLiteral("Notch STATE: ")).last();
-    }
-
-    int field(const QString &name)
-    {
-        const auto m = QRegularExpression(QStringLiteral("\\b%1=(\\d+)").arg(name)).match(stateLine());
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-
+    QString stateLine() { return app.stateLine(); }
+    int field(const QString &name) { return app.field(name); }
     bool expanded() { return field(QStringLiteral("expanded")) == 1; }
 
     bool panelAt(const QRect &frame)
@@ -115,9 +56,8 @@ protected:
 
     PrivateBus bus;
     XSession x{1512, 982};
-    QTemporaryDir config;
-    QProcess app;
-    QStringList log;
+    LocalHttpServer art;
+    VelmoraApp app;
 };
 } // namespace
 
@@ -129,7 +69,7 @@ TEST_F(HoverEndToEnd, PushedIntoTheStripAndHeldItOpensToTheFullFrame)
     EXPECT_TRUE(stateLine().contains(QStringLiteral("mode=player")));
     openThroughTheStrip();
     EXPECT_TRUE(stateLine().contains(QStringLiteral("panelFrame={{516, 846}, {480, 136}} full={{516, 846}, {480, 136}}")));
-    EXPECT_EQ(app.state(), QProcess::Running); // the dumps did not end it
+    EXPECT_EQ(app.process().state(), QProcess::Running); // the dumps did not end it
 }
 
 TEST_F(HoverEndToEnd, BrushedAlongTheMenuBarItStaysClosed)
@@ -148,8 +88,7 @@ TEST_F(HoverEndToEnd, BrushedAlongTheMenuBarItStaysClosed)
 
 TEST_F(HoverEndToEnd, LeavingBelowTheOpenPanelClosesItToThePill)
 {
-    ArtServer art;
-    launch({{QStringLiteral("VELMORA_FAKE_ART"), art.url().toString()}});
+    launch(fakeTrack());
     ASSERT_TRUE(spinUntil([this] { return field(QStringLiteral("pill")) == 1; }, 5000));
     ASSERT_TRUE(spinUntil([this] { return panelAt(pillFrame); }, 3000)); // the pill shows the track
     openThroughTheStrip();
@@ -165,9 +104,8 @@ TEST_F(HoverEndToEnd, LeavingBelowTheOpenPanelClosesItToThePill)
 
 TEST_F(HoverEndToEnd, LooseHoverOpensOverThePillWhileATrackShows)
 {
-    ArtServer art;
-    setPreference(QStringLiteral("strictHover"), false);
-    launch({{QStringLiteral("VELMORA_FAKE_ART"), art.url().toString()}});
+    app.setPreference(QStringLiteral("strictHover"), false);
+    launch(fakeTrack());
     ASSERT_TRUE(spinUntil([this] { return field(QStringLiteral("pill")) == 1; }, 5000));
     x.movePointer(pillFrame.left() + 4, 12); // over the pill's left wing, outside the notch rectangle
     EXPECT_TRUE(spinUntil([this] { return expanded(); }, 3000)) << stateLine().toStdString();
@@ -176,22 +114,21 @@ TEST_F(HoverEndToEnd, LooseHoverOpensOverThePillWhileATrackShows)
 
 TEST_F(HoverEndToEnd, PinnedAtLaunchTheOpenPanelIsSnapshotted)
 {
-    ArtServer art;
     QTemporaryDir out;
     const QString png = out.path() + QStringLiteral("/panel");
-    launch({{QStringLiteral("VELMORA_FAKE_ART"), art.url().toString()},
+    launch({{QStringLiteral("VELMORA_FAKE_ART"), art.url("/art.png").toString()},
             {QStringLiteral("VELMORA_FAKE_TITLE"), QStringLiteral("Night Drive")},
             {QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")},
             {QStringLiteral("VELMORA_SNAPSHOT"), png}});
     EXPECT_EQ(field(QStringLiteral("pinned")), 1);
     EXPECT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000));
 
-    ASSERT_TRUE(spinUntil([this] { return !log.filter(QStringLiteral("snapshot written to ")).isEmpty(); }, 10000));
-    const QString written = log.filter(QStringLiteral("snapshot written to ")).last();
+    const QString written = app.waitForLine(QStringLiteral("snapshot written to "), 10000);
+    ASSERT_FALSE(written.isEmpty()) << app.logText().toStdString();
     EXPECT_TRUE(written.startsWith(QStringLiteral("snapshot written to %1; state=").arg(png))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("Night Drive")));
     EXPECT_TRUE(written.endsWith(QStringLiteral("frame={{516, 846}, {480, 136}}; level=1001"))) << written.toStdString();
-    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^tint colors: .* tintAlpha=0\\.0 glassAlpha=0\\.0$"))).size() == 1);
+    EXPECT_TRUE(app.log().filter(QRegularExpression(QStringLiteral("^tint colors: .* tintAlpha=0\\.0 glassAlpha=0\\.0$"))).size() == 1);
 
     const QImage image(png, "PNG");
     ASSERT_FALSE(image.isNull());

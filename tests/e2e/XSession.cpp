@@ -67,3 +67,30 @@ std::optional<XSession::Window> XSession::window(const QString &title) const
 }
 
 } // namespace velmora::test
+
+namespace velmora::test {
+
+void XSession::setBackground(const QString &color) const
+{
+    run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), color});
+}
+
+QImage XSession::capture(const QRect &area) const
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("/usr/bin/import"),
+               {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                QStringLiteral("+repage"), QStringLiteral("png:-")});
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
+}
+
+} // namespace velmora::test

@@ -1,6 +1,8 @@
 // One private X server for one test: `Xvfb -noreset -displayfd` on a free display, stopped by its
-// pid. Moves the real pointer with xdotool and reads window geometry with xwininfo.
+// pid. Moves the real pointer with xdotool, reads window geometry with xwininfo and captures
+// the screen with ImageMagick's import.
 #pragma once
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -26,6 +28,12 @@ public:
     };
     // The first top-level window with this exact title, if any.
     std::optional<Window> window(const QString &title) const;
+
+    // Paints the desktop behind every window in one colour (xsetroot), as a user's wallpaper would.
+    void setBackground(const QString &color) const;
+
+    // What the screen shows in `area` (ImageMagick's import); a null image on failure.
+    QImage capture(const QRect &area) const;
 
 private:
     QString run(const QString &program, const QStringList &args) const;

@@ -3,15 +3,30 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "integration/ArtworkServer.h"
+#include <QBuffer>
+#include <QImage>
+#include <QTcpServer>
+
 #include "integration/FakeMprisPlayer.h"
 #include "integration/MprisHarness.h"
+#include "support/LocalHttpServer.h"
 #include "support/PrivateBus.h"
 #include "support/Wait.h"
 
 using namespace velmora::test;
 
 namespace {
+QByteArray greenPng()
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 class QuillfeedArtwork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -19,6 +34,13 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty());
         ASSERT_TRUE(player.registered());
         ASSERT_TRUE(server.isListening());
+        server.route("/cover.png", {200, cover, "image/png"});
+        LocalHttpServer::Response huge(200, {}, "image/png");
+        huge.endless = true; // streams until the reader gives up
+        server.route("/huge", huge);
+        LocalHttpServer::Response hang(200, cover, "image/png");
+        hang.delayMs = 10 * 60 * 1000; // accepts and says nothing
+        server.route("/hang", hang);
     }
 
     // Lines keep coming about once a second, without artwork, while `url` is reported.
@@ -37,13 +59,14 @@ protected:
 
     PrivateBus bus;
     FakeMprisPlayer player{bus.address()};
-    ArtworkServer server;
+    LocalHttpServer server;
+    const QByteArray cover = greenPng();
 };
 } // namespace
 
 TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
 {
-    player.artUrl = server.url("/cover.png");
+    player.artUrl = server.url("/cover.png").toString();
     StreamRun run;
     QJsonObject withArt;
     ASSERT_TRUE(spinUntil([&] {
@@ -52,7 +75,7 @@ TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
             withArt = o;
         return !withArt.isEmpty();
     }, 20000));
-    EXPECT_EQ(QByteArray::fromBase64(withArt["art"].toString().toLatin1()), server.cover);
+    EXPECT_EQ(QByteArray::fromBase64(withArt["art"].toString().toLatin1()), cover);
     EXPECT_EQ(withArt["bundle"].toString(), "com.spotify.client") << "desktop entry through the alias table";
     EXPECT_EQ(withArt["artist"].toString(), "Ann, Bob");
     EXPECT_EQ(withArt["album"].toString(), "Fake Album");
@@ -60,8 +83,8 @@ TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
     EXPECT_EQ(withArt["elapsed"].toDouble(), 5.0);
     EXPECT_FALSE(run.next(4000).contains("art")) << "downloaded once per address";
 
-    expectSteadyWithoutArt(server.url("/huge"), run);
-    expectSteadyWithoutArt(server.url("/hang"), run);
+    expectSteadyWithoutArt(server.url("/huge").toString(), run);
+    expectSteadyWithoutArt(server.url("/hang").toString(), run);
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -69,7 +92,7 @@ TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
     expectSteadyWithoutArt(QStringLiteral("http://127.0.0.1:%1/gone.png").arg(port), run);
     expectSteadyWithoutArt(QStringLiteral("attachment://1"), run);
 
-    player.artUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(server.cover.toBase64());
+    player.artUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(cover.toBase64());
     ASSERT_TRUE(spinUntil([&] { return run.next(4000).contains("art"); }, 10000));
     EXPECT_EQ(run.process().state(), QProcess::Running);
     EXPECT_TRUE(run.process().readAllStandardError().isEmpty());

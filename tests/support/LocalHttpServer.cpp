@@ -132,7 +132,8 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonFor(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.endless)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
@@ -140,6 +141,20 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
     const QByteArray body = response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
 
     QPointer<QTcpSocket> guard(socket);
+    if (response.endless) {
+        QTimer::singleShot(response.delayMs, this, [guard, head] {
+            if (!guard)
+                return;
+            guard->write(head);
+            const auto more = [s = guard.data()] {
+                if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024)
+                    s->write(QByteArray(64 * 1024, 'x'));
+            };
+            connect(guard.data(), &QTcpSocket::bytesWritten, guard.data(), more);
+            more();
+        });
+        return;
+    }
     QTimer::singleShot(response.delayMs, this, [guard, head, body] {
         if (!guard)
             return;

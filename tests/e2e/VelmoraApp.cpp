@@ -1,0 +1,107 @@
+// Launching, signalling and reading the built application.
+#include "VelmoraApp.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <csignal>
+
+#include "support/Wait.h"
+
+namespace velmora::test {
+
+VelmoraApp::~VelmoraApp()
+{
+    if (app_.state() == QProcess::NotRunning)
+        return;
+    app_.terminate(); // exactly the app we started
+    if (!app_.waitForFinished(5000))
+        app_.kill();
+    app_.waitForFinished(5000);
+}
+
+QString VelmoraApp::buildDir()
+{
+    // VELMORA_BUILD_DIR, else the folder above this test binary (build/tests).
+    const QString fromEnv = qEnvironmentVariable("VELMORA_BUILD_DIR");
+    return fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : fromEnv;
+}
+
+void VelmoraApp::setPreference(const QString &key, const QVariant &value)
+{
+    QSettings(config_.path() + QStringLiteral("/Velmora/Velmora.ini"), QSettings::IniFormat).setValue(key, value);
+}
+
+bool VelmoraApp::launch(const QString &display, const QMap<QString, QString> &switches)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+    for (auto it = switches.begin(); it != switches.end(); ++it)
+        env.insert(it.key(), it.value());
+    app_.setProcessEnvironment(env);
+    QObject::connect(&app_, &QProcess::readyReadStandardError, &app_, [this] {
+        while (app_.canReadLine())
+            log_ << QString::fromUtf8(app_.readLine()).trimmed();
+    });
+    app_.setReadChannel(QProcess::StandardError);
+    // The app starts with SIGUSR1 ignored (inherited) until it installs its dump, so an early ask
+    // is lost instead of ending it.
+    ::signal(SIGUSR1, SIG_IGN);
+    app_.start(buildDir() + QStringLiteral("/bin/velmora"), {});
+    if (!app_.waitForStarted(5000))
+        return false;
+    return spinUntil([this] { return stateLine().contains(QStringLiteral("zone={{656, 978}, {200, 4}}")); }, 15000);
+}
+
+QString VelmoraApp::stateLine()
+{
+    const auto dumps = [this] { return log_.filter(QStringLiteral("Notch STATE: ")).size(); };
+    const qsizetype before = dumps();
+    const qint64 pid = app_.processId();
+    if (pid <= 0)
+        return {}; // never signal pid 0: that would reach our whole process group
+    ::kill(pid_t(pid), SIGUSR1);
+    if (!spinUntil([&] { return dumps() > before; }, 1000))
+        return {};
+    return log_.filter(QStringLiteral("Notch STATE: ")).last();
+}
+
+int VelmoraApp::field(const QString &name)
+{
+    const auto m = QRegularExpression(QStringLiteral("\\b%1=(\\d+)").arg(name)).match(stateLine());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString VelmoraApp::waitForLine(const QString &text, int timeoutMs)
+{
+    if (!spinUntil([&] { return !log_.filter(text).isEmpty(); }, timeoutMs))
+        return {};
+    return log_.filter(text).last();
+}
+
+QByteArray coverPng(const QColor &left, const QColor &right, int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    QPainter paint(&image);
+    paint.fillRect(0, 0, size / 2, size, left);
+    paint.fillRect(size / 2, 0, size - size / 2, size, right);
+    paint.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool near(QRgb a, const QColor &b, int tolerance)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,89 @@
+// Tones made by sox, mpv players and playerctl read-outs.
+#include "support/MpvPlayer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "support/Wait.h"
+
+namespace velmora::test {
+
+namespace {
+bool makeTone(const QString &path, const char *title, const char *artist, int hz)
+{
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                                      QStringLiteral("2"), QStringLiteral("--comment"), QStringLiteral("TITLE=%1").arg(QLatin1String(title)),
+                                      QStringLiteral("--add-comment"), QStringLiteral("ARTIST=%1").arg(QLatin1String(artist)),
+                                      QStringLiteral("--add-comment"), QStringLiteral("ALBUM=Test Tones"), path,
+                                      QStringLiteral("synth"), QStringLiteral("120"), QStringLiteral("sine"), QString::number(hz),
+                                      QStringLiteral("vol"), QStringLiteral("0.2")});
+    return sox.waitForFinished(60000) && sox.exitCode() == 0;
+}
+} // namespace
+
+const Tones &tones()
+{
+    static QTemporaryDir dir;
+    static Tones t = [] {
+        Tones made;
+        made.dir = dir.path();
+        made.one = dir.filePath(QStringLiteral("one.flac"));
+        made.two = dir.filePath(QStringLiteral("two.flac"));
+        made.cover = dir.filePath(QStringLiteral("cover.jpg"));
+        makeTone(made.one, "Tone One", "Ann", 440);
+        makeTone(made.two, "Tone Two", "Bob", 660);
+        // Two colours, so the panel's tint (one per half) and the thumbnail are easy to tell.
+        QImage cover(40, 30, QImage::Format_RGB32);
+        QPainter paint(&cover);
+        paint.fillRect(0, 0, 20, 30, QColor(230, 120, 30));
+        paint.fillRect(20, 0, 20, 30, QColor(110, 50, 200));
+        paint.end();
+        cover.save(made.cover, "JPG", 95);
+        QFile f(made.cover);
+        if (f.open(QIODevice::ReadOnly))
+            made.coverBytes = f.readAll();
+        return made;
+    }();
+    return t;
+}
+
+Mpv::Mpv()
+{
+    const Tones &t = tones();
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
+                                           QStringLiteral("--loop-playlist=inf"), QStringLiteral("--really-quiet"), t.one, t.two});
+}
+
+Mpv::~Mpv()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        ::kill(pid_t(process_.processId()), SIGKILL); // also ends a stopped (SIGSTOP) player
+        process_.waitForFinished(10000);
+    }
+}
+
+bool Mpv::waitPlaying(const QString &player)
+{
+    return spinUntil([&] { return playerctl({QStringLiteral("-p"), player, QStringLiteral("status")}) == QLatin1String("Playing"); },
+                     30000);
+}
+
+QString playerctl(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("playerctl"), arguments);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace velmora::test

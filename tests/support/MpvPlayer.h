@@ -1,0 +1,37 @@
+// Real players for tests: tagged tones made by sox with a cover beside them, and mpv playing them
+// with its MPRIS plugin on the current session bus. Everything started here is stopped by its pid.
+#pragma once
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace velmora::test {
+
+// Two tagged tones ("Tone One" by Ann, "Tone Two" by Bob, album "Test Tones", 120 s each) and a
+// 40 x 30 cover.jpg (orange left half, violet right half), made once per test binary.
+struct Tones {
+    QString dir, one, two, cover;
+    QByteArray coverBytes;
+};
+const Tones &tones();
+
+// One mpv playing both tones in a loop, silent, on the current session bus.
+class Mpv {
+public:
+    Mpv();
+    ~Mpv(); // kills exactly this mpv
+    Mpv(const Mpv &) = delete;
+    Mpv &operator=(const Mpv &) = delete;
+    qint64 pid() const { return process_.processId(); }
+    // Waits until playerctl sees it playing; false on time-out.
+    bool waitPlaying(const QString &player = QStringLiteral("mpv"));
+
+private:
+    QProcess process_;
+};
+
+// playerctl's answer, trimmed; empty on failure.
+QString playerctl(const QStringList &arguments);
+
+} // namespace velmora::test

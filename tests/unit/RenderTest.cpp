@@ -1,0 +1,384 @@
+// The controller's rendering, offscreen: the message of every state without a track, the shown
+// position, artwork with its tint and pill thumbnail (and a late image of an older track dropped),
+// the sound bars, the strip with its diagnostic fill, the media stack and the panel's height.
+// With VELMORA_GALLERY_DIR set, the rendered panel states are also written there as PNGs.
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "base/Clock.h"
+#include "controller/AppDelegate.h"
+#include "controller/StatsRefresher.h"
+#include "core/Prefs.h"
+#include "core/Tint.h"
+#include "platform/Osa.h"
+#include "sources/ArtworkCache.h"
+#include "sources/MediaSources.h"
+#include "support/Wait.h"
+#include "views/CollapsedView.h"
+#include "views/NotchPanel.h"
+#include "views/PlayerView.h"
+#include "views/RootView.h"
+
+using namespace velmora;
+
+namespace {
+
+class NoSpotify : public SpotifyTransport {
+public:
+    bool isRunning() const override { return false; }
+    OSAResult readReply() override { return OSAResult::success(QString()); }
+    void perform(const SpotifyCommand &) override {}
+};
+
+QImage twoColours(QColor left, QColor right)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, 32, 64, left);
+    p.fillRect(32, 0, 32, 64, right);
+    return image;
+}
+
+QUrl dataUrl(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+}
+
+Track song(const QString &id, bool playing = true)
+{
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = QStringLiteral("spotify:track:") + id;
+    t.name = QStringLiteral("Song ") + id;
+    t.artist = QStringLiteral("Singer");
+    t.duration = 200;
+    t.position = 10;
+    t.isPlaying = playing;
+    return t;
+}
+
+// One Chrome tab record of a browser scan, with a cover of its own colours.
+QString tabRecord(int i)
+{
+    const QUrl art = dataUrl(twoColours(QColor::fromHsv((40 + 70 * i) % 360, 200, 230), QColor::fromHsv((200 + 70 * i) % 360, 180, 170)));
+    const QString json = QStringLiteral("{\"t\":\"Clip %1\",\"a\":\"Channel %1\",\"al\":\"\",\"art\":\"%4\",\"yt\":\"\",\"d\":300,"
+                                        "\"p\":%2,\"playing\":%3}")
+                             .arg(i)
+                             .arg(20 * i)
+                             .arg(i % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false"), art.toString());
+    return QString::number(100 + i) + QChar(31) + QStringLiteral("https://video.example/%1").arg(i) + QChar(31) + json + QChar(30);
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearPrefs();
+        qunsetenv("VELMORA_TEST_STRIP");
+        app = std::make_unique<AppDelegate>(clock);
+        app->buildPanel();
+        app->placePanel();
+        app->applySettings();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        OSA::browserQueue().waitUntilIdle();
+        test::spinFor(20);
+        qunsetenv("VELMORA_TEST_STRIP");
+        clearPrefs();
+    }
+    static void clearPrefs()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+    }
+
+    void show(const PlayerState &s)
+    {
+        app->state = s;
+        app->lastPoll = clock.now();
+        app->render();
+    }
+
+    // Media sources whose Chrome reports `count` playing or paused tabs (and nothing else).
+    void useTabs(int count)
+    {
+        Prefs::setBool(QStringLiteral("youtubeChrome"), true);
+        Prefs::setBool(QStringLiteral("systemNowPlaying"), false);
+        QString answer;
+        for (int i = 0; i < count; ++i)
+            answer += tabRecord(i);
+        BrowserBridge::Environment env;
+        env.isRunning = [](MediaSource) { return true; };
+        env.runExternal = [answer](const QString &, double) { return OSAResult::success(answer); };
+        MediaSources::Readers readers;
+        readers.spotify = new SpotifyBridge(std::make_shared<NoSpotify>());
+        readers.chrome = new BrowserBridge(MediaSource::chrome, env);
+        SystemNowPlaying::Options none;
+        none.libraryPath = QString();
+        readers.system = new SystemNowPlaying(none);
+        delete app->sources;
+        app->sources = new MediaSources(readers, clock, app.get());
+        app->fetch = [s = app->sources](std::function<void(PlayerState)> done) { s->fetch(std::move(done)); };
+        // The first fetch starts the scan; the second merges its tabs.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::optional<PlayerState> answerState;
+            app->sources->fetch([&](PlayerState s) { answerState = s; });
+            OSA::browserQueue().waitUntilIdle();
+            test::spinFor(20);
+            ASSERT_TRUE(answerState);
+            app->state = *answerState;
+        }
+        ASSERT_EQ(app->sources->allTracks().size(), count);
+    }
+
+    double bodyHeight() const { return app->geometry.fullFrame.height - app->geometry.topInset; }
+
+    void writeToGallery(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("VELMORA_GALLERY_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        // As the open panel looks once its animations have ended, with the state held still.
+        app->fetch = nullptr;
+        app->isExpanded = true;
+        app->render();
+        app->panel->orderFront();
+        app->panel->setFrame(app->geometry.fullFrame);
+        app->root->playerOpacity()->setOpacity(1);
+        app->player->show();
+        app->pill->hide();
+        app->stats->takeBaseline();
+        test::spinFor(300);
+        app->refreshStats();
+        test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
+        app->render();      // as the next poll would, with the covers now at hand
+        test::spinFor(100);
+        app->snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    ManualClock clock;
+    std::unique_ptr<AppDelegate> app;
+};
+
+} // namespace
+
+TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
+{
+    const QString arrow = QStringLiteral("System Settings → Privacy & Security → Automation → Velmora → ");
+    struct Row {
+        const char *name;
+        PlayerState state;
+        bool youtubeSafari;
+        QString title, detail;
+        std::optional<QString> button;
+    } rows[] = {
+        {"not allowed, Chrome", PlayerState::notAllowed(MediaSource::chrome), false, "Velmora needs permission", arrow + "Google Chrome", {}},
+        {"not allowed, Spotify", PlayerState::notAllowed(MediaSource::spotify), false, "Velmora needs permission", arrow + "Spotify", {}},
+        {"not allowed, system", PlayerState::notAllowed(MediaSource::system), false, "Velmora needs permission", arrow + "Safari", {}},
+        {"scripts blocked, Chrome", PlayerState::needsBrowserJS(MediaSource::chrome), false, "YouTube found, scripts blocked",
+         "In Chrome: View → Developer → Allow JavaScript from Apple Events", {}},
+        {"scripts blocked, Safari", PlayerState::needsBrowserJS(MediaSource::safari), false, "YouTube found, scripts blocked",
+         "In Safari: Develop → Allow JavaScript from Apple Events", {}},
+        {"not running, YouTube on", PlayerState::notRunning(), true, "Nothing playing",
+         "Open Spotify or a YouTube tab and play something", "Open Spotify"},
+        {"nothing playing", PlayerState::nothingPlaying(), false, "Nothing playing", "Pick a song in Spotify", {}},
+        {"nothing playing, YouTube on", PlayerState::nothingPlaying(), true, "Nothing playing",
+         "Pick a song in Spotify or play a YouTube tab", {}},
+        {"not running", PlayerState::notRunning(), false, "Nothing playing", "Open Spotify and play something", "Open Spotify"},
+    };
+    for (const Row &row : rows) {
+        Prefs::setBool(QStringLiteral("youtubeSafari"), row.youtubeSafari);
+        show(PlayerState::playing(song("1"))); // every message replaces a shown track
+        show(row.state);
+        PlayerView &p = *app->player;
+        EXPECT_EQ(p.title->text(), row.title) << row.name;
+        EXPECT_EQ(p.subtitle->text(), row.detail) << row.name;
+        EXPECT_EQ(!p.openButton->isHidden(), row.button.has_value()) << row.name;
+        if (row.button) {
+            EXPECT_EQ(p.openButton->text(), *row.button) << row.name;
+        }
+        EXPECT_TRUE(p.bar->isHidden() && p.playButton->isHidden()) << row.name << ": no progress bar or playback";
+        EXPECT_FALSE(p.currentTrack()) << row.name;
+    }
+    writeToGallery(QStringLiteral("message"));
+}
+
+TEST_F(Render, PositionIsExtrapolatedWhilePlayingButNeverPastTheEnd)
+{
+    Track t = song("1");
+    t.duration = 101;
+    t.position = 100;
+    app->state = PlayerState::playing(t);
+    app->lastPoll = clock.now();
+    clock.advance(3);
+    app->render();
+    EXPECT_EQ(app->player->elapsed->text(), QStringLiteral("1:41"));
+
+    t.isPlaying = false;
+    app->state = PlayerState::playing(t);
+    app->render();
+    EXPECT_EQ(app->player->elapsed->text(), QStringLiteral("1:40")) << "paused: the position as read";
+}
+
+TEST_F(Render, CachedArtworkShowsWithItsTintAndThumbnailInTheSameRender)
+{
+    const QImage cover = twoColours(QColor(220, 90, 30), QColor(40, 90, 200));
+    app->art->directImage = [cover](const Track &t) -> std::optional<QImage> {
+        if (t.id.endsWith(QLatin1String(":lit")))
+            return cover;
+        return std::nullopt;
+    };
+    show(PlayerState::playing(song("lit")));
+    EXPECT_FALSE(app->player->artwork->image().isNull());
+    EXPECT_FALSE(app->pill->thumb->image().isNull());
+    const ColorPair colours = app->art->colors(song("lit").key(), cover);
+    EXPECT_EQ(app->root->tintColors(), tintStops(colours));
+    EXPECT_TRUE(app->pill->wave->isPlaying());
+    writeToGallery(QStringLiteral("player"));
+
+    // Nothing playing: the bars sink to rest and the tint returns to the grey gradient.
+    show(PlayerState::nothingPlaying());
+    EXPECT_FALSE(app->pill->wave->isPlaying());
+    EXPECT_TRUE(app->pill->wave->isAnimating()) << "sinking, not snapped to rest";
+    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
+}
+
+TEST_F(Render, LateArtworkOfATrackNoLongerShownIsDropped)
+{
+    Track slow = song("slow");
+    slow.artworkURLs = {dataUrl(twoColours(Qt::red, Qt::red))};
+    show(PlayerState::playing(slow));
+    EXPECT_TRUE(app->player->artwork->image().isNull()) << "still loading: the placeholder";
+    EXPECT_TRUE(app->pill->thumb->image().isNull());
+    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
+
+    show(PlayerState::playing(song("next")));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->art->isLoading(slow.key()); }));
+    test::spinFor(20);
+    EXPECT_TRUE(app->player->artwork->image().isNull());
+    EXPECT_TRUE(app->pill->thumb->image().isNull());
+    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
+    EXPECT_EQ(app->player->title->text(), QStringLiteral("Song next"));
+
+    // The same download for the track still shown arrives and is used.
+    Track later = song("later");
+    later.artworkURLs = {dataUrl(twoColours(Qt::blue, Qt::blue))};
+    show(PlayerState::playing(later));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->pill->thumb->image().isNull(); }));
+    EXPECT_FALSE(app->player->artwork->image().isNull());
+    EXPECT_NE(app->root->tintColors(), tintStops(std::nullopt));
+}
+
+TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
+{
+    struct Row {
+        int tracks;
+        double height;
+        PanelMode mode;
+    } rows[] = {{3, 154, PanelMode::stack}, {7, 246, PanelMode::stack}, {1, 112, PanelMode::player}};
+    for (const Row &row : rows) {
+        useTabs(row.tracks);
+        app->panelMode = PanelMode::stack;
+        app->render();
+        EXPECT_EQ(app->panelMode, row.mode) << row.tracks << " tracks";
+        EXPECT_EQ(bodyHeight(), row.height) << row.tracks << " tracks";
+        EXPECT_EQ(app->root->fullSize.height(), row.height + app->geometry.topInset);
+        EXPECT_EQ(app->player->stackScroll->isHidden(), row.mode == PanelMode::player);
+        EXPECT_EQ(app->player->body->isHidden(), row.mode == PanelMode::stack);
+        if (row.mode == PanelMode::stack) {
+            EXPECT_EQ(app->player->stack->rows.size(), row.tracks);
+            EXPECT_EQ(app->player->strip->selected(), QStringLiteral("stack"));
+        }
+        if (row.tracks == 3)
+            writeToGallery(QStringLiteral("stack"));
+    }
+}
+
+TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
+{
+    useTabs(2);
+    app->render();
+    const auto &entries = app->player->strip->entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].playerID, QStringLiteral("chrome:100"));
+    EXPECT_TRUE(entries[0].playing);
+    EXPECT_FALSE(entries[1].playing);
+    for (const auto &e : entries) {
+        EXPECT_FALSE(e.name.isEmpty());
+        EXPECT_FALSE(e.icon.isNull()) << "the note symbol stands in for a missing icon";
+    }
+    ASSERT_TRUE(app->state.isTrack());
+    EXPECT_EQ(app->player->strip->selected(), app->state.track().playerID());
+
+    show(PlayerState::playing(song("1")));
+    EXPECT_EQ(app->player->strip->selected(), QStringLiteral("spotify"));
+    show(PlayerState::nothingPlaying());
+    EXPECT_EQ(app->player->strip->selected(), QString());
+}
+
+TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
+{
+    qputenv("VELMORA_TEST_STRIP", "12");
+    show(PlayerState::nothingPlaying());
+    const auto &entries = app->player->strip->entries();
+    ASSERT_EQ(entries.size(), 12);
+    EXPECT_EQ(entries[3].playerID, QStringLiteral("t3"));
+    EXPECT_EQ(entries[3].name, QStringLiteral("Test 3"));
+    EXPECT_FALSE(entries[3].playing);
+    EXPECT_TRUE(entries[4].playing);
+    EXPECT_EQ(app->player->strip->selected(), QStringLiteral("t5"));
+
+    for (const char *ignored : {"many", "-2", "3.5"}) {
+        qputenv("VELMORA_TEST_STRIP", ignored);
+        show(PlayerState::nothingPlaying());
+        EXPECT_TRUE(app->player->strip->entries().isEmpty()) << ignored << ": the normal, empty strip";
+    }
+}
+
+TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
+{
+    int fetches = 0;
+    app->fetch = [&](std::function<void(PlayerState)> done) {
+        ++fetches;
+        done(PlayerState::nothingPlaying());
+    };
+    app->panelMode = PanelMode::stack;
+    app->showPlayer(QStringLiteral("system:com.apple.Music"));
+    EXPECT_EQ(app->sources->preferredPlayer(), std::optional<QString>(QStringLiteral("system:com.apple.Music")));
+    EXPECT_EQ(app->panelMode, PanelMode::player);
+    EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(Render, RightSideFollowsThePreference)
+{
+    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("apps"));
+    const QStringList picked{QStringLiteral("/usr/share/applications/mpv.desktop"),
+                             QStringLiteral("/usr/share/applications/vim.desktop"),
+                             QStringLiteral("/usr/share/applications/display-im6.q16.desktop"),
+                             QStringLiteral("/usr/share/applications/python3.11.desktop")};
+    Prefs::setApps(picked);
+    app->applySettings();
+    EXPECT_TRUE(app->player->cpuRow->isHidden());
+    EXPECT_FALSE(app->player->apps->isHidden());
+    EXPECT_EQ(app->player->apps->paths, picked);
+    EXPECT_EQ(app->player->apps->buttons.size(), picked.size());
+    const QImage cover = twoColours(QColor(40, 160, 150), QColor(230, 200, 60));
+    app->art->directImage = [cover](const Track &) { return std::optional<QImage>(cover); };
+    show(PlayerState::playing(song("1")));
+    writeToGallery(QStringLiteral("apps"));
+
+    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("stats"));
+    app->applySettings();
+    EXPECT_FALSE(app->player->cpuRow->isHidden());
+    EXPECT_TRUE(app->player->apps->isHidden());
+}
