@@ -47,6 +47,17 @@ void XSession::movePointer(int x, int y) const
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
 }
 
+void XSession::click(int x, int y) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void XSession::key(const QString &keysym) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
+}
+
 std::optional<XSession::Window> XSession::window(const QString &title) const
 {
     const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});

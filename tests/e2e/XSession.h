@@ -21,6 +21,10 @@ public:
 
     // Moves the pointer (Qt/X coordinates, top-left origin); returns when xdotool has.
     void movePointer(int x, int y) const;
+    // Moves the pointer there and clicks the left button.
+    void click(int x, int y) const;
+    // Presses and releases a key by its keysym name (e.g. "XF86AudioPlay").
+    void key(const QString &keysym) const;
 
     struct Window {
         QRect geometry;   // absolute, top-left origin

@@ -1,0 +1,102 @@
+// Playback commands and media keys end to end, under a private X server with a real mpv (MPRIS
+// plugin, private bus): clicks on the open panel's play/pause, seek bar and next button reach
+// mpv; the play/pause key is handed to the system's player when that is the one shown, and a
+// dry run only logs what it would send. The screen is 1512 x 982 without a notch, so the open
+// panel is 480 x 136 at (516, 0).
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "VelmoraApp.h"
+#include "XSession.h"
+#include "support/MpvPlayer.h"
+#include "support/PrivateBus.h"
+#include "support/Wait.h"
+
+using namespace velmora::test;
+
+namespace {
+// Screen points of the open panel's controls (the body's layout placed at (516, 0)).
+const QPoint playButton(747, 112);
+const QPoint nextButton(799, 112);
+const QRect playButtonArea(731, 97, 32, 30);
+const int barLeft = 688, barWidth = 118, barY = 87;
+
+double mpvPosition() { return playerctl({QStringLiteral("position")}).toDouble(); }
+
+class CommandsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        x.movePointer(100, 500);
+    }
+    // Waits until a track is shown (the pill only stays for a track).
+    bool trackShown() { return spinUntil([this] { return app.field(QStringLiteral("pill")) == 1; }, 20000); }
+
+    PrivateBus bus;
+    XSession x{1512, 982};
+    VelmoraApp app;
+};
+} // namespace
+
+TEST_F(CommandsEndToEnd, PanelButtonsControlMpv)
+{
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return app.field(QStringLiteral("expanded")) == 1; }, 5000));
+    spinFor(500); // let the open animation settle
+
+    // Play/pause: mpv pauses, and the button turns to play at once and stays so after the poll.
+    const QImage pauseGlyph = x.capture(playButtonArea);
+    x.click(playButton.x(), playButton.y());
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 2000))
+        << app.logText().toStdString();
+    QImage playGlyph;
+    EXPECT_TRUE(spinUntil([&] {
+        playGlyph = x.capture(playButtonArea);
+        return !playGlyph.isNull() && playGlyph != pauseGlyph;
+    }, 1000)) << "the button shows play";
+    spinFor(1500); // the confirming poll
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    EXPECT_EQ(x.capture(playButtonArea), playGlyph) << "the poll confirms the guess";
+
+    // A click at three quarters of the bar seeks near 90 s of the 120 s tone.
+    x.click(barLeft + barWidth * 3 / 4, barY);
+    EXPECT_TRUE(spinUntil([] { return std::abs(mpvPosition() - 90) < 8; }, 3000)) << "position " << mpvPosition();
+
+    // Next moves mpv to its second file.
+    x.click(nextButton.x(), nextButton.y());
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("metadata"), QStringLiteral("title")}) == QLatin1String("Tone Two"); },
+                          3000));
+}
+
+TEST_F(CommandsEndToEnd, PlayKeyGoesToTheSystemPlayerWhenItIsTheOneShown)
+{
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    ASSERT_FALSE(app.waitForLine(QStringLiteral("Media keys: listening"), 5000).isEmpty()) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+
+    x.key(QStringLiteral("XF86AudioPlay"));
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> left to macOS"), 5000).isEmpty())
+        << app.logText().toStdString();
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 3000))
+        << "mpv still toggles, through the system's player";
+}
+
+TEST_F(CommandsEndToEnd, DryRunKeyOnlyLogsWhatItWouldSend)
+{
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")},
+                                         {QStringLiteral("VELMORA_DRYKEYS"), QStringLiteral("1")}}))
+        << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    x.key(QStringLiteral("XF86AudioPlay"));
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("KEYTEST would send playPause to spotify (macOS would use unknown)"), 5000).isEmpty())
+        << app.logText().toStdString();
+    EXPECT_FALSE(app.logText().contains(QStringLiteral("Media key playPause sent to")));
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> Velmora handled it"), 1000).isEmpty());
+}
