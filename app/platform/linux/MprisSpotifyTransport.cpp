@@ -57,16 +57,31 @@ MprisSpotifyTransport::MprisSpotifyTransport(const QDBusConnection &bus)
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { running_ = true; });
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { running_ = false; });
 
-    // The first answer arrives later on this thread; nothing here waits for it.
+    askOwner(); // the first answer arrives later on this thread; nothing here waits for it
+}
+
+bool MprisSpotifyTransport::isRunning() const
+{
+    // The watcher's match rule may reach the bus after the name changed owner; asking again
+    // every few seconds keeps a missed change from lasting.
+    if (QThread::currentThread() == thread() && sinceAsked_.hasExpired(2000))
+        askOwner();
+    return running_.load();
+}
+
+void MprisSpotifyTransport::askOwner() const
+{
+    sinceAsked_.start();
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                       QStringLiteral("/org/freedesktop/DBus"),
                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QLatin1String(busName);
-    auto *pending = new QDBusPendingCallWatcher(bus_.asyncCall(ask, callTimeoutMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    auto *self = const_cast<MprisSpotifyTransport *>(this);
+    auto *pending = new QDBusPendingCallWatcher(bus_.asyncCall(ask, callTimeoutMs), self);
+    connect(pending, &QDBusPendingCallWatcher::finished, self, [self](QDBusPendingCallWatcher *w) {
         const QDBusPendingReply<bool> reply = *w;
         if (reply.isValid())
-            running_ = reply.value();
+            self->running_ = reply.value();
         w->deleteLater();
     });
 }

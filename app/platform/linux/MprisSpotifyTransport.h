@@ -3,6 +3,7 @@
 // call blocks its thread for at most 1.5 s: make them on OSA::queue(), never on the main thread.
 #pragma once
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QObject>
 #include <atomic>
 #include <memory>
@@ -21,8 +22,9 @@ public:
     // drops the last reference, it is destroyed on that thread.
     static std::shared_ptr<MprisSpotifyTransport> create(const QDBusConnection &bus);
 
-    // While the bus name has an owner.
-    bool isRunning() const override { return running_.load(); }
+    // While the bus name has an owner. Never blocks; asked on the owning thread, it also asks
+    // the bus again now and then, in case an owner change slipped past the watcher.
+    bool isRunning() const override;
     OSAResult readReply() override;
     void perform(const SpotifyCommand &command) override;
 
@@ -33,9 +35,12 @@ private:
     explicit MprisSpotifyTransport(const QDBusConnection &bus);
     QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {});
     void seek(double seconds);
+    // Asks the bus whether the name has an owner; the answer lands later on this thread.
+    void askOwner() const;
 
     QDBusConnection bus_;
     std::atomic<bool> running_{false};
+    mutable QElapsedTimer sinceAsked_;
 };
 
 } // namespace velmora
