@@ -9,6 +9,10 @@
 
 int main(int argc, char **argv)
 {
+    // The panel repaints small areas often (the bars, the scrolling title). Through X shared
+    // memory each of them costs a completion round trip; sent inline they cost less than half.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));

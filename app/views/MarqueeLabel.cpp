@@ -76,12 +76,17 @@ void MarqueeLabel::step()
     const double now = clock_.now();
     if (now < pauseUntil_)
         return;
+    // The text image is drawn on whole device pixels: a step that does not reach the next pixel
+    // would repaint the same picture.
+    const double dpr = devicePixelRatioF();
+    const int drawnAt = qRound(-offset_ * dpr);
     offset_ += stepSize;
     if (offset_ >= textWidth() + gap) {
         offset_ = 0;
         pauseUntil_ = now + pause;
     }
-    update();
+    if (qRound(-offset_ * dpr) != drawnAt)
+        update();
 }
 
 void MarqueeLabel::renderText()

@@ -24,6 +24,12 @@ RootView::RootView(QWidget *player, QWidget *pill) : player_(player), pill_(pill
     pillOpacity_ = new QGraphicsOpacityEffect(pill_);
     player_->setGraphicsEffect(playerOpacity_);
     pill_->setGraphicsEffect(pillOpacity_);
+    // A fully opaque view is drawn directly: through an enabled effect every small update (the
+    // bars at 60 Hz, the scrolling title) would render the whole view off screen first.
+    for (QGraphicsOpacityEffect *effect : {playerOpacity_, pillOpacity_}) {
+        effect->setEnabled(effect->opacity() < 1);
+        connect(effect, &QGraphicsOpacityEffect::opacityChanged, effect, [effect](qreal o) { effect->setEnabled(o < 1); });
+    }
     pill_->raise(); // stacking bottom to top: layers, player, pill
     tint_ = shownTint_ = tintStops(std::nullopt);
 }

@@ -54,8 +54,17 @@ void WaveformView::step()
         if (std::abs(now - old) > settled)
             allSettled = false;
     }
-    update();
-    if (!playing_ && allSettled) {
+    const bool resting = !playing_ && allSettled;
+    // Repaint only a change the eye can see: a tenth of a point at 60 Hz is below a pixel's
+    // antialiasing step, and every repaint is a round of X traffic.
+    bool visible = resting;
+    for (int i = 0; i < bars; ++i)
+        visible = visible || std::abs(heights_[size_t(i)] - drawn_[size_t(i)]) >= repaintStep;
+    if (visible) {
+        drawn_ = heights_;
+        update();
+    }
+    if (resting) {
         animating_ = false;
         timer_.stop();
     }

@@ -15,6 +15,7 @@ public:
     static constexpr double rest = 3;          // resting height, points
     static constexpr double easing = 0.18;     // share of the way to the target per tick
     static constexpr double settled = 0.02;    // a bar moving no more than this has settled
+    static constexpr double repaintStep = 0.5; // points a bar moves before it is drawn again
     static constexpr std::array<double, bars> speeds{1.15, 0.85, 1.35, 0.95}; // cycles per second
     static constexpr std::array<double, bars> phases{0.0, 1.9, 0.8, 2.7};     // radians
 
@@ -51,6 +52,7 @@ private:
     const Clock &clock_;
     double start_;
     std::array<double, bars> heights_{rest, rest, rest, rest};
+    std::array<double, bars> drawn_{rest, rest, rest, rest}; // the heights painted last
     bool playing_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
     QTimer timer_;

@@ -382,3 +382,22 @@ TEST_F(Render, RightSideFollowsThePreference)
     EXPECT_FALSE(app->player->cpuRow->isHidden());
     EXPECT_TRUE(app->player->apps->isHidden());
 }
+
+TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
+{
+    Track t = song("1");
+    t.name = QStringLiteral("A title far too long to fit the open panel, so it has to scroll sideways");
+    app->fetch = [t](std::function<void(PlayerState)> done) { done(PlayerState::playing(t)); };
+    show(PlayerState::playing(t));
+    ASSERT_TRUE(app->panel->isVisible()) << "the pill shows the track";
+    EXPECT_TRUE(app->pill->wave->isTicking());
+    EXPECT_FALSE(app->player->title->isTicking()) << "closed: the title is nowhere to be seen";
+
+    app->expand();
+    EXPECT_TRUE(test::spinUntil([&] { return app->player->title->isTicking(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !app->pill->wave->isTicking(); })) << "open: the pill is covered";
+
+    app->collapse();
+    EXPECT_TRUE(test::spinUntil([&] { return !app->player->title->isTicking(); }));
+    EXPECT_TRUE(app->pill->wave->isTicking());
+}
