@@ -27,3 +27,19 @@ start_x() {
 cpu_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
 }
+
+# Measures an already started process: waits `settle` seconds, then prints the CPU it uses over
+# SECONDS_TO_MEASURE as a share of one core, and stops it.
+# Usage: report_cpu NAME SETTLE_SECONDS PID
+report_cpu() {
+  local name=$1 settle=$2 pid=$3
+  PIDS+=("$pid")
+  sleep "$settle"
+  local before after
+  before=$(cpu_seconds "$pid")
+  sleep "$SECONDS_TO_MEASURE"
+  after=$(cpu_seconds "$pid")
+  kill "$pid"
+  awk -v n="$name" -v b="$before" -v a="$after" -v s="$SECONDS_TO_MEASURE" \
+    'BEGIN { printf "%-34s %6.2f s CPU in %d s = %5.2f %% of one core\n", n, a - b, s, 100 * (a - b) / s }'
+}

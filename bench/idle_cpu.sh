@@ -10,16 +10,7 @@ xdotool mousemove 100 500
 measure() { # name command...
   local name=$1; shift
   "$@" 2>/dev/null &
-  local pid=$!
-  PIDS+=($pid)
-  sleep 3 # let it settle after launch
-  local before after
-  before=$(cpu_seconds "$pid")
-  sleep "$SECONDS_TO_MEASURE"
-  after=$(cpu_seconds "$pid")
-  kill "$pid"
-  awk -v n="$name" -v b="$before" -v a="$after" -v s="$SECONDS_TO_MEASURE" \
-    'BEGIN { printf "%-14s %6.2f s CPU in %d s = %5.2f %% of one core\n", n, a - b, s, 100 * (a - b) / s }'
+  report_cpu "$name" 3 $! # 3 s to settle after launch
 }
 
 echo "Idle CPU, panel closed, pointer away (goal for velmora: at most 0.20 %)"

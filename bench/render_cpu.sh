@@ -24,16 +24,7 @@ sleep 2
 measure() { # name, then environment assignments for the app
   local name=$1; shift
   env "$@" "$BUILD/bin/velmora" 2>/dev/null &
-  local pid=$!
-  PIDS+=($pid)
-  sleep 8 # launch, the stream's first track, the open or close animation
-  local before after
-  before=$(cpu_seconds "$pid")
-  sleep "$SECONDS_TO_MEASURE"
-  after=$(cpu_seconds "$pid")
-  kill "$pid"
-  awk -v n="$name" -v b="$before" -v a="$after" -v s="$SECONDS_TO_MEASURE" \
-    'BEGIN { printf "%-34s %6.2f s CPU in %d s = %5.2f %% of one core\n", n, a - b, s, 100 * (a - b) / s }'
+  report_cpu "$name" 8 $! # launch, the stream's first track, the open or close animation
 }
 
 echo "Velmora's CPU while mpv plays (goals: pill at most 1 %, open panel at most 3 %)"
