@@ -99,4 +99,11 @@ TEST_F(CommandsEndToEnd, DryRunKeyOnlyLogsWhatItWouldSend)
         << app.logText().toStdString();
     EXPECT_FALSE(app.logText().contains(QStringLiteral("Media key playPause sent to")));
     EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> Velmora handled it"), 1000).isEmpty());
+
+    // Held for a second and a half: the key repeats, but only its first press is decided.
+    x.holdKey(QStringLiteral("XF86AudioNext"), 1500);
+    ASSERT_FALSE(app.waitForLine(QStringLiteral("KEYTEST would send next"), 3000).isEmpty()) << app.logText().toStdString();
+    spinFor(300);
+    EXPECT_EQ(app.log().filter(QStringLiteral("KEYTEST would send next")).size(), 1) << app.logText().toStdString();
+    EXPECT_GT(app.log().filter(QStringLiteral("Media key next pressed")).size(), 1) << "the server repeats a held key";
 }

@@ -58,6 +58,12 @@ void XSession::key(const QString &keysym) const
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
 }
 
+void XSession::holdKey(const QString &keysym, int ms) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), keysym, QStringLiteral("sleep"),
+                                    QString::number(ms / 1000.0), QStringLiteral("keyup"), keysym});
+}
+
 std::optional<XSession::Window> XSession::window(const QString &title) const
 {
     const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});

@@ -25,6 +25,8 @@ public:
     void click(int x, int y) const;
     // Presses and releases a key by its keysym name (e.g. "XF86AudioPlay").
     void key(const QString &keysym) const;
+    // Holds a key down for `ms` milliseconds, then releases it.
+    void holdKey(const QString &keysym, int ms) const;
 
     struct Window {
         QRect geometry;   // absolute, top-left origin

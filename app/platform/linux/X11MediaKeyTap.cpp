@@ -76,6 +76,7 @@ public:
             xcb_flush(c);
         }
         down_.clear();
+        releasedAt_.clear();
         listener_ = {};
     }
 
@@ -97,12 +98,15 @@ public:
         MediaKeyGate::Event e;
         e.code = code.value();
         e.down = kind == XCB_KEY_PRESS;
-        // With detectable auto-repeat (set by Qt) a held key sends presses without releases.
-        e.repeat = e.down && down_.contains(key->detail);
-        if (e.down)
+        // A held key repeats either as presses without releases (detectable auto-repeat) or as
+        // release/press pairs carrying the same time stamp; both count as repeats.
+        e.repeat = e.down && (down_.contains(key->detail) || releasedAt_.value(key->detail) == key->time);
+        if (e.down) {
             down_.insert(key->detail);
-        else
+        } else {
             down_.remove(key->detail);
+            releasedAt_.insert(key->detail, key->time);
+        }
         if (listener_)
             listener_(e);
         return true;
@@ -140,6 +144,7 @@ private:
     QHash<xcb_keycode_t, int> codeOf_;
     QSet<xcb_keycode_t> grabbed_;
     QSet<xcb_keycode_t> down_;
+    QHash<xcb_keycode_t, xcb_timestamp_t> releasedAt_;
     bool listening_ = false;
 };
 
