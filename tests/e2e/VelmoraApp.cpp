@@ -1,9 +1,10 @@
 // Launching, signalling and reading the built application.
 #include "VelmoraApp.h"
 
+#include "support/Images.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
@@ -86,11 +87,7 @@ QString VelmoraApp::waitForLine(const QString &text, int timeoutMs)
 
 QByteArray coverPng(const QColor &left, const QColor &right, int size)
 {
-    QImage image(size, size, QImage::Format_RGB32);
-    QPainter paint(&image);
-    paint.fillRect(0, 0, size / 2, size, left);
-    paint.fillRect(size / 2, 0, size - size / 2, size, right);
-    paint.end();
+    const QImage image = halvesImage(left, right, size);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

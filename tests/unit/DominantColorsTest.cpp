@@ -1,6 +1,8 @@
 // Tint colours: the saturation weighting, the liveliness boost and the brightness clamp.
 #include <gtest/gtest.h>
 
+#include "support/Images.h"
+
 #include <QPainter>
 
 #include "core/DominantColors.h"
@@ -9,15 +11,7 @@ using namespace velmora;
 
 namespace {
 
-// A 32 x 32 image whose left and right halves are filled separately.
-QImage halves(QColor left, QColor right)
-{
-    QImage image(32, 32, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 16, 32, left);
-    painter.fillRect(16, 0, 16, 32, right);
-    return image;
-}
+QImage halves(QColor left, QColor right) { return test::halvesImage(left, right, 32); }
 
 } // namespace
 

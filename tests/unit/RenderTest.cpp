@@ -4,10 +4,11 @@
 // With VELMORA_GALLERY_DIR set, the rendered panel states are also written there as PNGs.
 #include <QBuffer>
 #include <QDir>
-#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/Images.h"
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
@@ -34,14 +35,7 @@ public:
     void perform(const SpotifyCommand &) override {}
 };
 
-QImage twoColours(QColor left, QColor right)
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.fillRect(0, 0, 32, 64, left);
-    p.fillRect(32, 0, 32, 64, right);
-    return image;
-}
+QImage twoColours(QColor left, QColor right) { return test::halvesImage(left, right, 64); }
 
 QUrl dataUrl(const QImage &image)
 {

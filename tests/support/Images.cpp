@@ -1,0 +1,17 @@
+// Test pictures.
+#include "Images.h"
+
+#include <QPainter>
+
+namespace velmora::test {
+
+QImage halvesImage(const QColor &left, const QColor &right, int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    QPainter paint(&image);
+    paint.fillRect(0, 0, size / 2, size, left);
+    paint.fillRect(size / 2, 0, size - size / 2, size, right);
+    return image;
+}
+
+} // namespace velmora::test
