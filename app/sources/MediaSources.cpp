@@ -91,31 +91,27 @@ PlayerState MediaSources::merge(const PlayerState &spotifyState)
 
 void MediaSources::playPause(const Track &track)
 {
-    switch (track.source) {
-    case MediaSource::spotify: spotify_->playPause(); break;
-    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::playPauseJS()); break;
-    case MediaSource::safari: safari_->control(track.id, BrowserScripts::playPauseJS()); break;
-    case MediaSource::system: system_->send(QStringLiteral("toggle")); break;
-    }
+    route(track, SpotifyCommand::playPause(), BrowserScripts::playPauseJS(), QStringLiteral("toggle"));
 }
 
 void MediaSources::next(const Track &track)
 {
-    switch (track.source) {
-    case MediaSource::spotify: spotify_->next(); break;
-    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::nextJS()); break;
-    case MediaSource::safari: safari_->control(track.id, BrowserScripts::nextJS()); break;
-    case MediaSource::system: system_->send(QStringLiteral("next")); break;
-    }
+    route(track, SpotifyCommand::next(), BrowserScripts::nextJS(), QStringLiteral("next"));
 }
 
 void MediaSources::previous(const Track &track)
 {
+    route(track, SpotifyCommand::previous(), BrowserScripts::previousJS(), QStringLiteral("previous"));
+}
+
+void MediaSources::route(const Track &track, const SpotifyCommand &spotifyCommand, const QString &pageScript,
+                         const QString &systemCommand)
+{
     switch (track.source) {
-    case MediaSource::spotify: spotify_->previous(); break;
-    case MediaSource::chrome: chrome_->control(track.id, BrowserScripts::previousJS()); break;
-    case MediaSource::safari: safari_->control(track.id, BrowserScripts::previousJS()); break;
-    case MediaSource::system: system_->send(QStringLiteral("previous")); break;
+    case MediaSource::spotify: spotify_->run(spotifyCommand); break;
+    case MediaSource::chrome: chrome_->control(track.id, pageScript); break;
+    case MediaSource::safari: safari_->control(track.id, pageScript); break;
+    case MediaSource::system: system_->send(systemCommand); break;
     }
 }
 

@@ -55,6 +55,9 @@ public:
 
 private:
     void scanBrowserIfDue(BrowserBridge &browser, bool enabled);
+    // One command in each player's own form; the track's source picks which is sent.
+    void route(const Track &track, const SpotifyCommand &spotifyCommand, const QString &pageScript,
+               const QString &systemCommand);
 
     SpotifyBridge *spotify_;
     BrowserBridge *chrome_;
