@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libgl-dev
   libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
