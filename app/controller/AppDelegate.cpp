@@ -21,7 +21,7 @@
 namespace velmora {
 
 AppDelegate::AppDelegate(const Clock &clock)
-    : lastPoll(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
+    : lastPoll(clock.now()), hover(clock), repair(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
       lastHoverDecision_(clock.now())
 {
     sources = new MediaSources(this);
@@ -67,6 +67,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Linux has no app nap to hold off, and no global pointer-event stream without XInput2:
     // the 30 ms hover timer and the sensor window are the two ways the pointer is noticed.
     startHoverTimer();
+    startWatchdog();
     installStateDump();
     sensor->onEnter = [self = QPointer(this)] {
         if (self)
@@ -88,6 +89,7 @@ void AppDelegate::applicationDidFinishLaunching()
     schedulePoll(0.1);
     readLaunchSwitches();
     installMediaKeyHandlers();
+    readSelfTestSwitches();
 }
 
 void AppDelegate::applySettings()

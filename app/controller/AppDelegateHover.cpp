@@ -56,10 +56,19 @@ void AppDelegate::checkHover(bool fromTimer)
 
 void AppDelegate::decideHover(const Pointer::Sample &sample)
 {
+    const Point pointer = fromQt(sample.position, primaryTop_);
+    // Self-repair first (AppDelegateWatchdog.cpp); a reset of a hidden open panel ends the check.
+    repairIfStuck(pointer);
+    clearStuckDrag(sample.buttons);
+    if (isExpanded && !keepOpenPanelOnScreen()) {
+        updateHoverInterest();
+        return;
+    }
     HoverFacts facts;
-    facts.pointer = fromQt(sample.position, primaryTop_);
+    facts.pointer = pointer;
     facts.isExpanded = isExpanded;
     facts.pinned = pinned;
+    facts.dragging = player && player->bar->isDragging(); // a seek drag keeps the panel open
     facts.showingTrack = state.isTrack();
     // The open decision needs no preferences: read them only while closed.
     const HoverDecision decision = hover.check(geometry, facts, isExpanded ? HoverPrefs{} : hoverPrefs());
@@ -76,9 +85,10 @@ void AppDelegate::updateHoverInterest()
 {
     if (!hoverTimer_)
         return;
-    // Every sample matters while open or while a hover is under way (its end must be seen).
+    // Every sample matters while open or while a hover or a repair is under way (its end must
+    // be seen).
     // Otherwise only a pointer in the closed zone or behind the notch can change anything.
-    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value();
+    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value() || repair.behindSince().has_value();
     const HoverPrefs prefs = hoverPrefs();
     const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
                           .united(HoverZones::behindNotchZone(geometry))
