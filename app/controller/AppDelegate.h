@@ -157,6 +157,7 @@ private:
     void decideHover(const Pointer::Sample &sample);
     // Tells the hover timer which samples can change a decision.
     void updateHoverInterest();
+    void stopHoverTimer();
     HoverPrefs hoverPrefs() const;
     bool pillStays() const; // a track is shown and the pill is on
     void rePlace(const QString &reason);

@@ -33,9 +33,15 @@ double AppDelegate::lastHoverCheck() const
     return hoverTimer_ ? std::max(hoverTimer_->lastBeat(), lastHoverDecision_) : lastHoverDecision_;
 }
 
+void AppDelegate::stopHoverTimer()
+{
+    lastHoverDecision_ = lastHoverCheck(); // its last heartbeat still counts for the watchdog
+    hoverTimer_.reset();
+}
+
 void AppDelegate::startHoverTimer()
 {
-    hoverTimer_.reset();
+    stopHoverTimer();
     if (qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1"))
         return;
     hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {

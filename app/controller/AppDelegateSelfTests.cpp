@@ -68,7 +68,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_STALL"))
         QTimer::singleShot(3000, this, [this] {
             logLine(QStringLiteral("TEST: stopping the hover timer"));
-            hoverTimer_.reset(); // the watchdog must start it again
+            stopHoverTimer(); // the watchdog must start it again
         });
 
     if (switchOn("VELMORA_TEST_TABS")) {

@@ -17,8 +17,9 @@ bool compositorRunning();
 // program's window stacked above it.
 bool isOnScreen(const QWidget *window);
 
-// Other programs' windows stacked above `window`, topmost first, with their owners and levels;
-// none when the window system cannot tell. One read of the whole stack: only for log lines.
+// Other programs' windows stacked above `window` (all of them while it was never shown),
+// topmost first, with their owners and levels; none when the window system cannot tell. One
+// read of the whole stack: only for log lines.
 std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window);
 
 } // namespace velmora::WindowSystem

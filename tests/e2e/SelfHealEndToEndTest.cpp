@@ -73,15 +73,7 @@ protected:
     }
     qsizetype lines(const QString &text) const { return app.log().filter(text).size(); }
     qsizetype lines(const QRegularExpression &re) const { return app.log().filter(re).size(); }
-    void xdotool(const QStringList &args)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display());
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        tool.waitForFinished(5000);
-    }
+    void xdotool(const QStringList &args) { x.run(QStringLiteral("xdotool"), args); }
 
     PrivateBus bus;
     XSession x{1512, 982};
@@ -98,7 +90,7 @@ TEST_F(SelfHealEndToEnd, TheWatchdogRestartsAStoppedHoverTimerOnce)
     ASSERT_TRUE(spinUntil([&] { return lines(watchdog) > 0; }, 6000)) << app.logText().toStdString();
     const double quiet = watchdog.match(app.log().filter(watchdog).first()).captured(1).toDouble();
     EXPECT_GT(quiet, 1.5);
-    EXPECT_LT(quiet, 4.0);
+    EXPECT_LE(quiet, 3.0); // noticed within about a second of passing 1.5 s
     spinFor(2500);
     EXPECT_EQ(lines(watchdog), 1);
 
@@ -240,4 +232,17 @@ TEST_F(SelfHealEndToEnd, ScriptedSelfTestsWriteTheirFindings)
     EXPECT_EQ(lines(QStringLiteral("SYSTEST skip toggle: not the test player")), 2);
     for (const char *step : {"start", "pick test player", "toggle", "toggle again", "next", "seek", "switch", "stack"})
         EXPECT_EQ(lines(QStringLiteral("SYSTEST %1: ").arg(QLatin1String(step))), 1) << step;
+}
+
+TEST_F(SelfHealEndToEnd, AChangeOfTheScreensRePlacesThePanel)
+{
+    launch();
+    const auto xrandr = [this](const QString &size) { x.run(QStringLiteral("xrandr"), {QStringLiteral("--fb"), size}); };
+    xrandr(QStringLiteral("1400x900"));
+    const QString line = app.waitForLine(QStringLiteral("Notch: NSWorkspaceScreensDidWakeNotification -> re-placing"), 3000);
+    EXPECT_FALSE(line.isEmpty()) << app.logText().toStdString();
+    xrandr(QStringLiteral("1512x982"));
+    spinFor(500);
+    x.movePointer(stripX, 0);
+    EXPECT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000)) << app.stateLine().toStdString();
 }

@@ -50,7 +50,7 @@ TEST(PanelRepair, StuckStateTable)
     };
     const double full = geometry.fullFrame.height;
     const Row rows[] = {
-        {"closed, not yet past hover delay + 0.3", 0.45, true, false, false, 10, 0, false},
+        {"closed, not yet past hover delay + 0.3", 0.44, true, false, false, 10, 0, false},
         {"closed, just past it", 0.46, true, false, false, 10, 0, true},
         {"strict hover off: never", 5, false, false, false, 10, 0, false},
         {"open at full height: healthy", 5, true, true, true, 10, full, false},
@@ -201,8 +201,9 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
         SCOPED_TRACE(row.name);
         const Watchdog::Decision d = Watchdog::tick(100 + row.quiet, 100, row.noTimer, row.unixSeconds);
         ASSERT_EQ(d.restartAfterQuiet.has_value(), row.restart.has_value());
-        if (row.restart)
+        if (row.restart) {
             EXPECT_NEAR(*d.restartAfterQuiet, *row.restart, 1e-9);
+        }
         EXPECT_EQ(d.placeSensor, row.sensor);
     }
 }

@@ -58,33 +58,42 @@ struct StackedWindow {
 };
 
 struct Stack {
-    QRect self;                        // the window's own rectangle
+    QRect self;                        // the window's own rectangle; empty when not mapped
     std::vector<StackedWindow> above;  // mapped input-output windows above it, bottom to top
 };
 
-// The window's place in the stack: its rectangle and the shown windows above it.
+// The window's place in the stack: its rectangle and the shown windows above it. A window that
+// was never created has no place yet: every shown window counts as above it.
 std::optional<Stack> readStack(const QWidget *window)
 {
     xcb_connection_t *c = x11::connection();
     const xcb_window_t root = x11::rootWindow();
-    if (!c || root == XCB_NONE || !window->testAttribute(Qt::WA_WState_Created))
+    if (!c || root == XCB_NONE)
         return std::nullopt;
-    const xcb_window_t self = topLevelOf(c, root, xcb_window_t(window->winId()));
-    if (self == XCB_NONE)
-        return std::nullopt;
+    xcb_window_t self = XCB_NONE;
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        self = topLevelOf(c, root, xcb_window_t(window->winId()));
+        if (self == XCB_NONE)
+            return std::nullopt;
+    }
     auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)
         return std::nullopt;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
-    int index = 0;
-    while (index < count && children[index] != self)
-        ++index;
-    if (index == count)
-        return std::nullopt;
+    int index = -1;
+    if (self != XCB_NONE) {
+        index = 0;
+        while (index < count && children[index] != self)
+            ++index;
+        if (index == count)
+            return std::nullopt;
+    }
 
     const QSet<xcb_window_t> own = ownWindows();
-    std::vector<xcb_window_t> candidates{self};
+    std::vector<xcb_window_t> candidates;
+    if (self != XCB_NONE)
+        candidates.push_back(self);
     for (int i = index + 1; i < count; ++i)
         if (!own.contains(children[i]))
             candidates.push_back(children[i]);
@@ -101,13 +110,10 @@ std::optional<Stack> readStack(const QWidget *window)
         auto g = reply(xcb_get_geometry_reply(c, geometries[i], nullptr));
         const bool shown = a && g && a->map_state == XCB_MAP_STATE_VIEWABLE;
         const QRect rect = g ? QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QRect();
-        if (i == 0) {
-            if (!shown)
-                return Stack{}; // not mapped: nothing of it can be seen
-            stack.self = rect;
-        } else if (shown && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+        if (candidates[i] == self)
+            stack.self = shown ? rect : QRect(); // not mapped: nothing of it can be seen
+        else if (shown && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
             stack.above.push_back({candidates[i], rect});
-        }
     }
     return stack;
 }
@@ -224,7 +230,7 @@ bool isOnScreen(const QWidget *window)
     if (!x11::connection())
         return true;
     const std::optional<Stack> stack = readStack(window);
-    if (!stack)
+    if (!stack || stack->self.isEmpty())
         return false;
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect desktop = primary ? QRect(QPoint(), primary->virtualSize() * primary->devicePixelRatio()) : stack->self;
