@@ -3,6 +3,10 @@
 // over the open panel is named, the sensor stays above the pill, a seek drag out of the panel
 // keeps it open, and the diagnostic self-tests write their lines. The screen is 1512 x 982
 // without a notch: the open panel is 480 x 136 at (516, 0), the pill 264 x 24 at (624, 0).
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -45,6 +49,59 @@ public:
 
 private:
     QProcess process_;
+};
+
+// Just enough of logind on a private bus: the Manager answers GetSession with one session, and
+// the test sends the session's and the manager's signals.
+class FakeLogind : public QDBusVirtualObject {
+public:
+    static constexpr const char *sessionPath = "/org/freedesktop/login1/session/_31";
+
+    explicit FakeLogind(const QString &address)
+        : connection_(QDBusConnection::connectToBus(address, QStringLiteral("fake-logind")))
+    {
+        connection_.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
+        registered_ = connection_.registerService(QStringLiteral("org.freedesktop.login1"));
+    }
+    ~FakeLogind() override
+    {
+        connection_.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+    }
+    bool registered() const { return registered_; }
+    bool asked() const { return asked_; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() != QLatin1String("GetSession"))
+            return false;
+        asked_ = true;
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(QLatin1String(sessionPath)))));
+        return true;
+    }
+    QString introspect(const QString &) const override { return {}; }
+
+    void sessionBecameActive()
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(sessionPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.freedesktop.login1.Session") << QVariantMap{{QStringLiteral("Active"), true}}
+               << QStringList();
+        connection_.send(signal);
+    }
+    void woke()
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << false;
+        connection_.send(signal);
+    }
+
+private:
+    QDBusConnection connection_;
+    bool registered_ = false;
+    bool asked_ = false;
 };
 
 class SelfHealEndToEnd : public ::testing::Test {
@@ -245,4 +302,23 @@ TEST_F(SelfHealEndToEnd, AChangeOfTheScreensRePlacesThePanel)
     spinFor(500);
     x.movePointer(stripX, 0);
     EXPECT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000)) << app.stateLine().toStdString();
+}
+
+TEST_F(SelfHealEndToEnd, WakeAndTheSessionBecomingActiveAgainRePlaceThePanel)
+{
+    // The private bus stands in for the system bus, with logind on it.
+    FakeLogind logind(bus.address());
+    ASSERT_TRUE(logind.registered());
+    launch({{QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address()}});
+    ASSERT_TRUE(spinUntil([&] { return logind.asked(); }, 3000)); // the app found its session
+    spinFor(300);                                                  // and listens to it
+
+    logind.sessionBecameActive();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Notch: NSWorkspaceSessionDidBecomeActiveNotification -> re-placing"), 3000)
+                     .isEmpty())
+        << app.logText().toStdString();
+    logind.woke();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Notch: NSWorkspaceDidWakeNotification -> re-placing"), 3000).isEmpty());
+    x.movePointer(stripX, 0);
+    EXPECT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000)); // hover still works
 }
