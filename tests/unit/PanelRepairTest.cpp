@@ -4,6 +4,8 @@
 // drag, the watchdog's rule, and the covering-window report.
 #include <gtest/gtest.h>
 
+#include "NoNotchScreen.h"
+
 #include "core/CoveringWindows.h"
 #include "core/PanelRepair.h"
 #include "core/Watchdog.h"
@@ -11,12 +13,7 @@
 using namespace velmora;
 
 namespace {
-const NotchGeometry geometry = [] {
-    ScreenFacts s;
-    s.frame = {0, 0, 1512, 982};
-    s.visibleFrame = {0, 0, 1512, 958};
-    return NotchGeometry::compute(s);
-}();
+const NotchGeometry &geometry = test::noNotchGeometry();
 
 // behindNotchRect is (656, 978, 200, 4); fullFrame (516, 846, 480, 136).
 constexpr Point inStrip{756, 982};
