@@ -92,8 +92,7 @@ void AppDelegate::updateHoverInterest()
     if (!hoverTimer_)
         return;
     // Every sample matters while open or while a hover or a repair is under way (its end must
-    // be seen).
-    // Otherwise only a pointer in the closed zone or behind the notch can change anything.
+    // be seen). Otherwise only a pointer in the closed zone or behind the notch can change anything.
     const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value() || repair.behindSince().has_value();
     const HoverPrefs prefs = hoverPrefs();
     const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)

@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "base/MainThread.h"
+#include "core/HoverZones.h"
 #include "core/Prefs.h"
 #include "core/Watchdog.h"
 #include "platform/WindowSystem.h"
@@ -51,8 +52,14 @@ void AppDelegate::repairIfStuck(Point p)
 {
     RepairFacts facts;
     facts.pointer = p;
-    facts.strictHover = Prefs::boolValue(Prefs::strictHover);
-    facts.hoverDuration = Prefs::doubleValue(Prefs::hoverDuration);
+    // The preferences matter only with the pointer in the strip: elsewhere it is not behind the
+    // notch whatever they say, and this runs on every check.
+    if (HoverZones::behindNotchZone(geometry).contains(p)) {
+        facts.strictHover = Prefs::boolValue(Prefs::strictHover);
+        facts.hoverDuration = Prefs::doubleValue(Prefs::hoverDuration);
+    } else {
+        facts.strictHover = false;
+    }
     facts.isExpanded = isExpanded;
     facts.panelOrderedIn = panel && panel->isVisible();
     facts.panelHeight = panel ? panel->frame().height : 0;
