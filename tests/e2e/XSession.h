@@ -29,6 +29,7 @@ public:
     void holdKey(const QString &keysym, int ms) const;
 
     struct Window {
+        QString id;       // "0x..."
         QRect geometry;   // absolute, top-left origin
         bool viewable;    // mapped and shown
     };
@@ -41,8 +42,10 @@ public:
     // What the screen shows in `area` (ImageMagick's import); a null image on failure.
     QImage capture(const QRect &area) const;
 
-private:
+    // Runs an X client on this display and returns its standard output once it exits (5 s at most).
     QString run(const QString &program, const QStringList &args) const;
+
+private:
 
     QProcess server_;
     QString display_;
