@@ -120,7 +120,8 @@ TEST_F(DesktopEndToEnd, PanelStaysAboveOrdinaryWindowsUnderOpenbox)
     const QString props = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), panel->id});
     EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295"))) << props.toStdString();
     const QString states = QRegularExpression(QStringLiteral("_NET_WM_STATE\\(ATOM\\) = ([^\\n]*)")).match(props).captured(1);
-    for (const char *state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+    // openbox says "every desktop" by _NET_WM_DESKTOP alone, without the sticky state.
+    for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
         EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " missing in: " << states.toStdString();
     EXPECT_TRUE(props.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"))) << props.toStdString();
 }

@@ -24,12 +24,12 @@ const QStringList installedFiles{
     QStringLiteral("share/icons/hicolor/scalable/apps/velmora.svg"),
 };
 
-struct Run {
+struct Finished {
     int status = -1;
     QString out;
 };
 
-Run run(const QString &program, const QStringList &args, int timeoutMs = 60000)
+Finished run(const QString &program, const QStringList &args, int timeoutMs = 60000)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -76,20 +76,20 @@ QStringList filesUnder(const QString &root)
 TEST(InstallEndToEnd, InstalledTreeRunsWithItsQuillfeed)
 {
     QTemporaryDir prefix;
-    const Run install = run(QStringLiteral(VELMORA_CMAKE), {QStringLiteral("--install"), VelmoraApp::buildDir(),
+    const Finished install = run(QStringLiteral(VELMORA_CMAKE), {QStringLiteral("--install"), VelmoraApp::buildDir(),
                                                             QStringLiteral("--prefix"), prefix.path()});
     ASSERT_EQ(install.status, 0) << install.out.toStdString();
     EXPECT_EQ(filesUnder(prefix.path()), installedFiles);
 
-    const Run validate = run(QStringLiteral("desktop-file-validate"), {prefix.filePath(QStringLiteral("share/applications/velmora.desktop"))});
+    const Finished validate = run(QStringLiteral("desktop-file-validate"), {prefix.filePath(QStringLiteral("share/applications/velmora.desktop"))});
     EXPECT_EQ(validate.status, 0) << validate.out.toStdString();
     EXPECT_TRUE(validate.out.trimmed().isEmpty()) << "warnings: " << validate.out.toStdString();
 
     const QString velmora = prefix.filePath(QStringLiteral("bin/velmora"));
-    const Run version = run(velmora, {QStringLiteral("--version")});
+    const Finished version = run(velmora, {QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QStringLiteral("velmora " VELMORA_VERSION "\n"));
-    const Run help = run(velmora, {QStringLiteral("--help")});
+    const Finished help = run(velmora, {QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: velmora"))) << help.out.toStdString();
 
@@ -115,7 +115,7 @@ TEST(InstallEndToEnd, InstalledTreeRunsWithItsQuillfeed)
 TEST(InstallEndToEnd, PackageHoldsExactlyTheInstalledFiles)
 {
     QTemporaryDir out;
-    const Run cpack = run(QStringLiteral(VELMORA_CPACK), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+    const Finished cpack = run(QStringLiteral(VELMORA_CPACK), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                                                           VelmoraApp::buildDir() + QStringLiteral("/CPackConfig.cmake"),
                                                           QStringLiteral("-B"), out.path()},
                           240000);
@@ -124,7 +124,7 @@ TEST(InstallEndToEnd, PackageHoldsExactlyTheInstalledFiles)
     ASSERT_TRUE(QFileInfo::exists(deb)) << cpack.out.toStdString();
 
     // dpkg-deb -c lists "perms owner size date time ./usr/...": keep the files' paths.
-    const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
+    const Finished contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
     ASSERT_EQ(contents.status, 0) << contents.out.toStdString();
     QStringList packaged;
     for (const QString &line : contents.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -9,6 +9,8 @@
 #include "support/Wait.h"
 
 using namespace velmora;
+using velmora::test::spinFor;
+using velmora::test::spinUntil;
 
 TEST(SettingsDaemonMediaKeyTap, FoundOnlyWhileADaemonHoldsTheKeys)
 {
