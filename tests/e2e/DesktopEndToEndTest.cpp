@@ -6,9 +6,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "VelmoraApp.h"
+#include "SessionTest.h"
 #include "XClient.h"
-#include "XSession.h"
 #include "support/FakeSettingsDaemon.h"
 #include "support/MpvPlayer.h"
 #include "support/PrivateBus.h"
@@ -17,20 +16,9 @@
 using namespace velmora::test;
 
 namespace {
-class DesktopEndToEnd : public ::testing::Test {
+class DesktopEndToEnd : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        x.movePointer(100, 500);
-    }
-    bool trackShown() { return spinUntil([this] { return app.field(QStringLiteral("pill")) == 1; }, 20000); }
     static QString mpvStatus() { return playerctl({QStringLiteral("status")}); }
-
-    PrivateBus bus;
-    XSession x{1512, 982};
-    VelmoraApp app;
 };
 } // namespace
 
