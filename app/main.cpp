@@ -1,6 +1,5 @@
-// Velmora's entry point: answers --help and --version, builds the main menu and the controller,
-// keeps the app off the taskbar (accessory), and runs the event loop. The controller's launch
-// runs once the loop has started.
+// Velmora's entry point: builds the main menu and the controller, keeps the app off the taskbar
+// (accessory), and runs the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -11,7 +10,7 @@
 #include "views/MainMenu.h"
 
 namespace {
-// Answers the informational options before anything starts; false for anything else.
+// Answers --version and --help before anything starts; false for anything else.
 bool answeredOption(int argc, char **argv)
 {
     const char *option = argc > 1 ? argv[1] : "";
