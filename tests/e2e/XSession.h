@@ -42,7 +42,7 @@ public:
     // What the screen shows in `area` (ImageMagick's import); a null image on failure.
     QImage capture(const QRect &area) const;
 
-    // Runs an X client on this display and returns its standard output once it exits (5 s at most).
+    // Runs an X tool (xdotool, xrandr, ...) against this display and returns its output.
     QString run(const QString &program, const QStringList &args) const;
 
 private:

@@ -1,6 +1,6 @@
-// The top space on X11: frameless stay-on-top windows, managed as panels by the window manager
-// (X11PanelHints) or, with none running, bypassing it; raised again on every add, since a bare X
-// server keeps nothing on top by itself.
+// The top space on X11: windows that bypass the window manager (so nothing constrains them off
+// the top bar, and they show on every desktop), flagged stay-on-top, and raised again on every
+// add, since a bare X server keeps nothing on top by itself.
 #include "platform/TopSpace.h"
 
 #include <QWidget>
@@ -11,6 +11,7 @@ namespace velmora::TopSpace {
 
 void prepare(QWidget *window)
 {
+    // Under a window manager they are managed as docks rather than bypassing it (X11PanelHints).
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | x11::joinWindowManager(window) |
                            Qt::NoDropShadowWindowHint);
