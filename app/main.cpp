@@ -2,6 +2,8 @@
 // (accessory), and runs the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
@@ -9,8 +11,31 @@
 #include "platform/WindowingPlatform.h"
 #include "views/MainMenu.h"
 
+namespace {
+// Answers --version and --help before anything starts; false for anything else.
+bool answeredOption(int argc, char **argv)
+{
+    const char *option = argc > 1 ? argv[1] : "";
+    if (!std::strcmp(option, "--version")) {
+        std::printf("velmora %s\n", VELMORA_VERSION);
+        return true;
+    }
+    if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h")) {
+        std::printf("Usage: velmora [--help | --version]\n"
+                    "Shows what is playing in a panel around the screen's camera notch (or a notch-sized\n"
+                    "area at the top centre). Push the pointer up into the notch to open it.\n"
+                    "Settings: ~/.config/Velmora/Velmora.ini\n");
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (answeredOption(argc, argv))
+        return 0;
+
     // The panel repaints small areas often (the bars, the scrolling title). Through X shared
     // memory each of them costs a completion round trip; sent inline they cost less than half.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))

@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Velmora needs to build, run and test. Does nothing when all
-# are present already. Runs apt-get directly as root, otherwise through sudo.
+# Installs the Debian 12 packages Velmora needs. Usage: install-deps.sh [run|package|all]
+#   run: what building and running the application needs;
+#   package: that, plus what making its Debian package needs;
+#   all (the default): all of that, plus the tests, the pictures and the benchmarks.
+# Does nothing when all are present already. Runs apt-get directly as root, otherwise through sudo.
 set -euo pipefail
 
-packages=(
-  # build
+group="${1:-all}"
+
+build=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libgl-dev
   libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev libxcb-randr0-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
-  fonts-material-design-icons-iconfont
-  # tests: real players, a private bus, an X server, pointer control, screenshots
+)
+run=(
+  perl fonts-material-design-icons-iconfont
+)
+package=(
+  # the Debian package: dpkg-shlibdeps reads the linked libraries, file tells CPack what is ELF
+  dpkg-dev file
+)
+extra=(
+  # tests: real players, a private bus, an X server, a window manager, pointer control, screenshots
   libgtest-dev libgmock-dev
-  dbus dbus-bin xvfb xdotool x11-utils x11-xserver-utils
+  dbus dbus-bin xvfb openbox xdotool x11-utils x11-xserver-utils
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
-  imagemagick gnome-keyring libsecret-tools perl
+  imagemagick gnome-keyring libsecret-tools
+  desktop-file-utils
+  # the icon's PNG, drawn from its SVG
+  librsvg2-bin
   # benchmarks
   valgrind
 )
+
+case "$group" in
+  run) packages=("${build[@]}" "${run[@]}") ;;
+  package) packages=("${build[@]}" "${run[@]}" "${package[@]}") ;;
+  all) packages=("${build[@]}" "${run[@]}" "${package[@]}" "${extra[@]}") ;;
+  *) echo "usage: $0 [run|package|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "VelmoraApp.h"
-#include "XSession.h"
+#include "SessionTest.h"
 #include "support/MpvPlayer.h"
 #include "support/PrivateBus.h"
 #include "support/Wait.h"
@@ -23,21 +22,7 @@ const int barLeft = 688, barWidth = 118, barY = 87;
 
 double mpvPosition() { return playerctl({QStringLiteral("position")}).toDouble(); }
 
-class CommandsEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        x.movePointer(100, 500);
-    }
-    // Waits until a track is shown (the pill only stays for a track).
-    bool trackShown() { return spinUntil([this] { return app.field(QStringLiteral("pill")) == 1; }, 20000); }
-
-    PrivateBus bus;
-    XSession x{1512, 982};
-    VelmoraApp app;
-};
+class CommandsEndToEnd : public SessionTest {};
 } // namespace
 
 TEST_F(CommandsEndToEnd, PanelButtonsControlMpv)

@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "VelmoraApp.h"
-#include "XSession.h"
+#include "SessionTest.h"
 #include "support/LocalHttpServer.h"
 #include "support/MpvPlayer.h"
 #include "support/PrivateBus.h"
@@ -50,24 +49,14 @@ int whitePixels(const QImage &image, const QRect &area)
     return n;
 }
 
-class RenderEndToEnd : public ::testing::Test {
+class RenderEndToEnd : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        x.movePointer(100, 500);
-    }
 
     bool panelAt(const QRect &frame)
     {
         const auto w = x.window(QStringLiteral("Velmora panel"));
         return w && w->viewable && w->geometry == frame;
     }
-
-    PrivateBus bus;
-    XSession x{1512, 982};
-    VelmoraApp app;
 };
 } // namespace
 

@@ -53,7 +53,7 @@ bool VelmoraApp::launch(const QString &display, const QMap<QString, QString> &sw
     // The app starts with SIGUSR1 ignored (inherited) until it installs its dump, so an early ask
     // is lost instead of ending it.
     ::signal(SIGUSR1, SIG_IGN);
-    app_.start(buildDir() + QStringLiteral("/bin/velmora"), {});
+    app_.start(executable.isEmpty() ? buildDir() + QStringLiteral("/bin/velmora") : executable, {});
     if (!app_.waitForStarted(5000))
         return false;
     return spinUntil([this] { return stateLine().contains(QStringLiteral("zone={{656, 978}, {200, 4}}")); }, 15000);

@@ -37,6 +37,8 @@ public:
     QString configDir() const { return config_.path(); }
 
     static QString buildDir();
+    // The executable launched: the build tree's bin/velmora unless set (an installed one).
+    QString executable;
 
 private:
     QTemporaryDir config_;

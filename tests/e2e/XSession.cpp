@@ -78,6 +78,7 @@ std::optional<XSession::Window> XSession::window(const QString &title) const
         return field.match(info).captured(1).toInt();
     };
     Window w;
+    w.id = found.captured(1);
     w.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
     w.viewable = info.contains(QStringLiteral("Map State: IsViewable"));
     return w;

@@ -29,6 +29,7 @@ public:
     void holdKey(const QString &keysym, int ms) const;
 
     struct Window {
+        QString id;       // "0x..."
         QRect geometry;   // absolute, top-left origin
         bool viewable;    // mapped and shown
     };

@@ -1,6 +1,6 @@
 // Media keys on X11: a checked grab of XF86AudioPlay/Next/Prev/Forward/Rewind on every keycode
 // that carries them, read through Qt's native event filter. Never decides what a key does.
-#include "platform/MediaKeyTap.h"
+#include "platform/linux/X11MediaKeyTap.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -150,7 +150,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<MediaKeyTap> MediaKeyTap::create()
+std::unique_ptr<MediaKeyTap> makeX11MediaKeyTap()
 {
     return std::make_unique<X11MediaKeyTap>();
 }

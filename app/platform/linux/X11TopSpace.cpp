@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/linux/X11PanelHints.h"
+
 namespace velmora::TopSpace {
 
 namespace {
@@ -32,8 +34,9 @@ bool shown(const QWidget *window)
 
 void prepare(QWidget *window, int level)
 {
+    // Under a window manager they are managed as docks rather than bypassing it (X11PanelHints).
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowDoesNotAcceptFocus | x11::joinWindowManager(window) |
                            Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_X11DoNotAcceptFocus);

@@ -1,0 +1,115 @@
+// Velmora on a desktop rather than a bare X server: media keys from a settings daemon that holds
+// them (a fake GNOME daemon on the private bus, a real mpv), the X11 grab when no daemon runs,
+// and the panel under a real window manager (openbox): sticky, above ordinary windows, out of
+// the task bar and pager, undecorated, never focused by a hover. The screen is 1512 x 982
+// without a notch, so the notch strip is at the top centre.
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "SessionTest.h"
+#include "XClient.h"
+#include "support/FakeSettingsDaemon.h"
+#include "support/MpvPlayer.h"
+#include "support/PrivateBus.h"
+#include "support/Wait.h"
+
+using namespace velmora::test;
+
+namespace {
+class DesktopEndToEnd : public SessionTest {
+protected:
+    static QString mpvStatus() { return playerctl({QStringLiteral("status")}); }
+};
+} // namespace
+
+TEST_F(DesktopEndToEnd, KeysComeFromTheSettingsDaemonWhenItHoldsThem)
+{
+    FakeSettingsDaemon daemon(bus.address());
+    ASSERT_TRUE(daemon.registered());
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media keys: through the settings daemon (org.gnome.SettingsDaemon.MediaKeys)"), 5000)
+                     .isEmpty())
+        << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return daemon.calls.contains(QStringLiteral("GrabMediaPlayerKeys(Velmora, 0)")); }, 5000))
+        << daemon.calls.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+
+    // A press meant for another application changes nothing.
+    daemon.press(QStringLiteral("Rhythmbox"), QStringLiteral("Play"));
+    spinFor(1000);
+    EXPECT_EQ(mpvStatus(), QStringLiteral("Playing"));
+    EXPECT_TRUE(app.log().filter(QStringLiteral("Media key playPause pressed")).isEmpty()) << app.logText().toStdString();
+
+    // Velmora's own: mpv is the system's player and the one shown, so the key goes to it.
+    daemon.press(QStringLiteral("Velmora"), QStringLiteral("Play"));
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> left to macOS"), 5000).isEmpty())
+        << app.logText().toStdString();
+    EXPECT_TRUE(spinUntil([] { return mpvStatus() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
+    daemon.press(QStringLiteral("Velmora"), QStringLiteral("Play"));
+    EXPECT_TRUE(spinUntil([] { return mpvStatus() == QLatin1String("Playing"); }, 3000)) << app.logText().toStdString();
+    EXPECT_EQ(app.log().filter(QStringLiteral("Media key playPause pressed")).size(), 2) << "one decision per signal";
+}
+
+TEST_F(DesktopEndToEnd, KeysAreGrabbedOnX11WithoutASettingsDaemon)
+{
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media keys: through an X11 key grab"), 5000).isEmpty()) << app.logText().toStdString();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media keys: listening"), 5000).isEmpty()) << app.logText().toStdString();
+}
+
+TEST_F(DesktopEndToEnd, PanelStaysAboveOrdinaryWindowsUnderOpenbox)
+{
+    std::unique_ptr<XClient> openbox;
+    ASSERT_TRUE(startOpenbox(x, openbox)) << "openbox did not start";
+    x.setBackground(QStringLiteral("#000000"));
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+
+    // An ordinary window across the top of the screen, focused and raised.
+    XClient cover(x.display(), QStringLiteral("xmessage"),
+                  {QStringLiteral("-name"), QStringLiteral("cover"), QStringLiteral("-title"), QStringLiteral("cover"),
+                   QStringLiteral("-bg"), QStringLiteral("#ff0000"), QStringLiteral("-geometry"), QStringLiteral("1000x300+256+0"),
+                   QStringLiteral(" ")});
+    std::optional<XSession::Window> coverWindow;
+    ASSERT_TRUE(spinUntil([&] { return (coverWindow = x.window(QStringLiteral("cover"))) && coverWindow->viewable; }, 10000));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^cover$"),
+                                      QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    const auto activeWindow = [&] {
+        return x.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).section(QLatin1Char('#'), 1).trimmed();
+    };
+    const QString coverActive = activeWindow();
+    ASSERT_FALSE(coverActive.isEmpty());
+
+    // Opened by hover: it shows without taking the focus.
+    x.movePointer(756, 1);
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 1; }, 5000)) << app.logText().toStdString();
+    spinFor(600); // the open animation
+    const auto panel = x.window(QStringLiteral("Velmora panel"));
+    ASSERT_TRUE(panel && panel->viewable);
+    EXPECT_EQ(panel->geometry.top(), 0) << "the window manager keeps the panel at the top edge";
+    EXPECT_EQ(activeWindow(), coverActive) << "the panel took the focus";
+
+    // Raised again over the top of the screen, the ordinary window still lies below the panel.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^cover$"), QStringLiteral("windowraise")});
+    spinFor(300);
+    const QImage shot = x.capture(QRect(0, 0, 1512, 400));
+    ASSERT_FALSE(shot.isNull());
+    const auto isCover = [&](int px, int py) { return near(shot.pixel(px, py), QColor(255, 0, 0), 8); };
+    EXPECT_TRUE(isCover(300, 150)) << "the ordinary window is on screen beside the panel";
+    const QRect inside = panel->geometry.adjusted(20, 10, -20, -20);
+    int covered = 0;
+    for (int py = inside.top(); py <= inside.bottom(); py += 4)
+        for (int px = inside.left(); px <= inside.right(); px += 4)
+            covered += isCover(px, py);
+    EXPECT_EQ(covered, 0) << "the ordinary window covers part of the open panel";
+
+    // What the window manager made of it.
+    const QString props = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), panel->id});
+    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295"))) << props.toStdString();
+    const QString states = QRegularExpression(QStringLiteral("_NET_WM_STATE\\(ATOM\\) = ([^\\n]*)")).match(props).captured(1);
+    // openbox says "every desktop" by _NET_WM_DESKTOP alone, without the sticky state.
+    for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+        EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " missing in: " << states.toStdString();
+    EXPECT_TRUE(props.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"))) << props.toStdString();
+}
