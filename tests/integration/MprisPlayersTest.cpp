@@ -75,8 +75,13 @@ TEST_F(MprisPlayersTest, EveryAnsweringPlayerIsReadAndNamedWithinTheBound)
     QtMprisService service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-test")), {data.path()});
 
     qint64 elapsed = 0;
-    QList<MprisReading> readings = read(service, &elapsed);
-    EXPECT_EQ(byBus(readings), "chromium.instance4242=org.chromium.Chromium:Page Song+ mpv=mpv:Tone One+ "
+    QList<MprisReading> readings;
+    // mpv names its file until it has read the tags.
+    ASSERT_TRUE(spinUntil([&] {
+        readings = read(service, &elapsed);
+        return byBus(readings).contains(QStringLiteral("Tone One"));
+    }, 10000)) << byBus(readings).toStdString();
+    EXPECT_EQ(byBus(readings).toStdString(), "chromium.instance4242=org.chromium.Chromium:Page Song+ mpv=mpv:Tone One+ "
                                "tuner_app.instance7=org.example.Tuner:Fake Song-")
         << "the hung player is left out";
     EXPECT_LT(elapsed, QtMprisService::readBoundMs + 1500) << "the hung player is not waited for past the bound";

@@ -14,15 +14,13 @@
 
 #include "base/SerialQueue.h"
 #include "core/PlayerIdentity.h"
+#include "platform/linux/MprisNames.h"
 
 namespace velmora {
 
 namespace {
 const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+using namespace Mpris;
 
 SerialQueue &readQueue() { return SerialQueue::shared("velmora.mpris"); }
 SerialQueue &commandQueue() { return SerialQueue::shared("velmora.mpris.commands"); }
