@@ -16,6 +16,8 @@ build=(
 )
 run=(
   perl fonts-material-design-icons-iconfont
+  # SVG application icons of the icon themes
+  libqt6svg6
 )
 package=(
   # the Debian package: dpkg-shlibdeps reads the linked libraries, file tells CPack what is ELF
