@@ -16,6 +16,7 @@ packages=(
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
   imagemagick gnome-keyring libsecret-tools perl
+  desktop-file-utils
   # benchmarks
   valgrind
 )

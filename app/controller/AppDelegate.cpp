@@ -88,12 +88,15 @@ void AppDelegate::applicationDidFinishLaunching()
     schedulePoll(0.1);
     readLaunchSwitches();
     installMediaKeyHandlers();
+    readLateSwitches();
 }
 
 void AppDelegate::applySettings()
 {
     applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
     setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
+    if (settings_)
+        settings_->applyPolicy();
 
     if (Prefs::boolValue(Prefs::showInMenuBar))
         buildStatusItem();
@@ -135,11 +138,6 @@ void AppDelegate::togglePin()
         expand();
     else
         collapse();
-}
-
-void AppDelegate::openSettings()
-{
-    // The settings window is not part of this build yet.
 }
 
 void AppDelegate::openSpotify()

@@ -18,6 +18,7 @@
 #include "core/Media.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelMode.h"
+#include "controller/SettingsWindowController.h"
 #include "platform/HoverTicker.h"
 
 namespace velmora {
@@ -49,7 +50,10 @@ public:
     void applySettings();
     void buildStatusItem();
     void togglePin();
-    void openSettings();
+    // Shows the settings window: at its top, or with section "spotify" at the Spotify card.
+    void openSettings(const QString &section = QString());
+    // The running application was opened again (a second start): shows the settings window.
+    void applicationShouldHandleReopen();
     void openSpotify();
 
     // Poll cycle (AppDelegatePoll.cpp).
@@ -97,6 +101,11 @@ public:
     void openRow(const Track &track);
     void playPauseRow(const Track &track);
     void nextRow(const Track &track);
+
+    // The settings window, created on first use (AppDelegateSettings.cpp).
+    SettingsWindowController *settings();
+    // The settings window when it exists; null before its first use.
+    SettingsWindowController *settingsIfCreated() const { return settings_; }
 
     // Media keys (AppDelegateMediaKeys.cpp).
     // Decides and sends one key press; true when Velmora handled it.
@@ -149,6 +158,9 @@ private:
     bool pillStays() const; // a track is shown and the pill is on
     void rePlace(const QString &reason);
     void readLaunchSwitches();
+    void readLateSwitches();
+    void testMenuKey(const QString &letter);
+    void testPaste();
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);
@@ -165,6 +177,7 @@ private:
     bool fillTestStrip();
     void requestStackImages(const QList<Track> &all);
     void showArtwork(const QImage &image);
+    SettingsWindowController::Account spotifyCardAccount();
 
     const Clock &clock_;
     double primaryTop_ = 0;
@@ -174,6 +187,7 @@ private:
     QTimer *tickTimer_ = nullptr;
     QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
+    SettingsWindowController *settings_ = nullptr;
 };
 
 } // namespace velmora

@@ -12,7 +12,9 @@
 #include "platform/WindowSystem.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
+#include "views/MainMenu.h"
 #include "views/RootView.h"
+#include "views/settings/SettingsWindow.h"
 
 namespace velmora {
 
@@ -92,6 +94,8 @@ void AppDelegate::snapshot(const QString &path)
     image.save(path, "PNG"); // a failed write is ignored
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
                 .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
+    if (settings_ && settings_->isVisible()) // a failed write is ignored
+        settings_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
                 .arg(path, describe(state), velmora::describe(panel->frame()))
                 .arg(NotchPanel::level));
@@ -103,9 +107,58 @@ void AppDelegate::readLaunchSwitches()
         togglePin();
     if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
         panelMode = PanelMode::stack;
+    const QString settingsSection = qEnvironmentVariable("VELMORA_SETTINGS");
+    if (settingsSection == QLatin1String("1"))
+        openSettings();
+    else if (settingsSection == QLatin1String("spotify"))
+        openSettings(settingsSection);
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+    const QString testKey = qEnvironmentVariable("VELMORA_TEST_KEY");
+    if (testKey.size() == 1 && testKey.at(0).isLetter())
+        QTimer::singleShot(2000, this, [this, testKey] { testMenuKey(testKey.toLower()); });
+}
+
+void AppDelegate::readLateSwitches()
+{
+    if (qEnvironmentVariable("VELMORA_TEST_PASTE") == QLatin1String("1"))
+        QTimer::singleShot(2000, this, &AppDelegate::testPaste);
+}
+
+void AppDelegate::testMenuKey(const QString &letter)
+{
+    // Ctrl stands for the Command key of the menus here.
+    settings()->show();
+    const QKeySequence keys(QStringLiteral("Ctrl+") + letter.toUpper());
+    const MainMenu *menu = MainMenu::instance();
+    const bool handled = menu && menu->performKeyEquivalent(keys);
+    QTimer::singleShot(1500, this, [this, letter, handled] {
+        const QWidget *w = settings()->window();
+        logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
+                    .arg(letter)
+                    .arg(int(handled))
+                    .arg(int(w->isVisible()))
+                    .arg(int(w->isMinimized())));
+    });
+}
+
+void AppDelegate::testPaste()
+{
+    // The paste path of the Spotify card: the Paste button, then the menu's Paste into the field.
+    SettingsWindowController *s = settings();
+    s->show(SettingsWindowController::Section::spotify);
+    s->pasteClientID();
+    QLineEdit *field = s->window()->clientField;
+    logLine(QStringLiteral("PASTETEST pasteClientID -> field='%1' focused=%2 cursor=%3")
+                .arg(field->text())
+                .arg(int(field->hasFocus()))
+                .arg(field->cursorPosition()));
+    field->setFocus();
+    field->selectAll();
+    const MainMenu *menu = MainMenu::instance();
+    const bool handled = menu && menu->performKeyEquivalent(QKeySequence(Qt::CTRL | Qt::Key_V));
+    logLine(QStringLiteral("PASTETEST menu paste -> field='%1' handled=%2").arg(field->text()).arg(int(handled)));
 }
 
 } // namespace velmora
