@@ -33,6 +33,10 @@ QLineEdit { color: white; background: rgba(255,255,255,0.08); border: 1px solid 
             border-radius: 6px; padding: 3px 6px; }
 QLineEdit:focus { border: 1px solid #0a84ff; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius: 3px; min-height: 30px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )";
 
 // A card of fixed rows in a titled section.
