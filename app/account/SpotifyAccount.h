@@ -2,7 +2,8 @@
 // listener (OAuth with PKCE, no client secret), authenticated Web API requests and Liked Songs.
 // Every completion and onChange runs on the main thread. Never logs or shows a token.
 #pragma once
-#include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,7 +32,6 @@ public:
     using ApiCompletion = std::function<void(std::optional<QByteArray> data, int status, std::optional<QString> message)>;
 
     static constexpr quint16 port = 8972;
-    static constexpr int signInTimeoutMs = 300'000;
 
     // The process-wide account, with the platform's secret store; created on first use.
     static SpotifyAccount &shared();
@@ -54,8 +54,8 @@ public:
     // True while a sign-in waits for the browser or exchanges its code.
     bool isSigningIn() const;
 
-    // Starts a sign-in; `completion` runs exactly once. An earlier sign-in still under way is
-    // abandoned (its listener closed; its completion never runs).
+    // Starts a sign-in; `completion` runs exactly once. A new sign-in closes the listener of an
+    // earlier one still under way; that one then ends at its own time-out.
     void connect(Completion completion);
     // Forgets the account (refresh token, "spotifyUser", the access token), then calls onChange.
     void disconnect();
@@ -75,23 +75,30 @@ public:
     static QUrl accountsBase();
     static QUrl apiBase();
 
+    // How long a sign-in waits for the browser; tests shorten it.
+    int signInTimeoutMs = 300'000;
     // Test hooks: the access token's expiry on the injected clock (seconds), and whether one is held.
     double accessTokenExpiry() const { return expires_; }
     bool hasAccessToken() const { return accessToken_.has_value(); }
 
-private:
-    struct SignIn;
-
-    void loadRefreshToken();
-    void storeRefreshToken(const QString &token, std::function<void(std::optional<QString>)> done);
-    void finish(const std::shared_ptr<SignIn> &signIn, std::optional<QString> message);
-    void handleConnection(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
-                          std::function<void(QByteArray)> reply);
-    void exchange(const std::shared_ptr<SignIn> &signIn, const QString &code);
-    void tokenRequest(const QList<QPair<QString, QString>> &fields, Completion completion);
-    void withToken(std::function<void(std::optional<QString> token, std::optional<QString> message)> completion);
+    // An authenticated Web API request (path starting with "/v1/", optional JSON body).
     void api(const QString &method, const QString &path, const std::optional<QByteArray> &json,
              ApiCompletion completion);
+
+private:
+    struct SignIn;
+    using TokenCompletion = std::function<void(std::optional<QString> token, std::optional<QString> message)>;
+
+    // Runs `next` once the stored refresh token has been looked up (at once when it is known).
+    void whenTokenKnown(std::function<void()> next);
+    void tokenKnown();
+    void storeRefreshToken(const QString &token, Completion done);
+    void finish(const std::shared_ptr<SignIn> &signIn, std::optional<QString> message);
+    void handleRequest(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
+                       const std::function<void(QByteArray)> &reply);
+    void exchange(const std::shared_ptr<SignIn> &signIn, const QString &code);
+    void tokenRequest(const QList<QPair<QString, QString>> &fields, Completion completion);
+    void withToken(TokenCompletion completion);
 
     std::shared_ptr<SecretStore> store_;
     const Clock &clock_;
@@ -103,6 +110,7 @@ private:
     bool tokenLoaded_ = false;
     bool tokenLoading_ = false;
     int tokenGeneration_ = 0;             // bumped by every write or removal; stale reads are dropped
+    QList<std::function<void()>> tokenWaiters_;
 
     std::shared_ptr<SignIn> signIn_;      // the sign-in under way
 };
