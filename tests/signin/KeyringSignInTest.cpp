@@ -41,11 +41,29 @@ QStringList filesHolding(const QByteArray &secret)
     return found;
 }
 
+// The keyring library's bus connection ends the process when its bus goes away while events still
+// run (GLib's exit-on-close), so the keyring tests share one bus, stopped after the last test.
+// It starts no service on demand: a keyring is there only when a test starts one.
+class KeyringBus : public ::testing::Environment {
+public:
+    static test::PrivateBus &get()
+    {
+        if (!bus_)
+            bus_ = std::make_unique<test::PrivateBus>(false);
+        return *bus_;
+    }
+    void TearDown() override { bus_.reset(); }
+
+private:
+    static inline std::unique_ptr<test::PrivateBus> bus_;
+};
+[[maybe_unused]] const auto *keyringBus = ::testing::AddGlobalTestEnvironment(new KeyringBus);
+
 class KeyringSignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        ASSERT_FALSE(KeyringBus::get().address().isEmpty()) << "dbus-daemon did not start";
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
         qputenv("VELMORA_NO_BROWSER", "1");
         web.useInPreferences();
@@ -76,7 +94,6 @@ protected:
         }
     }
 
-    test::PrivateBus bus{false}; // no keyring starts by itself on this bus
     FakeSpotifyWeb web;
     test::LogCapture log;
 };
