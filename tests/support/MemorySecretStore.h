@@ -48,7 +48,10 @@ private:
     {
         return unavailable ? std::optional<QString>(QStringLiteral("no Secret Service")) : std::nullopt;
     }
-    static void later(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }
+    // Dropped with the store when it goes first.
+    void later(std::function<void()> f) { QTimer::singleShot(0, &context_, std::move(f)); }
+
+    QObject context_;
 };
 
 } // namespace velmora::test

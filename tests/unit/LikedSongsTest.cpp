@@ -35,6 +35,7 @@ protected:
     {
         clearPrefs();
         app = std::make_unique<AppDelegate>(clock);
+        app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); }; // polls keep the shown state
         web.useInPreferences();
         Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
         store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("R0"));
@@ -64,8 +65,8 @@ protected:
     bool showsLiked() const { return app->player->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
     int calls(const QString &prefix) const
     {
-        return int(std::count_if(web.apiCalls().cbegin(), web.apiCalls().cend(),
-                                 [&](const QString &c) { return c.startsWith(prefix); }));
+        const QStringList all = web.apiCalls();
+        return int(std::count_if(all.cbegin(), all.cend(), [&](const QString &c) { return c.startsWith(prefix); }));
     }
 
     ManualClock clock;

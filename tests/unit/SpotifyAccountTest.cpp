@@ -179,11 +179,12 @@ TEST_F(SpotifyAccountTest, WebApiFailuresBecomeMessages)
         const std::optional<QString> m = like(true);
         ASSERT_TRUE(m) << c.name;
         EXPECT_TRUE(m->startsWith(c.message)) << c.name << " " << m->toStdString();
-        if (c.answer.status >= 400 && !c.answer.drop)
+        if (c.answer.status >= 400 && !c.answer.drop) {
             EXPECT_TRUE(log.lines().contains(QStringLiteral("Spotify PUT /v1/me/library?uris=spotify:track:T1 -> %1 %2")
                                                  .arg(c.answer.status)
                                                  .arg(QString::fromUtf8(c.answer.body))))
                 << c.name;
+        }
     }
     // A lookup that fails is silent: no answer.
     web.server.route("/v1/me/library/contains", FakeSpotifyWeb::json(503, "busy"));

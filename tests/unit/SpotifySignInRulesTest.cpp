@@ -185,8 +185,9 @@ TEST(SpotifyAnswers, TokenAnswers)
     for (const Case &c : cases) {
         const auto a = readTokenAnswer(c.status, c.body);
         EXPECT_EQ(a.accessToken, c.access) << c.name;
-        if (c.access)
+        if (c.access) {
             EXPECT_EQ(a.lifetime, c.lifetime) << c.name;
+        }
         EXPECT_EQ(a.refreshToken, c.refresh) << c.name;
         EXPECT_EQ(a.message, c.message) << c.name;
         EXPECT_EQ(a.grantGone, c.grantGone) << c.name;
