@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class NotchPanel;
 class NotchSensor;
 class PlayerView;
 class RootView;
+class SpotifyAccount;
 class StatsRefresher;
 class StatusItem;
 class SystemEvents;
@@ -55,6 +57,10 @@ public:
     // The running application was opened again (a second start): shows the settings window.
     void applicationShouldHandleReopen();
     void openSpotify();
+
+    // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.
+    void refreshLiked(const Track &t);
+    void toggleLiked();
 
     // Poll cycle (AppDelegatePoll.cpp).
     void schedulePoll(double after);
@@ -125,11 +131,17 @@ public:
     ArtworkCache *art = nullptr;
     MediaKeys *mediaKeys = nullptr;
     StatsRefresher *stats = nullptr;
+    // The Spotify account (the process-wide one unless a test hands in its own before launch).
+    SpotifyAccount *account = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
     PanelMode panelMode = PanelMode::player;
     QHash<QString, QImage> stackImages; // the stack rows' artwork by track key
+    QHash<QString, bool> likedCache;    // in Liked Songs, by track key; emptied when the account changes
+    QSet<QString> likedPending;         // track keys whose lookup is in flight
+    // The last failed like, for the settings window's Spotify card to show in the error colour.
+    QString spotifyError;
     bool isExpanded = false;
     bool pinned = false;
     bool pillHovered = false;
@@ -161,6 +173,8 @@ private:
     void readLateSwitches();
     void testMenuKey(const QString &letter);
     void testPaste();
+    void testSignIn();
+    void testLiked(const QString &trackID);
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);

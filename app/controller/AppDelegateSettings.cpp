@@ -3,8 +3,8 @@
 // Spotify account.
 #include "controller/AppDelegate.h"
 
+#include "account/SpotifyAccount.h"
 #include "controller/SettingsWindowController.h"
-#include "core/Prefs.h"
 #include "sources/MediaKeys.h"
 
 namespace velmora {
@@ -25,26 +25,35 @@ SettingsWindowController *AppDelegate::settings()
 
 void AppDelegate::openSettings(const QString &section)
 {
-    settings()->show(section == QLatin1String("spotify") ? SettingsWindowController::Section::spotify
-                                                          : SettingsWindowController::Section::top);
+    if (section != QLatin1String("spotify")) {
+        settings()->show();
+        return;
+    }
+    // A failed like leaves its message for the Spotify card's status line.
+    if (spotifyError.isEmpty()) {
+        settings()->show(SettingsWindowController::Section::spotify);
+    } else {
+        settings()->showSpotifyError(spotifyError);
+        spotifyError.clear();
+    }
 }
 
 void AppDelegate::applicationShouldHandleReopen() { openSettings(); }
 
 SettingsWindowController::Account AppDelegate::spotifyCardAccount()
 {
-    // The sign-in is not part of this build yet: the card keeps the client ID and says so.
-    SettingsWindowController::Account account;
-    const QString idKey = QString::fromLatin1(Prefs::spotifyClientIDKey);
-    account.clientID = [idKey] { return Prefs::stringValue(idKey).trimmed(); };
-    account.setClientID = [idKey](const QString &id) { Prefs::setString(idKey, id.trimmed()); };
-    account.user = [] { return Prefs::stringValue(QString::fromLatin1(Prefs::spotifyUserKey)); };
-    account.isConnected = [] { return false; };
-    account.connect = [](std::function<void(std::optional<QString>)> done) {
-        done(QStringLiteral("Signing in to Spotify is not available in this build."));
+    SettingsWindowController::Account card;
+    const QPointer<SpotifyAccount> spotify(account);
+    card.clientID = [spotify] { return spotify ? spotify->clientID() : QString(); };
+    card.setClientID = [spotify](const QString &id) { if (spotify) spotify->setClientID(id); };
+    card.user = [spotify] { return spotify ? spotify->user() : QString(); };
+    card.isConnected = [spotify] { return spotify && spotify->isConnected(); };
+    card.connect = [spotify](std::function<void(std::optional<QString>)> done) {
+        if (spotify)
+            spotify->connect(std::move(done));
     };
-    account.disconnect = [] {};
-    return account;
+    card.disconnect = [spotify] { if (spotify) spotify->disconnect(); };
+    return card;
 }
 
 } // namespace velmora
