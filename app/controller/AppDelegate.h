@@ -202,6 +202,7 @@ private:
     QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
     SettingsWindowController *settings_ = nullptr;
+    QString keysHolder_; // who holds the media keys, when they could not be taken and it is known
 };
 
 } // namespace velmora

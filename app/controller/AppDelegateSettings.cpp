@@ -15,6 +15,7 @@ SettingsWindowController *AppDelegate::settings()
         return settings_;
     SettingsWindowController::Facts facts;
     facts.keysBlocked = [keys = QPointer(mediaKeys)] { return keys && keys->isBlocked(); };
+    facts.keysHolder = [self = QPointer(this)] { return self ? self->keysHolder_ : QString(); };
     settings_ = new SettingsWindowController(spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
     settings_->onChange = [self = QPointer(this)] {
         if (self)

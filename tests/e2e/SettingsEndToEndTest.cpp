@@ -114,3 +114,11 @@ TEST_F(SettingsEndToEnd, SnapshotWritesTheSettingsWindow)
     if (!keep.isEmpty() && QDir().mkpath(keep))
         shot.save(keep + QStringLiteral("/settings.png"));
 }
+
+TEST_F(SettingsEndToEnd, MenuShortcutClosesTheSettingsWindow)
+{
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_TEST_KEY"), QStringLiteral("w")}})) << app.logText().toStdString();
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("TESTKEY cmd+w handled=1 visible=0 miniaturized=0"), 8000).isEmpty())
+        << app.logText().toStdString();
+    EXPECT_FALSE(x.window(settingsTitle) && x.window(settingsTitle)->viewable) << "closed, so hidden";
+}
