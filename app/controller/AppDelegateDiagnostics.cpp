@@ -162,19 +162,27 @@ void AppDelegate::readLateSwitches()
 
 void AppDelegate::testMenuKey(const QString &letter)
 {
-    // Ctrl stands for the Command key of the menus here.
+    // Ctrl stands for the Command key of the menus here. The key goes to the active window, so
+    // it is sent once the window server has made the settings window active (1 s at most).
     settings()->show();
-    const QKeySequence keys(QStringLiteral("Ctrl+") + letter.toUpper());
-    const MainMenu *menu = MainMenu::instance();
-    const bool handled = menu && menu->performKeyEquivalent(keys);
-    QTimer::singleShot(1500, this, [this, letter, handled] {
-        const QWidget *w = settings()->window();
-        logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
-                    .arg(letter)
-                    .arg(int(handled))
-                    .arg(int(w->isVisible()))
-                    .arg(int(w->isMinimized())));
+    auto *wait = new QTimer(this);
+    const double since = clock_.now();
+    connect(wait, &QTimer::timeout, this, [this, wait, since, letter] {
+        if (!settings()->window()->isActiveWindow() && clock_.now() - since < 1.0)
+            return;
+        wait->deleteLater();
+        const MainMenu *menu = MainMenu::instance();
+        const bool handled = menu && menu->performKeyEquivalent(QKeySequence(QStringLiteral("Ctrl+") + letter.toUpper()));
+        QTimer::singleShot(1500, this, [this, letter, handled] {
+            const QWidget *w = settings()->window();
+            logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
+                        .arg(letter)
+                        .arg(int(handled))
+                        .arg(int(w->isVisible()))
+                        .arg(int(w->isMinimized())));
+        });
     });
+    wait->start(20);
 }
 
 void AppDelegate::testPaste()
