@@ -99,6 +99,16 @@ void SettingsCard::paintEvent(QPaintEvent *)
 
 QWidget *controlRow(const QString &title, const QString &subtitle, QWidget *control, QLabel **subtitleOut)
 {
+    QLabel *sub = settingsLabel(subtitle, 12, SettingsColors::secondary());
+    sub->setMinimumWidth(0);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // long subtitles are cut, never widen the row
+    if (subtitleOut)
+        *subtitleOut = sub;
+    return controlRow(title, sub, control);
+}
+
+QWidget *controlRow(const QString &title, QWidget *subtitle, QWidget *control)
+{
     auto *row = new QWidget;
     row->setFixedHeight(64);
     auto *h = new QHBoxLayout(row);
@@ -108,16 +118,11 @@ QWidget *controlRow(const QString &title, const QString &subtitle, QWidget *cont
     texts->setContentsMargins(0, 12, 0, 0);
     texts->setSpacing(2);
     texts->addWidget(settingsLabel(title, 15, Qt::white));
-    QLabel *sub = settingsLabel(subtitle, 12, SettingsColors::secondary());
-    sub->setMinimumWidth(0);
-    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // long subtitles are cut, never widen the row
-    texts->addWidget(sub);
+    texts->addWidget(subtitle);
     texts->addStretch();
-    h->addLayout(texts, 1);
+    h->addLayout(texts, 1); // the control keeps its size; the texts end 12 pt before it
     if (control)
         h->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
-    if (subtitleOut)
-        *subtitleOut = sub;
     return row;
 }
 

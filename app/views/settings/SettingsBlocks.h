@@ -48,6 +48,8 @@ private:
 // below, the control (if any) at the right edge, centred vertically. `subtitleOut` receives the
 // subtitle's label when the caller changes it later.
 QWidget *controlRow(const QString &title, const QString &subtitle, QWidget *control, QLabel **subtitleOut = nullptr);
+// The same row with a subtitle widget of the caller's own (a status line).
+QWidget *controlRow(const QString &title, QWidget *subtitle, QWidget *control);
 
 // A 52 pt row: title centred vertically at the left; at the right the 200 pt slider, with the
 // value label (56 pt, right-aligned, 13 pt monospaced digits, white 0.7) 10 pt to its left.

@@ -215,24 +215,12 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
     clientLayout->addWidget(clientField);
     clientLayout->addWidget(pasteButton);
 
-    auto *likedRow = new QWidget;
-    likedRow->setFixedHeight(64);
-    auto *likedLayout = new QHBoxLayout(likedRow);
-    likedLayout->setContentsMargins(0, 0, 0, 0);
-    likedLayout->setSpacing(12);
-    auto *likedTexts = new QVBoxLayout;
-    likedTexts->setContentsMargins(0, 12, 0, 0);
-    likedTexts->setSpacing(2);
-    likedTexts->addWidget(settingsLabel(QStringLiteral("Liked Songs"), 15, Qt::white));
-    spotifyStatus = new TextLabel;
+    spotifyStatus = new TextLabel; // one line, cut at the end
     spotifyStatus->setFont(uiFont(12, QFont::Normal));
     spotifyStatus->setColor(SettingsColors::secondary());
     spotifyStatus->setFixedHeight(16);
-    likedTexts->addWidget(spotifyStatus);
-    likedTexts->addStretch();
-    likedLayout->addLayout(likedTexts, 1);
     connectButton = new QPushButton(QStringLiteral("Connect Spotify"));
-    likedLayout->addWidget(connectButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    QWidget *likedRow = controlRow(QStringLiteral("Liked Songs"), spotifyStatus, connectButton);
 
     stack->addWidget(sectionHeader(QStringLiteral("Spotify account (for Liked Songs)")));
     spotifyCard = card({controlRow(QStringLiteral("Client ID"), QString(), clientControl, &clientSubtitle), likedRow});
