@@ -30,13 +30,12 @@ void AppDelegate::openSettings(const QString &section)
         settings()->show();
         return;
     }
-    // A failed like leaves its message for the Spotify card's status line.
-    if (spotifyError.isEmpty()) {
+    // A failed like leaves its message for the Spotify card's status line (the next refresh
+    // there shows the account's state again).
+    if (spotifyError.isEmpty())
         settings()->show(SettingsWindowController::Section::spotify);
-    } else {
+    else
         settings()->showSpotifyError(spotifyError);
-        spotifyError.clear();
-    }
 }
 
 void AppDelegate::applicationShouldHandleReopen() { openSettings(); }

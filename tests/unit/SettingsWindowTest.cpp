@@ -9,9 +9,12 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include "account/SpotifyAccount.h"
 #include "base/MainThread.h"
+#include "controller/AppDelegate.h"
 #include "controller/SettingsWindowController.h"
 #include "core/Prefs.h"
+#include "support/MemorySecretStore.h"
 #include "support/Wait.h"
 #include "views/settings/SettingsBlocks.h"
 #include "views/settings/SettingsWindow.h"
@@ -268,4 +271,22 @@ TEST_F(SettingsWindowTest, OpenersScrollToTheTopOrTheSpotifyCard)
     EXPECT_FALSE(controller->isVisible()) << "closing only hides";
     controller->show();
     EXPECT_TRUE(controller->isVisible());
+}
+
+TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
+{
+    ManualClock clock;
+    AppDelegate app{clock};
+    SpotifyAccount account(std::make_shared<test::MemorySecretStore>(), clock);
+    app.account = &account;
+    app.spotifyError = QStringLiteral("The Spotify link expired. Connect Spotify again in Settings.");
+    app.openSettings(QStringLiteral("spotify"));
+    SettingsWindow *window = app.settings()->window();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError);
+    EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
+
+    app.applicationShouldHandleReopen(); // the next opening shows the account's state again
+    EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
+    EXPECT_EQ(app.settings(), app.settingsIfCreated()) << "one window for the life of the process";
 }
