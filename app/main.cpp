@@ -1,5 +1,6 @@
-// Velmora's entry point: builds the main menu and the controller, keeps the app off the taskbar
-// (accessory), and runs the event loop. The controller's launch runs once the loop has started.
+// Velmora's entry point: claims the session (a second start only asks the first to show its
+// settings), builds the main menu and the controller, keeps the app off the taskbar (accessory),
+// and runs the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "controller/AppDelegate.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/WindowingPlatform.h"
+#include "platform/SessionInstance.h"
 #include "views/MainMenu.h"
 
 namespace {
@@ -48,8 +50,14 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    int status = 0;
+    const auto session = velmora::SessionInstance::claim(status); // a second start hands over here
+    if (!session)
+        return status;
+
     velmora::MainMenu menu;
     velmora::AppDelegate delegate;
+    session->onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
     QTimer::singleShot(0, &delegate, &velmora::AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -40,6 +40,7 @@ report_cpu() {
   sleep "$SECONDS_TO_MEASURE"
   after=$(cpu_seconds "$pid")
   kill "$pid"
+  wait "$pid" 2>/dev/null || true # gone before the next start, which would otherwise hand over to it
   awk -v n="$name" -v b="$before" -v a="$after" -v s="$SECONDS_TO_MEASURE" \
     'BEGIN { printf "%-34s %6.2f s CPU in %d s = %5.2f %% of one core\n", n, a - b, s, 100 * (a - b) / s }'
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
@@ -27,6 +28,7 @@ AppDelegate::AppDelegate(const Clock &clock)
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
+    account = &SpotifyAccount::shared();
     stats = new StatsRefresher;
     stats->setParent(this);
     stats->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
@@ -90,12 +92,15 @@ void AppDelegate::applicationDidFinishLaunching()
     readLaunchSwitches();
     installMediaKeyHandlers();
     readSelfTestSwitches();
+    readLateSwitches();
 }
 
 void AppDelegate::applySettings()
 {
     applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
     setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
+    if (settings_)
+        settings_->applyPolicy();
 
     if (Prefs::boolValue(Prefs::showInMenuBar))
         buildStatusItem();
@@ -137,11 +142,6 @@ void AppDelegate::togglePin()
         expand();
     else
         collapse();
-}
-
-void AppDelegate::openSettings()
-{
-    // The settings window is not part of this build yet.
 }
 
 void AppDelegate::openSpotify()

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
 #include "core/PanelMode.h"
+#include "controller/SettingsWindowController.h"
 #include "platform/HoverTicker.h"
 
 namespace velmora {
@@ -32,6 +34,7 @@ class NotchPanel;
 class NotchSensor;
 class PlayerView;
 class RootView;
+class SpotifyAccount;
 class StatsRefresher;
 class StatusItem;
 class SystemEvents;
@@ -51,8 +54,15 @@ public:
     void applySettings();
     void buildStatusItem();
     void togglePin();
-    void openSettings();
+    // Shows the settings window: at its top, or with section "spotify" at the Spotify card.
+    void openSettings(const QString &section = QString());
+    // The running application was opened again (a second start): shows the settings window.
+    void applicationShouldHandleReopen();
     void openSpotify();
+
+    // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.
+    void refreshLiked(const Track &t);
+    void toggleLiked();
 
     // Poll cycle (AppDelegatePoll.cpp).
     void schedulePoll(double after);
@@ -110,6 +120,11 @@ public:
     void playPauseRow(const Track &track);
     void nextRow(const Track &track);
 
+    // The settings window, created on first use (AppDelegateSettings.cpp).
+    SettingsWindowController *settings();
+    // The settings window when it exists; null before its first use.
+    SettingsWindowController *settingsIfCreated() const { return settings_; }
+
     // Media keys (AppDelegateMediaKeys.cpp).
     // Decides and sends one key press; true when Velmora handled it.
     bool mediaKey(MediaKey key);
@@ -128,11 +143,17 @@ public:
     ArtworkCache *art = nullptr;
     MediaKeys *mediaKeys = nullptr;
     StatsRefresher *stats = nullptr;
+    // The Spotify account (the process-wide one unless a test hands in its own before launch).
+    SpotifyAccount *account = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
     PanelMode panelMode = PanelMode::player;
     QHash<QString, QImage> stackImages; // the stack rows' artwork by track key
+    QHash<QString, bool> likedCache;    // in Liked Songs, by track key; emptied when the account changes
+    QSet<QString> likedPending;         // track keys whose lookup is in flight
+    // The last failed like, for the settings window's Spotify card to show in the error colour.
+    QString spotifyError;
     bool isExpanded = false;
     bool pinned = false;
     bool pillHovered = false;
@@ -168,6 +189,11 @@ private:
     // The open panel's visibility check; false when it reset the panel.
     bool keepOpenPanelOnScreen();
     void unpin();
+    void readLateSwitches();
+    void testMenuKey(const QString &letter);
+    void testPaste();
+    void testSignIn();
+    void testLiked(const QString &trackID);
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);
@@ -184,6 +210,7 @@ private:
     bool fillTestStrip();
     void requestStackImages(const QList<Track> &all);
     void showArtwork(const QImage &image);
+    SettingsWindowController::Account spotifyCardAccount();
 
     const Clock &clock_;
     double primaryTop_ = 0;
@@ -194,6 +221,8 @@ private:
     QTimer *tickTimer_ = nullptr;
     QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
+    SettingsWindowController *settings_ = nullptr;
+    QString keysHolder_; // who holds the media keys, when they could not be taken and it is known
 };
 
 } // namespace velmora

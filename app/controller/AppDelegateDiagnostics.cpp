@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "core/Prefs.h"
 #include "core/StateDescription.h"
@@ -14,7 +15,9 @@
 #include "platform/WindowSystem.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
+#include "views/MainMenu.h"
 #include "views/RootView.h"
+#include "views/settings/SettingsWindow.h"
 
 namespace velmora {
 
@@ -77,6 +80,8 @@ void AppDelegate::snapshot(const QString &path)
     image.save(path, "PNG"); // a failed write is ignored
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
                 .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
+    if (settings_ && settings_->isVisible()) // a failed write is ignored
+        settings_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
                 .arg(path, describe(state), velmora::describe(panel->frame()))
                 .arg(NotchPanel::level));
@@ -88,9 +93,99 @@ void AppDelegate::readLaunchSwitches()
         togglePin();
     if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
         panelMode = PanelMode::stack;
+    const QString settingsSection = qEnvironmentVariable("VELMORA_SETTINGS");
+    if (settingsSection == QLatin1String("1"))
+        openSettings();
+    else if (settingsSection == QLatin1String("spotify"))
+        openSettings(settingsSection);
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+    if (qEnvironmentVariable("VELMORA_TEST_OAUTH") == QLatin1String("1"))
+        QTimer::singleShot(1000, this, &AppDelegate::testSignIn);
+    const QString likeID = qEnvironmentVariable("VELMORA_TEST_LIKE");
+    if (!likeID.isEmpty())
+        QTimer::singleShot(1000, this, [this, likeID] { testLiked(likeID); });
+    const QString testKey = qEnvironmentVariable("VELMORA_TEST_KEY");
+    if (testKey.size() == 1 && testKey.at(0).isLetter())
+        QTimer::singleShot(2000, this, [this, testKey] { testMenuKey(testKey.toLower()); });
+}
+
+void AppDelegate::testSignIn()
+{
+    account->setClientID(QStringLiteral("testclient"));
+    account->connect([](std::optional<QString> message) {
+        logLine(QStringLiteral("oauth result: ") + message.value_or(QStringLiteral("connected")));
+    });
+}
+
+void AppDelegate::testLiked(const QString &id)
+{
+    // Acts on the real account: likes the song, then removes it again unless it was liked before.
+    const QPointer<SpotifyAccount> spotify(account);
+    account->isLiked(id, [spotify, id](std::optional<bool> before) {
+        logLine(QStringLiteral("test isLiked(%1) -> %2")
+                    .arg(id, before ? (*before ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("nil")));
+        if (!spotify)
+            return;
+        spotify->setLiked(id, true, [spotify, id, before](std::optional<QString> message) {
+            logLine(QStringLiteral("test setLiked(true) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            if (!spotify || before == true)
+                return;
+            spotify->setLiked(id, false, [](std::optional<QString> message) {
+                logLine(QStringLiteral("test setLiked(false, restore) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            });
+        });
+    });
+}
+
+void AppDelegate::readLateSwitches()
+{
+    if (qEnvironmentVariable("VELMORA_TEST_PASTE") == QLatin1String("1"))
+        QTimer::singleShot(2000, this, &AppDelegate::testPaste);
+}
+
+void AppDelegate::testMenuKey(const QString &letter)
+{
+    // Ctrl stands for the Command key of the menus here. The key goes to the active window, so
+    // it is sent once the window server has made the settings window active (1 s at most).
+    settings()->show();
+    auto *wait = new QTimer(this);
+    const double since = clock_.now();
+    connect(wait, &QTimer::timeout, this, [this, wait, since, letter] {
+        if (!settings()->window()->isActiveWindow() && clock_.now() - since < 1.0)
+            return;
+        wait->deleteLater();
+        const MainMenu *menu = MainMenu::instance();
+        const bool handled = menu && menu->performKeyEquivalent(QKeySequence(QStringLiteral("Ctrl+") + letter.toUpper()));
+        QTimer::singleShot(1500, this, [this, letter, handled] {
+            const QWidget *w = settings()->window();
+            logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
+                        .arg(letter)
+                        .arg(int(handled))
+                        .arg(int(w->isVisible()))
+                        .arg(int(w->isMinimized())));
+        });
+    });
+    wait->start(20);
+}
+
+void AppDelegate::testPaste()
+{
+    // The paste path of the Spotify card: the Paste button, then the menu's Paste into the field.
+    SettingsWindowController *s = settings();
+    s->show(SettingsWindowController::Section::spotify);
+    s->pasteClientID();
+    QLineEdit *field = s->window()->clientField;
+    logLine(QStringLiteral("PASTETEST pasteClientID -> field='%1' focused=%2 cursor=%3")
+                .arg(field->text())
+                .arg(int(field->hasFocus()))
+                .arg(field->cursorPosition()));
+    field->setFocus();
+    field->selectAll();
+    const MainMenu *menu = MainMenu::instance();
+    const bool handled = menu && menu->performKeyEquivalent(QKeySequence(Qt::CTRL | Qt::Key_V));
+    logLine(QStringLiteral("PASTETEST menu paste -> field='%1' handled=%2").arg(field->text()).arg(int(handled)));
 }
 
 } // namespace velmora

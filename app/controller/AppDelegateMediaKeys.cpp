@@ -4,7 +4,9 @@
 #include "controller/AppDelegate.h"
 
 #include "base/Log.h"
+#include "base/Weak.h"
 #include "core/Prefs.h"
+#include "platform/MediaKeyHolder.h"
 #include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
 
@@ -36,10 +38,17 @@ void AppDelegate::installMediaKeyHandlers()
 
 void AppDelegate::applyMediaKeys()
 {
-    if (Prefs::boolValue(Prefs::mediaKeys))
-        mediaKeys->start();
-    else
+    if (!Prefs::boolValue(Prefs::mediaKeys)) {
         mediaKeys->stop();
+        return;
+    }
+    mediaKeys->start();
+    if (mediaKeys->isBlocked()) // the settings window names who holds them, when it can tell
+        findMediaKeyHolder(weakly(this, [this](const QString &holder) {
+            keysHolder_ = holder;
+            if (settings_ && settings_->isVisible())
+                settings_->refresh();
+        }));
 }
 
 bool AppDelegate::mediaKey(MediaKey key)

@@ -34,6 +34,8 @@ void AppDelegate::togglePill()
     applySettings();
     if (Prefs::boolValue(Prefs::showPill) && !isExpanded)
         syncPill();
+    if (settings_ && settings_->isVisible())
+        settings_->refresh();
 }
 
 void AppDelegate::setPillHovered(bool hovered)

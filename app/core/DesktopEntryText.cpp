@@ -69,6 +69,10 @@ DesktopEntryFields readDesktopEntryFields(const QString &text)
             fields.type = value;
         else if (key == QLatin1String("Hidden"))
             fields.hidden = value == QLatin1String("true");
+        else if (key == QLatin1String("NoDisplay"))
+            fields.noDisplay = value == QLatin1String("true");
+        else if (key == QLatin1String("X-GNOME-Autostart-enabled"))
+            fields.autostartEnabled = value != QLatin1String("false");
     }
     return fields;
 }

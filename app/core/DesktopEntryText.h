@@ -14,6 +14,8 @@ struct DesktopEntryFields {
     QString workDir;     // Path=
     QString type;        // Type=
     bool hidden = false; // Hidden=true
+    bool noDisplay = false;       // NoDisplay=true: installed, but not for menus and choosers
+    bool autostartEnabled = true; // X-GNOME-Autostart-enabled=false switches a login entry off
 
     // An application the desktop would list: Type=Application and not Hidden.
     bool isApplication() const { return type == QLatin1String("Application") && !hidden; }

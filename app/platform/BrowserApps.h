@@ -7,4 +7,7 @@ namespace velmora {
 // True while Chrome (kind chrome) or Safari (kind safari) runs with scriptable tabs.
 bool isScriptableBrowserRunning(MediaSource kind);
 
+// True where browser tabs can be scripted at all; where they cannot, their switches are hidden.
+bool canScriptBrowserTabs();
+
 } // namespace velmora

@@ -4,6 +4,7 @@
 // Spotify start share with it.)
 #pragma once
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -17,6 +18,17 @@ struct Info {
 // Reads the entry at `path` on a worker queue; `done` runs later on the main thread.
 // Wrap `done` with weakly() when its owner can go away.
 void load(const QString &path, std::function<void(const Info &)> done);
+
+// An installed application: its entry's path, name and icon (as in Info).
+struct Installed {
+    QString path;
+    Info info;
+};
+
+// Every application the desktop would list (the first entry of each name across the data
+// folders; hidden and NoDisplay entries left out), sorted by name. Reads on a worker queue;
+// `done` runs later on the main thread.
+void listInstalled(std::function<void(const QList<Installed> &)> done);
 
 // Starts the entry's program (its Exec line, without a shell and without field codes) as a
 // detached process. Returns at once; failures are logged, never reported.

@@ -28,7 +28,8 @@ void MediaKeys::start()
             retryTimer_.start();
         return;
     }
-    if (!tap_->start([this](const MediaKeyGate::Event &event) { handle(event); })) {
+    blocked_ = !tap_->start([this](const MediaKeyGate::Event &event) { handle(event); });
+    if (blocked_) {
         logLine(QStringLiteral("Media keys: could not create the event tap"));
         return;
     }
@@ -39,6 +40,7 @@ void MediaKeys::stop()
 {
     retryTimer_.stop();
     tap_->stop();
+    blocked_ = false;
 }
 
 void MediaKeys::handle(const MediaKeyGate::Event &event)

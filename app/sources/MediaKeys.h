@@ -29,6 +29,8 @@ public:
 
     bool isListening() const { return tap_->isListening(); }
     bool isWaitingForPermission() const { return retryTimer_.isActive(); }
+    // Listening was asked for and the keys could not be taken (another program holds them).
+    bool isBlocked() const { return blocked_; }
 
 private:
     void handle(const MediaKeyGate::Event &event);
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<MediaKeyTap> tap_;
     MediaKeyGate gate_;
     QTimer retryTimer_;
+    bool blocked_ = false;
 };
 
 } // namespace velmora

@@ -16,8 +16,21 @@ void sendToFocus(const char *slot)
 }
 } // namespace
 
+namespace {
+MainMenu *current = nullptr;
+} // namespace
+
+MainMenu *MainMenu::instance() { return current; }
+
+MainMenu::~MainMenu()
+{
+    if (current == this)
+        current = nullptr;
+}
+
 MainMenu::MainMenu() : bar_(new QMenuBar)
 {
+    current = this;
     QMenu *app = bar_->addMenu(QString());
     app->addAction(QStringLiteral("Quit Velmora"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp, &QApplication::quit);
 
@@ -39,6 +52,16 @@ MainMenu::MainMenu() : bar_(new QMenuBar)
         if (QWidget *w = QApplication::activeWindow())
             w->showMinimized();
     });
+}
+
+bool MainMenu::performKeyEquivalent(const QKeySequence &keys) const
+{
+    for (QAction *action : actions())
+        if (action->shortcut() == keys && action->isEnabled()) {
+            action->trigger();
+            return true;
+        }
+    return false;
 }
 
 QList<QAction *> MainMenu::actions() const

@@ -9,4 +9,9 @@ bool isScriptableBrowserRunning(MediaSource)
     return false;
 }
 
+bool canScriptBrowserTabs()
+{
+    return false;
+}
+
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -132,6 +133,37 @@ void load(const QString &path, std::function<void(const Info &)> done)
             info.icon = iconImage(entry->icon, 30);
         }
         runOnMain([done, info] { done(info); });
+    });
+}
+
+void listInstalled(std::function<void(const QList<Installed> &)> done)
+{
+    queue().async([done = std::move(done)] {
+        QList<Installed> apps;
+        QSet<QString> seen; // desktop ids: an entry in an earlier folder hides later ones
+        const QStringList dirs = dataDirs();
+        for (const QString &dir : dirs) {
+            const QString root = dir + QStringLiteral("/applications");
+            QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString id = path.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                const auto entry = read(path);
+                if (!entry || !entry->isApplication() || entry->noDisplay)
+                    continue;
+                Info info;
+                info.name = entry->name.isEmpty() ? desktopEntryFallbackName(path) : entry->name;
+                info.icon = iconImage(entry->icon, 30, dirs);
+                apps.append({path, info});
+            }
+        }
+        std::sort(apps.begin(), apps.end(), [](const Installed &a, const Installed &b) {
+            return QString::localeAwareCompare(a.info.name, b.info.name) < 0;
+        });
+        runOnMain([done, apps] { done(apps); });
     });
 }
 

@@ -1,0 +1,59 @@
+// AppDelegate: the settings window, created on first use and kept; the openers (gear, status
+// menu, a second start, the Spotify card for the like button) and what its card needs of the
+// Spotify account.
+#include "controller/AppDelegate.h"
+
+#include "account/SpotifyAccount.h"
+#include "controller/SettingsWindowController.h"
+#include "sources/MediaKeys.h"
+
+namespace velmora {
+
+SettingsWindowController *AppDelegate::settings()
+{
+    if (settings_)
+        return settings_;
+    SettingsWindowController::Facts facts;
+    facts.keysBlocked = [keys = QPointer(mediaKeys)] { return keys && keys->isBlocked(); };
+    facts.keysHolder = [self = QPointer(this)] { return self ? self->keysHolder_ : QString(); };
+    settings_ = new SettingsWindowController(spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
+    settings_->onChange = [self = QPointer(this)] {
+        if (self)
+            self->applySettings();
+    };
+    return settings_;
+}
+
+void AppDelegate::openSettings(const QString &section)
+{
+    if (section != QLatin1String("spotify")) {
+        settings()->show();
+        return;
+    }
+    // A failed like leaves its message for the Spotify card's status line (the next refresh
+    // there shows the account's state again).
+    if (spotifyError.isEmpty())
+        settings()->show(SettingsWindowController::Section::spotify);
+    else
+        settings()->showSpotifyError(spotifyError);
+}
+
+void AppDelegate::applicationShouldHandleReopen() { openSettings(); }
+
+SettingsWindowController::Account AppDelegate::spotifyCardAccount()
+{
+    SettingsWindowController::Account card;
+    const QPointer<SpotifyAccount> spotify(account);
+    card.clientID = [spotify] { return spotify ? spotify->clientID() : QString(); };
+    card.setClientID = [spotify](const QString &id) { if (spotify) spotify->setClientID(id); };
+    card.user = [spotify] { return spotify ? spotify->user() : QString(); };
+    card.isConnected = [spotify] { return spotify && spotify->isConnected(); };
+    card.connect = [spotify](std::function<void(std::optional<QString>)> done) {
+        if (spotify)
+            spotify->connect(std::move(done));
+    };
+    card.disconnect = [spotify] { if (spotify) spotify->disconnect(); };
+    return card;
+}
+
+} // namespace velmora

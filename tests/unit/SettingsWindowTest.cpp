@@ -1,0 +1,292 @@
+// The settings window under the offscreen platform with a fake login item and a fake account:
+// refresh shows the stored values, each control stores its key and applies it, the apps list,
+// the Spotify card's Connect and Paste, the login item's failure alert, and the openers' scroll.
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include "account/SpotifyAccount.h"
+#include "base/MainThread.h"
+#include "controller/AppDelegate.h"
+#include "controller/SettingsWindowController.h"
+#include "core/Prefs.h"
+#include "support/MemorySecretStore.h"
+#include "support/Wait.h"
+#include "views/settings/SettingsBlocks.h"
+#include "views/settings/SettingsWindow.h"
+
+using namespace velmora;
+using velmora::test::spinUntil;
+
+namespace {
+
+// A login item in memory that answers later on the main thread, like the real one.
+class FakeLoginItem : public LoginItem {
+public:
+    bool *enabled;
+    std::optional<QString> failure;
+    explicit FakeLoginItem(bool *state) : enabled(state) {}
+    void readEnabled(std::function<void(bool)> done) override
+    {
+        runOnMain([done, on = *enabled] { done(on); });
+    }
+    void setEnabled(bool on, std::function<void(std::optional<QString>)> done) override
+    {
+        if (!failure)
+            *enabled = on;
+        runOnMain([done, f = failure] { done(f); });
+    }
+};
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearStore(); }
+    void TearDown() override
+    {
+        controller.reset();
+        clearStore();
+    }
+    static void clearStore()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+    }
+
+    void make(std::optional<QString> loginFailure = std::nullopt)
+    {
+        SettingsWindowController::Account account;
+        account.clientID = [] { return Prefs::stringValue(QStringLiteral("spotifyClientID")).trimmed(); };
+        account.setClientID = [](const QString &id) { Prefs::setString(QStringLiteral("spotifyClientID"), id.trimmed()); };
+        account.user = [] { return QString(); };
+        account.isConnected = [] { return false; };
+        account.connect = [this](std::function<void(std::optional<QString>)> done) {
+            ++connects;
+            pendingConnect = std::move(done);
+        };
+        account.disconnect = [] {};
+        SettingsWindowController::Facts facts;
+        facts.keysBlocked = [this] { return keysBlocked; };
+        auto login = std::make_unique<FakeLoginItem>(&loginOn);
+        login->failure = loginFailure;
+        controller = std::make_unique<SettingsWindowController>(account, facts, std::move(login));
+        controller->onChange = [this] { ++changes; };
+        w = controller->window();
+    }
+
+    bool loginOn = false;
+    bool keysBlocked = false;
+    int changes = 0;
+    int connects = 0;
+    std::function<void(std::optional<QString>)> pendingConnect;
+    std::unique_ptr<SettingsWindowController> controller;
+    SettingsWindow *w = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, RefreshShowsTheStoredValues)
+{
+    Prefs::setString(QStringLiteral("spotifyClientID"), QString(31, QLatin1Char('x')));
+    Prefs::setBool(QStringLiteral("showInDock"), false);
+    Prefs::setBool(QStringLiteral("showInMenuBar"), false);
+    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("sideways"));
+    Prefs::setDouble(QStringLiteral("hoverDuration"), 0);
+    Prefs::setBool(QStringLiteral("showPill"), false);
+    make();
+
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmora Settings"));
+    EXPECT_EQ(w->spotifyStatus->text(),
+              QStringLiteral("Client ID has 31 characters; Spotify's are 32. Check what you copied, then click Connect Spotify."));
+    EXPECT_EQ(w->clientField->text(), QString(31, QLatin1Char('x')));
+    EXPECT_FALSE(w->note->isHidden());
+    EXPECT_TRUE(w->note->text().startsWith(QStringLiteral("The app is hidden from the Dock and the menu bar.")));
+    EXPECT_EQ(w->rightSidePopup->currentIndex(), 0) << "an unknown right side selects the first item";
+    EXPECT_EQ(w->hoverSlider->value(), 0);
+    EXPECT_EQ(w->hoverValue->text(), QStringLiteral("instant"));
+    EXPECT_FALSE(w->pillSwitch->isChecked());
+    EXPECT_TRUE(w->strictSwitch->isChecked()) << "absent keys show their defaults";
+    EXPECT_TRUE(w->keysNote->isHidden());
+    EXPECT_FALSE(w->spotifySteps->isHidden());
+
+    Prefs::setDouble(QStringLiteral("hoverDuration"), 0.15);
+    Prefs::setBool(QStringLiteral("showInDock"), true);
+    keysBlocked = true;
+    controller->refresh();
+    EXPECT_EQ(w->hoverSlider->value(), 3);
+    EXPECT_EQ(w->hoverValue->text(), QStringLiteral("0.15s"));
+    EXPECT_TRUE(w->note->isHidden()) << "either one on empties the note";
+    EXPECT_FALSE(w->keysNote->isHidden()) << "held keys are explained";
+    EXPECT_FALSE(w->keysAllow->isHidden());
+    EXPECT_EQ(changes, 0) << "showing values stores nothing";
+    EXPECT_DOUBLE_EQ(Prefs::doubleValue(Prefs::hoverDuration), 0.15);
+}
+
+TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
+{
+    make();
+    struct Row { SettingsSwitch *control; const char *key; bool fallback; };
+    const Row rows[] = {
+        {w->dockSwitch, "showInDock", false},     {w->menuBarSwitch, "showInMenuBar", true},
+        {w->pillSwitch, "showPill", true},        {w->glassSwitch, "liquidGlass", false},
+        {w->strictSwitch, "strictHover", true},   {w->systemSwitch, "systemNowPlaying", true},
+        {w->keysSwitch, "mediaKeys", true},       {w->chromeSwitch, "youtubeChrome", false},
+        {w->safariSwitch, "youtubeSafari", false},
+    };
+    for (const Row &row : rows) {
+        const int before = changes;
+        row.control->click();
+        EXPECT_EQ(Prefs::boolValue(QString::fromLatin1(row.key), row.fallback), !row.fallback) << row.key;
+        EXPECT_EQ(row.control->isChecked(), !row.fallback) << row.key;
+        EXPECT_EQ(changes, before + 1) << row.key;
+    }
+
+    w->closeSlider->setValue(7); // a drag lands on a tick
+    EXPECT_DOUBLE_EQ(Prefs::doubleValue(Prefs::closeDuration), 0.35);
+    EXPECT_EQ(w->closeValue->text(), QStringLiteral("0.35s"));
+    w->hoverSlider->setValue(0);
+    EXPECT_EQ(w->hoverValue->text(), QStringLiteral("instant"));
+
+    controller->rightSideChanged(2);
+    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("none"));
+    EXPECT_EQ(w->rightSidePopup->currentIndex(), 2);
+    controller->toggleSide();
+    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("apps"));
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->appsCard->graphicsEffect());
+    EXPECT_TRUE(!fade || fade->opacity() == 1.0) << "the apps card is fully opaque while the apps show";
+}
+
+TEST_F(SettingsWindowTest, AppsListAddsRemovesAndFallsBackToStats)
+{
+    make();
+    EXPECT_TRUE(w->removeButtons().isEmpty()) << "no apps: the hint row only";
+    EXPECT_TRUE(w->sideToggle->isHidden());
+
+    controller->appsChosen({QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/a.desktop")});
+    EXPECT_EQ(Prefs::apps(), (QStringList{QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop")}));
+    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("apps"));
+    EXPECT_EQ(w->removeButtons().size(), 2);
+    EXPECT_FALSE(w->sideToggle->isHidden());
+    EXPECT_EQ(w->sideToggle->text(), QStringLiteral("Show CPU · RAM · HD instead"));
+
+    w->removeButtons().at(0)->click();
+    EXPECT_EQ(Prefs::apps(), QStringList{QStringLiteral("/apps/b.desktop")});
+    w->removeButtons().at(0)->click();
+    EXPECT_TRUE(Prefs::apps().isEmpty());
+    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("stats")) << "removing the last app while apps show";
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(SettingsWindowTest, ConnectWithAnEmptyFieldAsksForTheClientIDWithoutSigningIn)
+{
+    make();
+    w->connectButton->click();
+    EXPECT_EQ(connects, 0) << "no sign-in, so no browser";
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Paste the Client ID first (steps below)."));
+    EXPECT_EQ(w->spotifyStatus->color(), SettingsColors::error());
+    EXPECT_TRUE(w->isVisible()) << "the window opens at the Spotify card";
+    EXPECT_GT(w->scroll()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(SettingsWindowTest, ConnectSignsInAndShowsAFailureInTheErrorColour)
+{
+    make();
+    w->clientField->setText(QStringLiteral("  abc  "));
+    w->connectButton->click();
+    ASSERT_EQ(connects, 1);
+    EXPECT_EQ(Prefs::stringValue(QStringLiteral("spotifyClientID")), QStringLiteral("abc")) << "stored trimmed";
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Waiting for Spotify in your browser…"));
+    EXPECT_FALSE(w->connectButton->isEnabled());
+    controller->refresh();
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Waiting for Spotify in your browser…")) << "refresh leaves it while connecting";
+
+    pendingConnect(QStringLiteral("Spotify said no."));
+    EXPECT_TRUE(w->connectButton->isEnabled());
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Spotify said no."));
+    EXPECT_EQ(w->spotifyStatus->color(), SettingsColors::error());
+}
+
+TEST_F(SettingsWindowTest, PasteTakesTheClipboardTrimmed)
+{
+    make();
+    QGuiApplication::clipboard()->setText(QString());
+    controller->pasteClientID();
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Nothing to paste: copy the Client ID first."));
+    EXPECT_EQ(w->spotifyStatus->color(), SettingsColors::error());
+
+    const QString id(32, QLatin1Char('f'));
+    QGuiApplication::clipboard()->setText(QStringLiteral("  ") + id + QStringLiteral("\n"));
+    controller->pasteClientID();
+    EXPECT_EQ(w->clientField->text(), id);
+    EXPECT_EQ(Prefs::stringValue(QStringLiteral("spotifyClientID")), id);
+    EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Client ID saved ✓ (32 characters). Now click Connect Spotify."));
+    EXPECT_EQ(w->clientField->cursorPosition(), 32);
+}
+
+TEST_F(SettingsWindowTest, LoginSwitchShowsTheRealStateAfterAChange)
+{
+    make();
+    w->loginSwitch->click();
+    ASSERT_TRUE(spinUntil([&] { return w->loginSwitch->isEnabled(); }));
+    EXPECT_TRUE(loginOn);
+    EXPECT_TRUE(w->loginSwitch->isChecked());
+    EXPECT_EQ(changes, 0) << "the login item is no preference";
+}
+
+TEST_F(SettingsWindowTest, LoginFailureShowsTheAlertAndTheSwitchReturns)
+{
+    make(QStringLiteral("/ro/autostart/velmora.desktop could not be written: Permission denied"));
+    controller->show();
+    w->loginSwitch->click();
+    EXPECT_TRUE(w->loginSwitch->isChecked()) << "the click flips it at once";
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (alert = w->findChild<QMessageBox *>()) != nullptr; }));
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't change Launch at Login"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn't change Launch at Login"));
+    EXPECT_TRUE(alert->informativeText().endsWith(QStringLiteral("\n\n/ro/autostart/velmora.desktop could not be written: Permission denied")));
+    EXPECT_TRUE(alert->isModal());
+    ASSERT_TRUE(spinUntil([&] { return w->loginSwitch->isEnabled(); }));
+    EXPECT_FALSE(w->loginSwitch->isChecked()) << "back to the real state";
+    EXPECT_FALSE(loginOn);
+    alert->close();
+}
+
+TEST_F(SettingsWindowTest, OpenersScrollToTheTopOrTheSpotifyCard)
+{
+    make();
+    controller->show(SettingsWindowController::Section::spotify);
+    ASSERT_TRUE(w->isVisible());
+    spinUntil([] { return false; }, 50);
+    QScrollBar *bar = w->scroll()->verticalScrollBar();
+    const int cardBottom = w->spotifyCard->mapTo(w->scroll()->widget(), QPoint(0, w->spotifyCard->height())).y();
+    EXPECT_GE(bar->value() + w->scroll()->viewport()->height(), cardBottom + 40) << "the card's bottom plus 40 is in view";
+    EXPECT_EQ(w->focusWidget(), w->clientField);
+
+    controller->show();
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(bar->value(), 0);
+    w->close();
+    EXPECT_FALSE(controller->isVisible()) << "closing only hides";
+    controller->show();
+    EXPECT_TRUE(controller->isVisible());
+}
+
+TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
+{
+    ManualClock clock;
+    AppDelegate app{clock};
+    SpotifyAccount account(std::make_shared<test::MemorySecretStore>(), clock);
+    app.account = &account;
+    app.spotifyError = QStringLiteral("The Spotify link expired. Connect Spotify again in Settings.");
+    app.openSettings(QStringLiteral("spotify"));
+    SettingsWindow *window = app.settings()->window();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError);
+    EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
+
+    app.applicationShouldHandleReopen(); // the next opening shows the account's state again
+    EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
+    EXPECT_EQ(app.settings(), app.settingsIfCreated()) << "one window for the life of the process";
+}
