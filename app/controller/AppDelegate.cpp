@@ -13,6 +13,7 @@
 #include "sources/ArtworkCache.h"
 #include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
+#include "sources/TabIcons.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
@@ -26,6 +27,11 @@ AppDelegate::AppDelegate(const Clock &clock)
 {
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
+    tabIcons = new TabIcons(this);
+    tabIcons->onUpdate = [self = QPointer(this)] {
+        if (self)
+            self->updateStripAndStack(); // a site's name or icon was learned
+    };
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
     stats = new StatsRefresher;
     stats->setParent(this);

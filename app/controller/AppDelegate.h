@@ -33,6 +33,7 @@ class RootView;
 class StatsRefresher;
 class StatusItem;
 class SystemEvents;
+class TabIcons;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -116,6 +117,7 @@ public:
     ArtworkCache *art = nullptr;
     MediaKeys *mediaKeys = nullptr;
     StatsRefresher *stats = nullptr;
+    TabIcons *tabIcons = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
@@ -149,6 +151,8 @@ private:
     bool pillStays() const; // a track is shown and the pill is on
     void rePlace(const QString &reason);
     void readLaunchSwitches();
+    // Asks the tab icons about a test track of Chrome and logs what they found 8 s later.
+    void testTabIcon(const QString &text, const QString &pngPath);
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);

@@ -8,8 +8,10 @@
 
 #include "base/Log.h"
 #include "core/Prefs.h"
+#include "core/SiteAddress.h"
 #include "platform/SignalDump.h"
 #include "platform/WindowSystem.h"
+#include "sources/TabIcons.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
 #include "views/RootView.h"
@@ -106,6 +108,29 @@ void AppDelegate::readLaunchSwitches()
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+    const QString tabText = qEnvironmentVariable("VELMORA_TEST_TAB");
+    if (!tabText.isEmpty())
+        testTabIcon(tabText, qEnvironmentVariable("VELMORA_TEST_TAB_PNG"));
+}
+
+void AppDelegate::testTabIcon(const QString &text, const QString &pngPath)
+{
+    Track t;
+    t.source = MediaSource::system;
+    t.appID = QStringLiteral("com.google.Chrome");
+    t.name = text;
+    t.id = QStringLiteral("test|") + text;
+    t.isPlaying = true;
+    t.url = pageAddress(text); // a page address is what the look-up reads here, as players publish it
+    tabIcons->icon(t);
+    QTimer::singleShot(8000, this, [this, t, pngPath] {
+        const QImage icon = tabIcons->icon(t);
+        if (!icon.isNull() && !pngPath.isEmpty())
+            icon.save(pngPath, "PNG"); // a failed write is ignored
+        const QString size = icon.isNull() ? QStringLiteral("none")
+                                           : QString::number(int(icon.width() / icon.devicePixelRatio())) + QStringLiteral("pt");
+        logLine(QStringLiteral("TABTEST site=%1 icon=%2").arg(tabIcons->siteName(t).value_or(QStringLiteral("not found")), size));
+    });
 }
 
 } // namespace velmora
