@@ -1,13 +1,13 @@
 // Tab icons end to end under a private X server: the built app asked about a browser page (the
 // "VELMORA_TEST_TAB" switch) names its site and draws its icon from the favicon the local
 // server hands out as the favicon service. With VELMORA_E2E_PNG_DIR set, the icon is kept there.
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "VelmoraApp.h"
 #include "XSession.h"
+#include "support/Images.h"
 #include "support/LocalHttpServer.h"
 #include "support/PrivateBus.h"
 
@@ -15,17 +15,6 @@ using namespace velmora::test;
 
 namespace {
 const QColor siteBlue(30, 60, 200);
-
-QByteArray faviconPng()
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(siteBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void keep(const QString &file, const QString &name)
 {
@@ -46,7 +35,7 @@ TEST(TabIconEndToEnd, ATestPageNamesItsSiteAndWritesItsIcon)
     ASSERT_FALSE(bus.address().isEmpty());
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
-    server.route("/ip3/127.0.0.1.ico", {200, faviconPng(), "image/png"});
+    server.route("/ip3/127.0.0.1.ico", {200, pngBytes(solidImage(16, siteBlue)), "image/png"});
     QTemporaryDir out;
     const QString png = out.path() + QStringLiteral("/tab.png");
 

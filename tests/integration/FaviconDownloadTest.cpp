@@ -3,11 +3,11 @@
 // browser track's finished icon once its favicon has arrived.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QSettings>
 
 #include "core/Prefs.h"
 #include "sources/TabIcons.h"
+#include "support/Images.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
@@ -20,24 +20,14 @@ const QColor siteBlue(30, 60, 200);
 
 LocalHttpServer::Response png(int size, QColor color = siteBlue)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {200, bytes, "image/png"};
+    return {200, test::pngBytes(test::solidImage(size, color)), "image/png"};
 }
 
 TabIcons::Options quickOptions()
 {
     TabIcons::Options o;
     o.fetchTimeoutMs = 400; // the product waits 6 s; the rule is the same
-    o.badge = [](const QString &) {
-        QImage badge(32, 32, QImage::Format_ARGB32);
-        badge.fill(QColor(230, 40, 40));
-        return badge;
-    };
+    o.badge = [](const QString &) { return test::solidImage(32, QColor(230, 40, 40)); };
     return o;
 }
 

@@ -407,13 +407,7 @@ TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrive
 {
     test::LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
-    QImage favicon(16, 16, QImage::Format_ARGB32);
-    favicon.fill(QColor(30, 60, 200));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    favicon.save(&buffer, "PNG");
-    server.route("/site.ico", test::LocalHttpServer::Response{200, png, "image/png"});
+    server.route("/site.ico", test::LocalHttpServer::Response{200, test::pngBytes(test::solidImage(16, QColor(30, 60, 200))), "image/png"});
     app->tabIcons->options().candidates = [&server](const QString &) { return QList<QUrl>{server.url("/site.ico")}; };
 
     useTabs(2); // two Chrome tabs on video.example

@@ -1,7 +1,6 @@
 // Tab icons and site names without the network: site names by host, the title matching of the
 // tab look-up and its script texts, the favicon addresses, the composed icon's pixels, and the
 // look-up bookkeeping (one per track while it runs, the empty host, the 52nd host).
-#include <QBuffer>
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include "core/TabMatch.h"
 #include "platform/TabLookup.h"
 #include "sources/TabIcons.h"
+#include "support/Images.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -176,7 +176,7 @@ TEST(TabLookupScripts, AreTheTextsTheBrowsersAreSent)
         "(function(){var m=[].slice.call(document.querySelectorAll('video,audio'));if(m.some(function(x){return !x.paused&&!x.ended}))return 'P';if(m.some(function(x){return x.currentTime>0}))return 'L';return ''})()");
     EXPECT_EQ(TabLookupScripts::pageScript(), page);
 
-    EXPECT_EQ(TabLookupScripts::tabList(QStringLiteral("Google Chrome"), false), QStringLiteral(R"(set out to ""
+    const QString chromeList = QStringLiteral(R"(set out to ""
 tell application "Google Chrome"
   repeat with w in windows
     repeat with t in tabs of w
@@ -184,16 +184,12 @@ tell application "Google Chrome"
     end repeat
   end repeat
 end tell
-return out)"));
-    EXPECT_EQ(TabLookupScripts::tabList(QStringLiteral("Safari"), true), QStringLiteral(R"(set out to ""
-tell application "Safari"
-  repeat with w in windows
-    repeat with t in tabs of w
-      set out to out & (URL of t) & (string id 31) & (name of t) & (string id 30)
-    end repeat
-  end repeat
-end tell
-return out)"));
+return out)");
+    EXPECT_EQ(TabLookupScripts::tabList(QStringLiteral("Google Chrome"), false), chromeList);
+    EXPECT_EQ(TabLookupScripts::tabList(QStringLiteral("Safari"), true),
+              QString(chromeList)
+                  .replace(QStringLiteral("\"Google Chrome\""), QStringLiteral("\"Safari\""))
+                  .replace(QStringLiteral("(title of t)"), QStringLiteral("(name of t)")));
 
     const QString chromePlaying = QStringLiteral(R"(set playingURL to ""
 set startedURL to ""
@@ -254,10 +250,8 @@ TEST(PageAddress, OnlyWebAddressesCount)
 
 TEST(TabIconImage, IsTheFaviconOnAWhiteTileWithTheBadgeInABlackRing)
 {
-    QImage favicon(16, 16, QImage::Format_ARGB32);
-    favicon.fill(QColor(30, 60, 200));
-    QImage badge(32, 32, QImage::Format_ARGB32);
-    badge.fill(QColor(230, 40, 40));
+    const QImage favicon = test::solidImage(16, QColor(30, 60, 200));
+    const QImage badge = test::solidImage(32, QColor(230, 40, 40));
     const QImage icon = composeTabIcon(favicon, badge);
     ASSERT_EQ(icon.width() / icon.devicePixelRatio(), 36);
     ASSERT_EQ(icon.height() / icon.devicePixelRatio(), 36);
@@ -279,15 +273,7 @@ TEST(TabIconImage, IsTheFaviconOnAWhiteTileWithTheBadgeInABlackRing)
 
 TEST(TabIconImage, FaviconsNarrowerThan8AreRefused)
 {
-    const auto png = [](int size) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
+    const auto png = [](int size) { return test::pngBytes(test::solidImage(size, Qt::red)); };
     EXPECT_TRUE(decodeFavicon(png(4)).isNull());
     EXPECT_TRUE(decodeFavicon(png(7)).isNull());
     EXPECT_EQ(decodeFavicon(png(8)).width(), 8);
