@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
+#include "core/SiteAddress.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SystemEvents.h"
 #include "sources/ArtworkCache.h"
@@ -27,7 +28,9 @@ AppDelegate::AppDelegate(const Clock &clock)
 {
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
-    tabIcons = new TabIcons(this);
+    TabIcons::Options tabOptions;
+    tabOptions.candidates = [](const QString &host) { return faviconCandidates(host, Prefs::faviconServiceBase()); };
+    tabIcons = new TabIcons(tabOptions, this);
     tabIcons->onUpdate = [self = QPointer(this)] {
         if (self)
             self->updateStripAndStack(); // a site's name or icon was learned

@@ -8,7 +8,6 @@
 
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
-#include "core/Prefs.h"
 #include "core/SiteAddress.h"
 #include "core/TabIconImage.h"
 #include "core/TabLookupScripts.h"
@@ -37,10 +36,7 @@ TabIcons::Options withDefaults(TabIcons::Options o)
     if (!o.badge)
         o.badge = [](const QString &bundle) { return SystemNowPlaying::appIcon(bundle); };
     if (!o.candidates)
-        o.candidates = [](const QString &host) {
-            return faviconCandidates(host, Prefs::stringValue(QString::fromLatin1(Prefs::faviconServiceBaseKey),
-                                                              QString::fromLatin1(Prefs::faviconServiceBaseDefault)));
-        };
+        o.candidates = [](const QString &host) { return faviconCandidates(host, QString()); };
     return o;
 }
 

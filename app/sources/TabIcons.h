@@ -29,8 +29,8 @@ public:
         std::function<bool(const QString &bundle)> isRunning; // default: the platform's
         Lookup lookup;                                       // default: the platform's
         std::function<QImage(const QString &bundle)> badge;   // default: the application's icon
-        // Where a host's favicon is looked for; default: the site's own, then the favicon service
-        // named by the "faviconServiceBase" preference.
+        // Where a host's favicon is looked for; default: the site's own address only (the owner
+        // adds the favicon service it is configured with).
         std::function<QList<QUrl>(const QString &host)> candidates;
         int fetchTimeoutMs = 6000;                            // an address quiet this long fails
     };

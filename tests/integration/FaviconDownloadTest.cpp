@@ -3,9 +3,8 @@
 // browser track's finished icon once its favicon has arrived.
 #include <gtest/gtest.h>
 
-#include <QSettings>
 
-#include "core/Prefs.h"
+#include "core/SiteAddress.h"
 #include "sources/TabIcons.h"
 #include "support/Images.h"
 #include "support/LocalHttpServer.h"
@@ -89,10 +88,10 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     server.route("/ip3/127.0.0.1.ico", png(16));
-    // The favicon service named by the preference; the site's own https address is refused here.
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
-    Prefs::setString(QString::fromLatin1(Prefs::faviconServiceBaseKey), server.url("").toString());
-    TabIcons icons(quickOptions());
+    // The local server as the favicon service; the site's own https address is refused here.
+    TabIcons::Options options = quickOptions();
+    options.candidates = [&server](const QString &host) { return faviconCandidates(host, server.url("").toString()); };
+    TabIcons icons(options);
     int updates = 0;
     icons.onUpdate = [&updates] { ++updates; };
 
@@ -116,5 +115,4 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
     EXPECT_LT(ring.lightness(), 30) << "its dark ring";
     EXPECT_EQ(icons.composed().size(), 1);
     EXPECT_EQ(icons.icon(tab).cacheKey(), icon.cacheKey()) << "composed once per site and browser";
-    Prefs::remove(QString::fromLatin1(Prefs::faviconServiceBaseKey));
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/SerialQueue.h"
+#include "core/Prefs.h"
 #include "core/SiteAddress.h"
 #include "core/TabBrowsers.h"
 #include "core/TabIconImage.h"
@@ -228,6 +229,7 @@ TEST(FaviconCandidates, TheSitesOwnThenTheService)
     for (const char *base : {"", "not a base", "file:///etc", "ftp://icons.example"})
         EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), QString::fromLatin1(base)).size(), 1) << base;
     EXPECT_TRUE(faviconCandidates(QString(), QStringLiteral("https://icons.example")).isEmpty());
+    EXPECT_EQ(Prefs::faviconServiceBase(), QStringLiteral("https://icons.duckduckgo.com")) << "the default service is reached over HTTPS";
 }
 
 TEST(PageAddress, OnlyWebAddressesCount)
