@@ -10,6 +10,8 @@ packages=(
   libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
   fonts-material-design-icons-iconfont
+  # run: SVG application icons of the icon themes
+  libqt6svg6
   # tests: real players, a private bus, an X server, pointer control, screenshots
   libgtest-dev libgmock-dev
   dbus dbus-bin xvfb xdotool x11-utils x11-xserver-utils

@@ -67,7 +67,7 @@ void AppDelegate::seek(double seconds)
     case MediaSource::spotify: sources->spotify().seek(seconds); break;
     case MediaSource::chrome: sources->chrome().seek(shown.id, seconds); break;
     case MediaSource::safari: sources->safari().seek(shown.id, seconds); break;
-    case MediaSource::system: sources->system().send(QStringLiteral("seek"), seconds); break;
+    case MediaSource::system: sources->seekSystem(shown, seconds); break;
     }
     state = PlayerState::playing(guessAfterSeek(shown, seconds));
     lastPoll = clock_.now();
@@ -88,7 +88,7 @@ void AppDelegate::openSource()
         case MediaSource::spotify: SpotifyBridge::openSpotify(); break; // starts it or brings it forward
         case MediaSource::chrome: sources->chrome().showTab(shown.id); break;
         case MediaSource::safari: sources->safari().showTab(shown.id); break;
-        case MediaSource::system: SystemNowPlaying::activate(shown.appID); break;
+        case MediaSource::system: sources->openSystem(shown); break; // raises its own player
         }
     }
     schedulePoll(2);

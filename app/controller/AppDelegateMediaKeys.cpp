@@ -1,6 +1,6 @@
 // AppDelegate: the media-key decision and what a press sends. The keys go to the shown player
-// unless the system's Now Playing would reach the same application anyway; those, and every
-// doubt, are handed to the system's player.
+// when it is an MPRIS player listed on its own, or when the system's Now Playing would not reach
+// the same application; everything else, and every doubt, is handed to the system's player.
 #include "controller/AppDelegate.h"
 
 #include "base/Log.h"
@@ -50,7 +50,8 @@ bool AppDelegate::mediaKey(MediaKey key)
         pick.bundle = latest->bundle;
         pick.parent = latest->parent;
     }
-    const MediaKeyVerdict verdict = decideMediaKey(Prefs::boolValue(Prefs::mediaKeys), shown, pick);
+    const bool ownPlayer = shown && sources->players().playerFor(*shown).has_value();
+    const MediaKeyVerdict verdict = decideMediaKey(Prefs::boolValue(Prefs::mediaKeys), shown, pick, ownPlayer);
     if (!verdict.handle)
         return false;
 

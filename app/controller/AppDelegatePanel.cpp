@@ -40,13 +40,15 @@ void AppDelegate::buildPanel()
 
 void AppDelegate::installLookups()
 {
-    // System tracks bring their artwork in the Now Playing stream; without one, the player's
-    // application icon stands in. Other sources download theirs.
+    // System tracks bring their artwork in the Now Playing stream or as an address of their own;
+    // without either, the player's application icon stands in. Other sources download theirs.
     art->directImage = [sources = QPointer(sources)](const Track &t) -> std::optional<QImage> {
         if (t.source != MediaSource::system || !sources)
             return std::nullopt;
         if (QImage image = sources->system().image(t.artHash); !image.isNull())
             return image;
+        if (!t.artworkURLs.isEmpty())
+            return std::nullopt; // an MPRIS player's own artwork address is downloaded
         if (QImage icon = SystemNowPlaying::appIcon(t.appID); !icon.isNull())
             return icon;
         return std::nullopt;

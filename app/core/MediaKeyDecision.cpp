@@ -27,12 +27,17 @@ std::optional<MediaKey> mediaKeyForCode(int code)
     }
 }
 
-MediaKeyVerdict decideMediaKey(bool mediaKeysOn, const std::optional<Track> &shown, const SystemPick &pick)
+MediaKeyVerdict decideMediaKey(bool mediaKeysOn, const std::optional<Track> &shown, const SystemPick &pick,
+                               bool shownHasOwnPlayer)
 {
     const std::optional<QString> systemApp = pick.app();
     MediaKeyVerdict verdict{false, systemApp.value_or(QStringLiteral("unknown"))};
-    if (!mediaKeysOn || !shown || shown->source == MediaSource::system)
+    if (!mediaKeysOn || !shown)
         return verdict;
+    if (shown->source == MediaSource::system) {
+        verdict.handle = shownHasOwnPlayer; // straight to that player, whichever the system would pick
+        return verdict;
+    }
     if (systemApp && *systemApp == playerBundleID(*shown))
         return verdict; // the system would reach the same application
     verdict.handle = true;

@@ -30,8 +30,11 @@ struct MediaKeyVerdict {
     QString systemApp;     // the application the system would use, or "unknown"
 };
 
-// Decides for one key press. `shown` is the track on screen, if any.
-MediaKeyVerdict decideMediaKey(bool mediaKeysOn, const std::optional<Track> &shown, const SystemPick &pick);
+// Decides for one key press. `shown` is the track on screen, if any; `shownHasOwnPlayer` says
+// that a system track's player is listed with a service of its own (an MPRIS player), so the key
+// goes straight to it. Any other system track is left to the system.
+MediaKeyVerdict decideMediaKey(bool mediaKeysOn, const std::optional<Track> &shown, const SystemPick &pick,
+                               bool shownHasOwnPlayer = false);
 
 // Applies a press's decision to its repeats and its release.
 class MediaKeyGate {

@@ -27,14 +27,18 @@ QList<Track> candidates(const MergeInput &input)
         list << input.chrome->tracks;
     if (input.safari)
         list << input.safari->tracks;
-    if (input.systemTrack) {
-        // The system's copy of a player that already has a track of its own is dropped.
-        const QString &app = input.systemTrack->appID;
+    // The system's tracks follow; the copy of a player that already has a track of its own (the
+    // Now Playing line's copy of a listed MPRIS player, say) is dropped.
+    const auto add = [&list](const Track &system) {
         const bool alreadyListed = std::any_of(list.cbegin(), list.cend(),
-                                               [&](const Track &t) { return playerBundleID(t) == app; });
+                                               [&](const Track &t) { return playerBundleID(t) == system.appID; });
         if (!alreadyListed)
-            list << *input.systemTrack;
-    }
+            list << system;
+    };
+    for (const Track &t : input.playerTracks)
+        add(t);
+    if (input.systemTrack)
+        add(*input.systemTrack);
     return list.mid(0, maxMergedTracks);
 }
 

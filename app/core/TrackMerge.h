@@ -16,7 +16,8 @@ struct MergeInput {
     PlayerState spotify = PlayerState::notRunning();
     std::optional<BrowserResult> chrome;
     std::optional<BrowserResult> safari;
-    std::optional<Track> systemTrack; // only when system Now Playing reading is on
+    QList<Track> playerTracks;        // the MPRIS players' own tracks, when system reading is on
+    std::optional<Track> systemTrack; // the system's Now Playing, only when that reading is on
     bool chromeWatched = false;       // Chrome is running and its tabs are read
     bool safariWatched = false;       // Safari is running and its tabs are read
 };

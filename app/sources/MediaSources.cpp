@@ -28,6 +28,7 @@ MediaSources::MediaSources(Readers readers, Clock &clock, QObject *parent)
       chrome_(ownOrMake(readers.chrome, this, MediaSource::chrome)),
       safari_(ownOrMake(readers.safari, this, MediaSource::safari)),
       system_(ownOrMake(readers.system, this)),
+      players_(ownOrMake(readers.players, this)),
       clock_(clock)
 {
 }
@@ -37,18 +38,37 @@ void MediaSources::fetch(std::function<void(PlayerState)> completion)
     scanBrowserIfDue(*chrome_, Prefs::boolValue(Prefs::youtubeChrome));
     scanBrowserIfDue(*safari_, Prefs::boolValue(Prefs::youtubeSafari));
 
-    if (Prefs::boolValue(Prefs::systemNowPlaying))
+    const bool systemOn = Prefs::boolValue(Prefs::systemNowPlaying);
+    if (systemOn) {
         system_->ensureRunning();
-    else
+    } else {
         system_->stop();
+        players_->clear();
+    }
 
+    // The merge waits for Spotify's state and, while system reading is on, the players' read.
+    struct Join {
+        int pending = 1;
+        PlayerState spotify = PlayerState::notRunning();
+        std::function<void(PlayerState)> completion;
+    };
+    auto join = std::make_shared<Join>();
+    join->pending = systemOn ? 2 : 1;
+    join->completion = std::move(completion);
+    const std::function<void()> arrived = weakly(this, [this, join] {
+        if (--join->pending == 0)
+            join->completion(merge(join->spotify));
+    });
+    if (systemOn)
+        players_->read(arrived);
     if (!spotify_->isRunning()) {
-        completion(merge(PlayerState::notRunning()));
+        arrived();
         return;
     }
-    spotify_->fetch(weakly(this, [this, completion = std::move(completion)](PlayerState state) {
-        completion(merge(state));
-    }));
+    spotify_->fetch([join, arrived](PlayerState state) {
+        join->spotify = std::move(state);
+        arrived();
+    });
 }
 
 void MediaSources::scanBrowserIfDue(BrowserBridge &browser, bool enabled)
@@ -82,8 +102,10 @@ PlayerState MediaSources::merge(const PlayerState &spotifyState)
         input.chrome = browserResults_.value(MediaSource::chrome);
     if (browserResults_.contains(MediaSource::safari))
         input.safari = browserResults_.value(MediaSource::safari);
-    if (systemOn)
+    if (systemOn) {
+        input.playerTracks = players_->tracks();
         input.systemTrack = system_->track();
+    }
     input.chromeWatched = chrome_->isRunning() && Prefs::boolValue(Prefs::youtubeChrome);
     input.safariWatched = safari_->isRunning() && Prefs::boolValue(Prefs::youtubeSafari);
     return mergeTracks(memory_, input);
@@ -91,28 +113,47 @@ PlayerState MediaSources::merge(const PlayerState &spotifyState)
 
 void MediaSources::playPause(const Track &track)
 {
-    route(track, SpotifyCommand::playPause(), BrowserScripts::playPauseJS(), QStringLiteral("toggle"));
+    route(track, SpotifyCommand::playPause(), BrowserScripts::playPauseJS(), QStringLiteral("toggle"),
+          QStringLiteral("PlayPause"));
 }
 
 void MediaSources::next(const Track &track)
 {
-    route(track, SpotifyCommand::next(), BrowserScripts::nextJS(), QStringLiteral("next"));
+    route(track, SpotifyCommand::next(), BrowserScripts::nextJS(), QStringLiteral("next"), QStringLiteral("Next"));
 }
 
 void MediaSources::previous(const Track &track)
 {
-    route(track, SpotifyCommand::previous(), BrowserScripts::previousJS(), QStringLiteral("previous"));
+    route(track, SpotifyCommand::previous(), BrowserScripts::previousJS(), QStringLiteral("previous"),
+          QStringLiteral("Previous"));
 }
 
 void MediaSources::route(const Track &track, const SpotifyCommand &spotifyCommand, const QString &pageScript,
-                         const QString &systemCommand)
+                         const QString &systemCommand, const QString &mprisMethod)
 {
     switch (track.source) {
     case MediaSource::spotify: spotify_->run(spotifyCommand); break;
     case MediaSource::chrome: chrome_->control(track.id, pageScript); break;
     case MediaSource::safari: safari_->control(track.id, pageScript); break;
-    case MediaSource::system: system_->send(systemCommand); break;
+    case MediaSource::system:
+        // A player listed on its own gets the command itself; the Now Playing line's track
+        // goes through the system's player.
+        if (!players_->command(track, mprisMethod))
+            system_->send(systemCommand);
+        break;
     }
+}
+
+void MediaSources::seekSystem(const Track &track, double seconds)
+{
+    if (!players_->seek(track, seconds))
+        system_->send(QStringLiteral("seek"), seconds);
+}
+
+void MediaSources::openSystem(const Track &track)
+{
+    if (!players_->raise(track))
+        SystemNowPlaying::activate(track.appID); // its desktop entry
 }
 
 } // namespace velmora

@@ -1,5 +1,5 @@
-// Owns the four readers (Spotify, Chrome, Safari, the system's Now Playing), starts their reads
-// once per poll, merges what they report and chooses the track to show; routes play/pause, next
+// Owns the readers (Spotify, Chrome, Safari, the system's Now Playing and the MPRIS players),
+// starts their reads once per poll, merges what they report and chooses the track to show; routes play/pause, next
 // and previous to the player that owns a track. Main thread only; never waits for a reader.
 #pragma once
 #include <QHash>
@@ -10,6 +10,7 @@
 #include "base/Clock.h"
 #include "core/TrackMerge.h"
 #include "sources/BrowserBridge.h"
+#include "sources/MprisPlayers.h"
 #include "sources/SpotifyBridge.h"
 #include "sources/SystemNowPlaying.h"
 
@@ -24,6 +25,7 @@ public:
         BrowserBridge *chrome = nullptr;
         BrowserBridge *safari = nullptr;
         SystemNowPlaying *system = nullptr;
+        MprisPlayers *players = nullptr;
     };
 
     explicit MediaSources(QObject *parent = nullptr);
@@ -33,9 +35,11 @@ public:
     BrowserBridge &chrome() { return *chrome_; }
     BrowserBridge &safari() { return *safari_; }
     SystemNowPlaying &system() { return *system_; }
+    MprisPlayers &players() { return *players_; }
 
-    // Starts due browser scans, starts or stops the system reader, reads Spotify and answers
-    // once on the main thread; before returning when Spotify is not running.
+    // Starts due browser scans, starts or stops the system reader, reads Spotify and the MPRIS
+    // players and answers once on the main thread, when both have answered; before returning
+    // when Spotify is not running and the players are not read (or their reader answers at once).
     void fetch(std::function<void(PlayerState)> completion);
 
     // Merges the stored answers with Spotify's state and chooses the track to show.
@@ -44,6 +48,10 @@ public:
     void playPause(const Track &track);
     void next(const Track &track);
     void previous(const Track &track);
+    // Seeks and opens a system track through its own player when it has one here, else through
+    // the system's Now Playing and the workspace.
+    void seekSystem(const Track &track, double seconds);
+    void openSystem(const Track &track);
 
     const QList<Track> &allTracks() const { return memory_.allTracks; }
     const QString &lastPlayer() const { return memory_.lastPlayer; }
@@ -57,12 +65,13 @@ private:
     void scanBrowserIfDue(BrowserBridge &browser, bool enabled);
     // One command in each player's own form; the track's source picks which is sent.
     void route(const Track &track, const SpotifyCommand &spotifyCommand, const QString &pageScript,
-               const QString &systemCommand);
+               const QString &systemCommand, const QString &mprisMethod);
 
     SpotifyBridge *spotify_;
     BrowserBridge *chrome_;
     BrowserBridge *safari_;
     SystemNowPlaying *system_;
+    MprisPlayers *players_;
     Clock &clock_;
 
     PlayerMemory memory_;

@@ -237,12 +237,22 @@ std::optional<PlayerProps> MprisBus::playerProps(const std::string &name)
 
 std::optional<std::string> MprisBus::desktopEntry(const std::string &name)
 {
+    return rootText(name, "DesktopEntry");
+}
+
+std::optional<std::string> MprisBus::identity(const std::string &name)
+{
+    return rootText(name, "Identity");
+}
+
+std::optional<std::string> MprisBus::rootText(const std::string &name, const char *property)
+{
     sd_bus *b = bus();
     if (!b)
         return std::nullopt;
     Reply r;
     const int rc = sd_bus_call_method(b, name.c_str(), kObject, "org.freedesktop.DBus.Properties", "Get",
-                                      &r.error, &r.msg, "ss", "org.mpris.MediaPlayer2", "DesktopEntry");
+                                      &r.error, &r.msg, "ss", "org.mpris.MediaPlayer2", property);
     if (rc < 0) {
         dropIfBroken(rc);
         // The player answered that it has no such property: that is an answer.

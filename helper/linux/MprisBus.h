@@ -34,6 +34,8 @@ public:
     std::optional<PlayerProps> playerProps(const std::string &name);
     // The DesktopEntry property; an empty text when the player has none, nothing on no answer.
     std::optional<std::string> desktopEntry(const std::string &name);
+    // The Identity property ("Chromium"), the same way.
+    std::optional<std::string> identity(const std::string &name);
     // Play, Pause, PlayPause, Next, Previous. True when the player answered without error.
     bool call(const std::string &name, const char *method);
     bool setPosition(const std::string &name, const std::string &trackId, std::int64_t positionUs);
@@ -41,6 +43,7 @@ public:
 private:
     sd_bus *bus();     // opens lazily; nullptr when no bus can be reached
     void dropIfBroken(int result);
+    std::optional<std::string> rootText(const std::string &name, const char *property);
 
     sd_bus *bus_ = nullptr;
 };

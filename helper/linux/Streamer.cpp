@@ -5,8 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "logic/BundleAliases.h"
+#include "linux/DesktopEntries.h"
 #include "logic/NowPlayingLine.h"
+#include "logic/PlayerIdentity.h"
 
 namespace quillfeed {
 
@@ -53,8 +54,14 @@ std::optional<std::string> Streamer::bundleOf(const std::string &busName)
     const auto entry = bus_.desktopEntry(busName);
     if (!entry)
         return std::nullopt; // no answer: ask again next pass
-    const std::string id = entry->empty() ? desktopEntryFromBusName(busName) : *entry;
-    return bundles_[busName] = bundleForDesktopEntry(id);
+    PlayerFacts facts{busName, *entry, {}};
+    DesktopEntryLookup entries{[](const std::string &id) { return hasDesktopEntry(id); }, {}};
+    if (entry->empty()) {
+        // Identity is only needed when the bus name names no installed entry (Chromium's does).
+        facts.identity = bus_.identity(busName).value_or(std::string());
+        entries.idNamed = [](const std::string &name) { return desktopEntryNamed(name); };
+    }
+    return bundles_[busName] = playerBundle(facts, entries);
 }
 
 std::string Streamer::pass()

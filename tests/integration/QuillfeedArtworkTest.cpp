@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QTcpServer>
 
-#include "integration/FakeMprisPlayer.h"
+#include "support/FakeMprisPlayer.h"
 #include "integration/MprisHarness.h"
 #include "support/LocalHttpServer.h"
 #include "support/PrivateBus.h"

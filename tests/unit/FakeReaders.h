@@ -1,5 +1,5 @@
-// Readers that record what they are asked instead of talking to players: a Spotify transport
-// and a browser environment whose scans and commands are counted.
+// Readers that record what they are asked instead of talking to players: a Spotify transport,
+// a browser environment whose scans and commands are counted, and MPRIS players answering at once.
 #pragma once
 #include <QFile>
 #include <QStringList>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sources/BrowserBridge.h"
+#include "platform/MprisService.h"
 #include "platform/SpotifyTransport.h"
 
 namespace velmora::test {
@@ -52,6 +53,24 @@ struct FakeBrowser {
             return OSAResult::success(answer);
         };
         return env;
+    }
+};
+
+// MPRIS players that answer every read at once with `players` and record the commands as
+// "<bus name> <method>" (SetPosition with its seconds).
+struct FakeMprisService : MprisService {
+    QList<MprisReading> players;
+    QStringList sent;
+    int reads = 0;
+    void read(std::function<void(QList<MprisReading>)> done) override
+    {
+        ++reads;
+        done(players);
+    }
+    void call(const QString &busName, const QString &method) override { sent << busName + QLatin1Char(' ') + method; }
+    void setPosition(const QString &busName, double seconds) override
+    {
+        sent << busName + QStringLiteral(" SetPosition ") + QString::number(seconds);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Prefs.h"
+#include "core/OutsideText.h"
 #include "sources/MediaSources.h"
 #include "FakeReaders.h"
 #include "support/Wait.h"
@@ -16,6 +17,7 @@
 using namespace velmora;
 using velmora::test::FakeBrowser;
 using velmora::test::FakeSpotify;
+using velmora::test::FakeMprisService;
 
 namespace {
 QString tabRecord(const QString &id, const QString &title)
@@ -162,6 +164,7 @@ TEST(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
     MediaSources::Readers readers;
     readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
     readers.system = system;
+    readers.players = new MprisPlayers(std::make_shared<FakeMprisService>(), clock); // no players of their own
     MediaSources sources(readers, clock);
 
     system->consume("{\"title\":\"Tone\",\"artist\":\"Gen\",\"bundle\":\"mpv\",\"playing\":1,\"duration\":120,\"elapsed\":3}\n");
@@ -179,4 +182,115 @@ TEST(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
     ASSERT_TRUE(test::spinUntil([&] { return perl.recorded().size() == 3; }));
     EXPECT_EQ(perl.recorded(), (QStringList{"next", "previous", "toggle"}));
     sources.system().stop();
+}
+
+namespace {
+MprisReading reading(const QString &bus, const QString &app, const QString &title, bool playing)
+{
+    MprisReading r;
+    r.busName = bus;
+    r.appID = app;
+    r.title = title;
+    r.playing = playing;
+    r.duration = 100;
+    r.position = 10;
+    r.canRaise = true;
+    return r;
+}
+} // namespace
+
+// Every MPRIS player is a system track of its own; the Now Playing line's copy of one of them is
+// not listed twice; each takes its own commands, and a track only the line knows goes to perl.
+TEST(MediaSourcesSystemTest, EveryPlayerIsListedOnceAndTakesItsOwnCommands)
+{
+    test::FakePerl perl;
+    ManualClock clock;
+    SystemNowPlaying::Options options;
+    options.libraryPath = perl.library;
+    options.perlPath = perl.perl;
+    options.clock = &clock;
+    auto *system = new SystemNowPlaying(options);
+    auto service = std::make_shared<FakeMprisService>();
+    service->players = {reading("org.mpris.MediaPlayer2.mpv", "mpv", "Tone", false),
+                        reading("org.mpris.MediaPlayer2.chromium.instance9", "org.chromium.Chromium", "Page", true),
+                        reading("org.mpris.MediaPlayer2.mpv.instance5", "mpv", "Other tone", true)};
+    MediaSources::Readers readers;
+    readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
+    readers.system = system;
+    readers.players = new MprisPlayers(service, clock);
+    MediaSources sources(readers, clock);
+
+    system->consume("{\"title\":\"Page\",\"bundle\":\"org.chromium.Chromium\",\"playing\":1}\n");
+    ASSERT_TRUE(test::spinUntil([&] { return system->latest().has_value(); }));
+    std::optional<PlayerState> answer;
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer && answer->isTrack());
+    QStringList listed;
+    for (const Track &t : sources.allTracks())
+        listed << t.playerID() + QLatin1Char(' ') + t.name;
+    EXPECT_EQ(listed, (QStringList{"system:mpv Other tone", "system:org.chromium.Chromium Page"}))
+        << "one per application, the playing mpv instance in the first one's place; the line's copy dropped";
+    EXPECT_EQ(answer->track().playerID(), "system:mpv") << "the first playing track";
+
+    const Track page = sources.allTracks()[1];
+    sources.playPause(page);
+    sources.next(page);
+    sources.previous(page);
+    sources.seekSystem(page, 42);
+    sources.openSystem(page);
+    EXPECT_EQ(service->sent, (QStringList{"org.mpris.MediaPlayer2.chromium.instance9 PlayPause",
+                                          "org.mpris.MediaPlayer2.chromium.instance9 Next",
+                                          "org.mpris.MediaPlayer2.chromium.instance9 Previous",
+                                          "org.mpris.MediaPlayer2.chromium.instance9 SetPosition 42",
+                                          "org.mpris.MediaPlayer2.chromium.instance9 Raise"}));
+
+    // A track the line reports for a player not listed on its own goes through perl.
+    Track lineOnly = page;
+    lineOnly.appID = QStringLiteral("vlc");
+    sources.playPause(lineOnly);
+    sources.seekSystem(lineOnly, 7);
+    ASSERT_TRUE(test::spinUntil([&] { return perl.recorded().size() == 2; }));
+    EXPECT_EQ(perl.recorded(), (QStringList{"seek 7.0", "toggle"}));
+
+    // Switched off: no player is read or listed.
+    Prefs::setBool(QStringLiteral("systemNowPlaying"), false);
+    const int reads = service->reads;
+    answer.reset();
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(sources.allTracks().isEmpty());
+    EXPECT_EQ(service->reads, reads);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+    sources.system().stop();
+}
+
+// Players' readings become tracks: the position carried while playing and capped at the
+// duration, texts capped, only loadable artwork addresses, untitled players left out.
+TEST(MprisTracksTest, ReadingsBecomeTracks)
+{
+    MprisReading r = reading("org.mpris.MediaPlayer2.vlc", "vlc", "Song", true);
+    r.artist = QStringLiteral("Ann, Bob");
+    r.artUrl = QStringLiteral("file:///tmp/cover.png");
+    r.url = QStringLiteral("https://radio.example/live");
+    Track t = mprisTrack(r, 2.5);
+    EXPECT_EQ(t.url, "https://radio.example/live");
+    r.url = QStringLiteral("file:///home/ann/song.flac");
+    EXPECT_TRUE(mprisTrack(r, 0).url.isEmpty()) << "only a page address";
+    EXPECT_EQ(t.playerID(), "system:vlc");
+    EXPECT_EQ(t.id, "vlc|Song|Ann, Bob");
+    EXPECT_DOUBLE_EQ(t.position, 12.5);
+    EXPECT_EQ(t.artworkURLs, QList<QUrl>{QUrl(QStringLiteral("file:///tmp/cover.png"))});
+    EXPECT_DOUBLE_EQ(mprisTrack(r, 500).position, 100) << "never past the duration";
+    r.playing = false;
+    EXPECT_DOUBLE_EQ(mprisTrack(r, 2.5).position, 10) << "paused: where it was read";
+
+    r.artUrl = QStringLiteral("attachment://12/cover.jpg"); // VLC, before its file exists
+    EXPECT_TRUE(mprisTrack(r, 0).artworkURLs.isEmpty());
+    r.title = QString(5000, QLatin1Char('x'));
+    EXPECT_EQ(mprisTrack(r, 0).name.size(), kOutsideTextLimit);
+
+    const QList<MprisReading> chosen = onePerApplication(
+        {reading("a", "app", "", true), reading("b", "app", "Titled", false), reading("c", "", "No app", true)});
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].busName, "b");
 }

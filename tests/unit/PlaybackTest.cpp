@@ -42,7 +42,7 @@ TEST(PlaybackGuessTest, ShownPositionAndPlayPauseGuess)
     EXPECT_TRUE(sought.isPlaying);
 }
 
-TEST(MediaKeyDecisionTest, TakesTheKeyOnlyWhenTheSystemWouldPickAnotherApp)
+TEST(MediaKeyDecisionTest, TakesTheKeyForItsOwnPlayersOrWhenTheSystemWouldPickAnotherApp)
 {
     const auto spotify = track(MediaSource::spotify, true, 0, 100);
     const auto chrome = track(MediaSource::chrome, true, 0, 100);
@@ -52,7 +52,7 @@ TEST(MediaKeyDecisionTest, TakesTheKeyOnlyWhenTheSystemWouldPickAnotherApp)
     const SystemPick safariPick{QStringLiteral("com.apple.Safari"), std::nullopt};
     const SystemPick chromeViaParent{QStringLiteral("org.example.helper"), QStringLiteral("com.google.Chrome")};
 
-    struct Row { const char *name; bool on; std::optional<Track> shown; SystemPick pick; bool handle; const char *app; };
+    struct Row { const char *name; bool on; std::optional<Track> shown; SystemPick pick; bool handle; const char *app; bool own = false; };
     const Row rows[] = {
         {"keys switched off", false, chrome, safariPick, false, "com.apple.Safari"},
         {"nothing shown", true, std::nullopt, safariPick, false, "com.apple.Safari"},
@@ -61,9 +61,12 @@ TEST(MediaKeyDecisionTest, TakesTheKeyOnlyWhenTheSystemWouldPickAnotherApp)
         {"parent counts before bundle", true, chrome, chromeViaParent, false, "com.google.Chrome"},
         {"system picks another app", true, chrome, safariPick, true, "com.apple.Safari"},
         {"system reports nothing", true, spotify, none, true, "unknown"},
+        {"system player with a service of its own", true, system, safariPick, true, "com.apple.Safari", true},
+        {"... even the one the system picks", true, system, spotifyPick, true, "com.spotify.client", true},
+        {"... but not with the keys off", false, system, none, false, "unknown", true},
     };
     for (const Row &row : rows) {
-        const MediaKeyVerdict v = decideMediaKey(row.on, row.shown, row.pick);
+        const MediaKeyVerdict v = decideMediaKey(row.on, row.shown, row.pick, row.own);
         EXPECT_EQ(v.handle, row.handle) << row.name;
         EXPECT_EQ(v.systemApp, QString::fromLatin1(row.app)) << row.name;
     }

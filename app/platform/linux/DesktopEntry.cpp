@@ -4,6 +4,8 @@
 #include "platform/linux/DesktopEntry.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +13,7 @@
 #include "base/Log.h"
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
+#include "platform/linux/IconTheme.h"
 
 namespace velmora::DesktopEntry {
 
@@ -21,30 +24,6 @@ constexpr qint64 kMaxEntryBytes = 256 * 1024; // real entries are a few KiB
 SerialQueue &queue()
 {
     return SerialQueue::shared("velmora.apps");
-}
-
-QString iconFile(const QString &icon, const QStringList &dirs)
-{
-    if (icon.isEmpty())
-        return {};
-    if (QFileInfo(icon).isAbsolute())
-        return QFileInfo::exists(icon) ? icon : QString();
-    static const char *sizes[] = {"64x64", "48x48", "128x128", "96x96", "256x256", "32x32", "512x512", "scalable"};
-    static const char *exts[] = {".png", ".xpm", ".svg"};
-    for (const QString &dir : dirs) {
-        for (const char *size : sizes)
-            for (const char *ext : exts) {
-                const QString f = dir + QStringLiteral("/icons/hicolor/") + QLatin1String(size) + QStringLiteral("/apps/") + icon + QLatin1String(ext);
-                if (QFileInfo::exists(f))
-                    return f;
-            }
-        for (const char *ext : exts) {
-            const QString f = dir + QStringLiteral("/pixmaps/") + icon + QLatin1String(ext);
-            if (QFileInfo::exists(f))
-                return f;
-        }
-    }
-    return {};
 }
 
 // `args` is never empty.
@@ -82,6 +61,31 @@ QString locate(const QString &fileName, const QStringList &dirs)
     return {};
 }
 
+QList<InstalledApp> installedApplications(const QStringList &dirs)
+{
+    QList<InstalledApp> found;
+    QSet<QString> seen;
+    for (const QString &dir : dirs) {
+        const QString apps = dir + QStringLiteral("/applications");
+        QStringList paths;
+        QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort(); // the same order on every scan
+        for (const QString &path : paths) {
+            QString id = QDir(apps).relativeFilePath(path);
+            id.chop(8);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (seen.contains(id))
+                continue; // an earlier folder takes precedence
+            seen.insert(id);
+            if (const auto fields = read(path); fields && fields->isApplication())
+                found << InstalledApp{id, path, *fields};
+        }
+    }
+    return found;
+}
+
 std::optional<DesktopEntryFields> read(const QString &path)
 {
     QFile file(path);
@@ -95,8 +99,7 @@ std::optional<DesktopEntryFields> read(const QString &path)
 
 QImage iconImage(const QString &icon, int size, const QStringList &dirs)
 {
-    const QImage image(iconFile(icon, dirs));
-    return image.isNull() ? image : image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return IconTheme::load(IconTheme::find(icon, size, dirs), size);
 }
 
 bool start(const QString &path)

@@ -6,13 +6,14 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 
 #include "base/Clock.h"
+#include "base/MainThread.h"
 #include "base/SerialQueue.h"
 #include "core/BundleAliases.h"
+#include "core/PlayerIdentity.h"
+#include "platform/linux/IconTheme.h"
 
 namespace velmora {
 
@@ -35,6 +36,8 @@ Workspace &Workspace::shared()
 DesktopWorkspace::DesktopWorkspace(QStringList dataDirs)
     : index_(std::make_shared<Index>(std::move(dataDirs)))
 {
+    if (isMainThread())
+        IconTheme::rememberUserTheme(); // the queue cannot ask Qt for it later
 }
 
 std::optional<DesktopWorkspace::App> DesktopWorkspace::Index::find(const QString &bundle)
@@ -48,21 +51,8 @@ std::optional<DesktopWorkspace::App> DesktopWorkspace::Index::find(const QString
 void DesktopWorkspace::Index::rebuild()
 {
     QHash<QString, App> found;
-    for (const QString &dir : dataDirs) {
-        const QString apps = dir + QStringLiteral("/applications");
-        QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            // The desktop-file id: the path below applications/ with "/" as "-", without ".desktop".
-            QString id = QDir(apps).relativeFilePath(path);
-            id.chop(8);
-            id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (found.contains(id))
-                continue; // an earlier folder takes precedence
-            if (const auto fields = DesktopEntry::read(path); fields && fields->isApplication())
-                found.insert(id, App{path, *fields});
-        }
-    }
+    for (const DesktopEntry::InstalledApp &app : DesktopEntry::installedApplications(dataDirs))
+        found.insert(app.id, App{app.path, app.fields});
     QMutexLocker lock(&mutex);
     apps = std::move(found);
     indexed = true;
@@ -113,15 +103,37 @@ std::optional<QString> DesktopWorkspace::displayName(const QString &bundle)
 
 QImage DesktopWorkspace::icon(const QString &bundle)
 {
-    if (auto cached = icons_.constFind(bundle); cached != icons_.constEnd())
+    Icons &icons = *icons_;
+    if (auto cached = icons.images.constFind(bundle); cached != icons.images.constEnd())
         return *cached;
-    const auto app = lookup(bundle);
-    if (!app || app->fields.icon.isEmpty())
+    if (icons.loading.contains(bundle))
         return {};
-    // Read here, on the caller's thread, once per identifier: a missing file is not searched again.
-    const QImage image = DesktopEntry::iconImage(app->fields.icon, 128, index_->dataDirs);
-    icons_.insert(bundle, image);
-    return image;
+    const bool ready = indexed();
+    const auto app = lookup(bundle);
+    if (!app) {
+        if (ready) // a miss of a finished index is remembered too; before it, nothing is known yet
+            store(icons_, bundle, QImage());
+        return {};
+    }
+    // The file is found and decoded on the queue; the next look-up after it arrived shows it.
+    icons.loading.insert(bundle);
+    queue().async([weakIcons = std::weak_ptr<Icons>(icons_), bundle, name = app->fields.icon, dirs = index_->dataDirs] {
+        const QImage image = DesktopEntry::iconImage(name, iconSize, dirs);
+        runOnMain([weakIcons, bundle, image] {
+            if (auto icons = weakIcons.lock()) {
+                icons->loading.remove(bundle);
+                store(icons, bundle, image);
+            }
+        });
+    });
+    return {};
+}
+
+void DesktopWorkspace::store(const std::shared_ptr<Icons> &icons, const QString &bundle, const QImage &image)
+{
+    if (icons->images.size() >= iconLimit)
+        icons->images.clear();
+    icons->images.insert(bundle, image);
 }
 
 bool DesktopWorkspace::raiseRunning(const QString &bundle)
@@ -144,10 +156,8 @@ bool DesktopWorkspace::raiseRunning(const QString &bundle)
         QString entry;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             entry = reply.arguments().first().value<QDBusVariant>().variant().toString();
-        if (entry.isEmpty()) { // as Quillfeed does: the bus name stands in
-            entry = name.mid(int(qstrlen("org.mpris.MediaPlayer2.")));
-            entry = entry.left(entry.indexOf(QStringLiteral(".instance")));
-        }
+        if (entry.isEmpty()) // as Quillfeed does: the bus name stands in
+            entry = desktopEntryFromBusName(name);
         if (bundleForDesktopEntry(entry) != bundle)
             continue;
         QDBusMessage raise = QDBusMessage::createMethodCall(name, QStringLiteral("/org/mpris/MediaPlayer2"),

@@ -1,11 +1,12 @@
 // The Linux workspace: applications are desktop entries in the XDG data folders; a running one
 // is an MPRIS player whose desktop entry matches, brought forward with Raise. Launching runs
-// the entry's Exec words directly, never through a shell. Entry files and the bus are only
-// touched on the "velmora.workspace" queue; the main thread reads the last finished index and
-// reads an icon file the first time that identifier's icon is asked for.
+// the entry's Exec words directly, never through a shell. Entry files, icon files and the bus are
+// only touched on the "velmora.workspace" queue; the main thread reads the last finished index
+// and the icons loaded so far.
 #pragma once
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -49,11 +50,26 @@ private:
         void rebuild();                                 // on the queue
     };
 
+    // Icons by identifier, a null image for one that has none; main thread only. Emptied
+    // wholesale when full, never evicted one by one.
+    struct Icons {
+        QHash<QString, QImage> images;
+        QSet<QString> loading;
+    };
+
     std::optional<App> lookup(const QString &bundle); // from the finished index
+    static void store(const std::shared_ptr<Icons> &icons, const QString &bundle, const QImage &image);
     static bool raiseRunning(const QString &bundle);
 
     std::shared_ptr<Index> index_;
-    QHash<QString, QImage> icons_; // by identifier, null when not found; main thread only
+    std::shared_ptr<Icons> icons_ = std::make_shared<Icons>();
+
+public:
+    static constexpr int iconLimit = 64; // the icon store is emptied before storing at this many
+    static constexpr int iconSize = 128;
+    // For tests: how many icons (found or missing) are stored, and whether one is loading.
+    int iconCount() const { return int(icons_->images.size()); }
+    bool iconLoading(const QString &bundle) const { return icons_->loading.contains(bundle); }
 };
 
 } // namespace velmora

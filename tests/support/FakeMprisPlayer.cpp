@@ -1,5 +1,5 @@
-// Properties Get/GetAll of a fake player named org.mpris.MediaPlayer2.fake.
-#include "integration/FakeMprisPlayer.h"
+// Properties Get/GetAll and the playback methods of a fake player.
+#include "support/FakeMprisPlayer.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -8,18 +8,20 @@
 
 namespace velmora::test {
 
-FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress)
-    : connection_(QDBusConnection::connectToBus(busAddress, QStringLiteral("fake-mpris")))
+FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &suffix)
+    : suffix_(suffix),
+      connectionName_(QStringLiteral("fake-mpris-") + suffix),
+      connection_(QDBusConnection::connectToBus(busAddress, connectionName_))
 {
     registered_ = connection_.isConnected() &&
                   connection_.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this) &&
-                  connection_.registerService(QStringLiteral("org.mpris.MediaPlayer2.fake"));
+                  connection_.registerService(busName());
 }
 
 FakeMprisPlayer::~FakeMprisPlayer()
 {
     connection_.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-mpris"));
+    QDBusConnection::disconnectFromBus(connectionName_);
 }
 
 QString FakeMprisPlayer::introspect(const QString &) const
@@ -29,26 +31,34 @@ QString FakeMprisPlayer::introspect(const QString &) const
 
 bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
+    if (hangs)
+        return true; // taken, never answered
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")) {
         calls << message.member();
+        if (message.member() == QLatin1String("PlayPause"))
+            playing = !playing;
+        else if (message.member() == QLatin1String("Next"))
+            title += QStringLiteral(" (next)");
         connection.send(message.createReply());
         return true;
     }
     const QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/fake/1")))},
-        {QStringLiteral("xesam:title"), QStringLiteral("Fake Song")},
+        {QStringLiteral("xesam:title"), title},
         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}},
         {QStringLiteral("xesam:album"), QStringLiteral("Fake Album")},
         {QStringLiteral("mpris:length"), qlonglong(90'000'000)},
         {QStringLiteral("mpris:artUrl"), artUrl},
     };
     const QVariantMap player{
-        {QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+        {QStringLiteral("PlaybackStatus"), playing ? QStringLiteral("Playing") : QStringLiteral("Paused")},
         {QStringLiteral("Rate"), 1.0},
         {QStringLiteral("Position"), qlonglong(5'000'000)},
         {QStringLiteral("Metadata"), metadata},
     };
-    const QVariantMap root{{QStringLiteral("DesktopEntry"), desktopEntry}, {QStringLiteral("Identity"), QStringLiteral("Fake")}};
+    QVariantMap root{{QStringLiteral("Identity"), identity}, {QStringLiteral("CanRaise"), true}};
+    if (desktopEntry)
+        root.insert(QStringLiteral("DesktopEntry"), *desktopEntry);
     const QList<QVariant> args = message.arguments();
     const QVariantMap &props = args.value(0).toString() == QLatin1String("org.mpris.MediaPlayer2") ? root : player;
     if (message.member() == QLatin1String("GetAll")) {

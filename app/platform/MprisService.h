@@ -1,0 +1,33 @@
+// The seam between the MPRIS players' reader and the players: one read of every player, and the
+// commands sent to one player by its bus name. The Linux side (platform/linux/QtMprisService)
+// speaks Qt DBus on a queue of its own; tests hand the reader a fake.
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/MprisTracks.h"
+
+namespace velmora {
+
+class MprisService {
+public:
+    virtual ~MprisService() = default;
+
+    // Reads every player (but Spotify, which has a source of its own, and playerctld's mirror).
+    // A player that does not answer within the bound is left out. `done` runs once, on any
+    // thread. Returns at once.
+    virtual void read(std::function<void(QList<MprisReading>)> done) = 0;
+
+    // "PlayPause", "Next", "Previous" or "Raise" to the player at `busName`. Returns at once;
+    // failures are ignored.
+    virtual void call(const QString &busName, const QString &method) = 0;
+    // Moves the player's current track to `seconds`. Returns at once.
+    virtual void setPosition(const QString &busName, double seconds) = 0;
+};
+
+// This platform's service on the session bus, one for the life of the process.
+std::shared_ptr<MprisService> systemMprisService();
+
+} // namespace velmora

@@ -1,0 +1,133 @@
+// The MPRIS players over a private bus: a real mpv beside fake players named like Chromium's (no
+// desktop entry), one known only by its Identity, and one that never answers. The app's reader
+// and Quillfeed name them alike; the hung one costs a read no more than its bound; commands reach
+// the player they name.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "integration/MprisHarness.h"
+#include "platform/linux/QtMprisService.h"
+#include "support/FakeMprisPlayer.h"
+#include "support/MpvPlayer.h"
+#include "support/PrivateBus.h"
+#include "support/Wait.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+class MprisPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty());
+        QDir(data.path()).mkpath(QStringLiteral("applications"));
+        QFile entry(data.filePath(QStringLiteral("applications/org.example.Tuner.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Tuner\nExec=true\n");
+        entry.close();
+        chromium.desktopEntry.reset();
+        chromium.identity = QStringLiteral("Chromium");
+        chromium.title = QStringLiteral("Page Song");
+        tuner.desktopEntry.reset();
+        tuner.identity = QStringLiteral("Tuner");
+        tuner.playing = false;
+        stuck.hangs = true;
+        ASSERT_TRUE(chromium.registered() && tuner.registered() && stuck.registered());
+    }
+
+    // One read through the service's own queue, the test's loop serving the fake players.
+    QList<MprisReading> read(QtMprisService &service, qint64 *elapsedMs = nullptr)
+    {
+        std::optional<QList<MprisReading>> got;
+        QElapsedTimer timer;
+        timer.start();
+        service.read([&](QList<MprisReading> readings) { got = std::move(readings); });
+        EXPECT_TRUE(spinUntil([&] { return got.has_value(); }, 10000));
+        if (elapsedMs)
+            *elapsedMs = timer.elapsed();
+        return got.value_or(QList<MprisReading>());
+    }
+
+    PrivateBus bus;
+    QTemporaryDir data;
+    FakeMprisPlayer chromium{bus.address(), QStringLiteral("chromium.instance4242")};
+    FakeMprisPlayer tuner{bus.address(), QStringLiteral("tuner_app.instance7")};
+    FakeMprisPlayer stuck{bus.address(), QStringLiteral("stuck")};
+};
+
+QString byBus(const QList<MprisReading> &readings)
+{
+    QStringList out;
+    for (const MprisReading &r : readings)
+        out << r.busName.mid(23) + QLatin1Char('=') + r.appID + QLatin1Char(':') + r.title + (r.playing ? "+" : "-");
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+TEST_F(MprisPlayersTest, EveryAnsweringPlayerIsReadAndNamedWithinTheBound)
+{
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying());
+    QtMprisService service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-test")), {data.path()});
+
+    qint64 elapsed = 0;
+    QList<MprisReading> readings = read(service, &elapsed);
+    EXPECT_EQ(byBus(readings), "chromium.instance4242=org.chromium.Chromium:Page Song+ mpv=mpv:Tone One+ "
+                               "tuner_app.instance7=org.example.Tuner:Fake Song-")
+        << "the hung player is left out";
+    EXPECT_LT(elapsed, QtMprisService::readBoundMs + 1500) << "the hung player is not waited for past the bound";
+    for (const MprisReading &r : readings)
+        if (r.appID == QLatin1String("mpv")) {
+            EXPECT_EQ(r.artist, "Ann");
+            EXPECT_EQ(r.album, "Test Tones");
+            EXPECT_NEAR(r.duration, 120, 1);
+        }
+
+    // Commands reach exactly the player they name.
+    service.call(chromium.busName(), QStringLiteral("PlayPause"));
+    EXPECT_TRUE(spinUntil([&] { return !chromium.playing; }, 5000));
+    EXPECT_TRUE(tuner.calls.isEmpty());
+    service.call(QStringLiteral("org.mpris.MediaPlayer2.mpv"), QStringLiteral("PlayPause"));
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("status")}) == QLatin1String("Paused"); }, 5000));
+    service.setPosition(QStringLiteral("org.mpris.MediaPlayer2.mpv"), 60);
+    EXPECT_TRUE(spinUntil([] {
+        return std::abs(playerctl({QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("position")}).toDouble() - 60) < 3;
+    }, 5000));
+    EXPECT_EQ(byBus(read(service)).count(QLatin1Char('+')), 0) << "both paused now";
+}
+
+TEST_F(MprisPlayersTest, QuillfeedNamesPlayersWithoutADesktopEntryTheSameWay)
+{
+    stuck.hangs = false;
+    stuck.playing = false; // Quillfeed follows the player that plays
+    tuner.playing = false;
+    const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    {
+        StreamRun stream;
+        QJsonObject line;
+        EXPECT_TRUE(spinUntil([&] {
+            line = stream.next(3000);
+            return line.value(QStringLiteral("title")).toString() == QLatin1String("Page Song");
+        }, 15000));
+        EXPECT_EQ(line.value(QStringLiteral("bundle")).toString(), "org.chromium.Chromium");
+    }
+    chromium.playing = false;
+    tuner.playing = true;
+    {
+        StreamRun stream;
+        QJsonObject line;
+        EXPECT_TRUE(spinUntil([&] {
+            line = stream.next(3000);
+            return line.value(QStringLiteral("playing")).toInt() == 1;
+        }, 15000));
+        EXPECT_EQ(line.value(QStringLiteral("bundle")).toString(), "org.example.Tuner") << "the entry whose Name is the Identity";
+    }
+    qputenv("XDG_DATA_HOME", home); // an empty value means the defaults, as unset does
+    qputenv("XDG_DATA_DIRS", dirs);
+}
