@@ -2,11 +2,13 @@
 // today's poll, where only the system's Now Playing line is merged, beside a poll that also reads
 // one and five MPRIS players over the session bus. The players are fake ones served by a child
 // process of this program, so their own work is not counted. Prints figures; never fails on a time.
-// Usage: velmora_bench_mpris_poll [polls]   (needs DBUS_SESSION_BUS_ADDRESS: bench/mpris_poll.sh)
+// Usage: velmora_bench_mpris_poll [polls, default 20]   (needs DBUS_SESSION_BUS_ADDRESS: bench/mpris_poll.sh)
 //        velmora_bench_mpris_poll --serve N  (serves N fake players until killed)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -49,16 +51,20 @@ int serve(int count)
     return QCoreApplication::exec();
 }
 
-// Microseconds of CPU per poll over `polls` polls of `sources`.
+// Microseconds of CPU per poll over `polls` polls of `sources`, one a second as while the panel
+// is open (the players' quiet refresh comes every fifth poll or so).
 double measure(MediaSources &sources, int polls)
 {
     const auto once = [&] {
         bool done = false;
+        QEventLoop second;
+        QTimer::singleShot(1000, &second, &QEventLoop::quit);
         sources.fetch([&](PlayerState) { done = true; });
+        second.exec(); // sleeps between events
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 2; ++i)
         once(); // warm: connections, identities
     const double before = cpuSeconds();
     for (int i = 0; i < polls; ++i)
@@ -106,12 +112,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no session bus: run bench/mpris_poll.sh\n");
         return 1;
     }
-    const int polls = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const int polls = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
     Prefs::setBool(QStringLiteral("systemNowPlaying"), true);
 
     std::unique_ptr<MediaSources> today(sourcesWith(std::make_shared<NoPlayers>()));
     const double base = measure(*today, polls);
-    std::printf("CPU per poll over %d polls (this process, all threads)\n", polls);
+    std::printf("CPU per poll over %d polls 1 s apart (this process, all threads)\n", polls);
     std::printf("%-40s %8.0f us\n", "today: the Now Playing line only", base);
     for (int count : {1, 5}) {
         const double us = pollWithPlayers(count, polls);

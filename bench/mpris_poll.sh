@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The app's CPU per poll with five MPRIS players beside today's poll (the system's Now Playing
 # line only) and a poll with one player, on a private bus. Prints figures; never fails on a time.
-# Usage: bash bench/mpris_poll.sh [polls, default 200]
+# Polls come 1 s apart, as while the panel is open. Usage: bash bench/mpris_poll.sh [polls, default 20]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bin="$PWD/build/bench/velmora_bench_mpris_poll"
@@ -15,4 +15,4 @@ cleanup() {
 trap cleanup EXIT
 read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | tr '\n' ' ')
 export DBUS_SESSION_BUS_ADDRESS="$address" XDG_CONFIG_HOME="$work" QT_QPA_PLATFORM=offscreen
-"$bin" "${1:-200}"
+"$bin" "${1:-20}"

@@ -1,7 +1,7 @@
 // Playback commands and media keys end to end, under a private X server with a real mpv (MPRIS
 // plugin, private bus): clicks on the open panel's play/pause, seek bar and next button reach
-// mpv; the play/pause key is handed to the system's player when that is the one shown, and a
-// dry run only logs what it would send. The screen is 1512 x 982 without a notch, so the open
+// mpv; the play/pause key goes straight to mpv when it is shown and to the system's player when
+// nothing is shown, and a dry run only logs what it would send. The screen is 1512 x 982 without a notch, so the open
 // panel is 480 x 136 at (516, 0).
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST_F(CommandsEndToEnd, PanelButtonsControlMpv)
                           3000));
 }
 
-TEST_F(CommandsEndToEnd, PlayKeyGoesToTheSystemPlayerWhenItIsTheOneShown)
+TEST_F(CommandsEndToEnd, PlayKeyGoesStraightToTheShownMprisPlayer)
 {
     Mpv mpv;
     ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
@@ -82,10 +82,25 @@ TEST_F(CommandsEndToEnd, PlayKeyGoesToTheSystemPlayerWhenItIsTheOneShown)
     ASSERT_TRUE(trackShown()) << app.logText().toStdString();
 
     x.key(QStringLiteral("XF86AudioPlay"));
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause sent to system:mpv"), 5000).isEmpty())
+        << app.logText().toStdString();
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 3000))
+        << "mpv toggles through its own service";
+}
+
+TEST_F(CommandsEndToEnd, PlayKeyIsLeftToTheSystemWhenSystemReadingIsOff)
+{
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    app.setPreference(QStringLiteral("systemNowPlaying"), false);
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    ASSERT_FALSE(app.waitForLine(QStringLiteral("Media keys: listening"), 5000).isEmpty()) << app.logText().toStdString();
+
+    x.key(QStringLiteral("XF86AudioPlay"));
     EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> left to macOS"), 5000).isEmpty())
         << app.logText().toStdString();
     EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 3000))
-        << "mpv still toggles, through the system's player";
+        << "nothing shown: the system's player (Quillfeed) takes it";
 }
 
 TEST_F(CommandsEndToEnd, DryRunKeyOnlyLogsWhatItWouldSend)

@@ -75,11 +75,16 @@ TEST_F(MprisPlayersTest, EveryAnsweringPlayerIsReadAndNamedWithinTheBound)
     QtMprisService service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-test")), {data.path()});
 
     qint64 elapsed = 0;
-    QList<MprisReading> readings = read(service, &elapsed);
-    EXPECT_EQ(byBus(readings), "chromium.instance4242=org.chromium.Chromium:Page Song+ mpv=mpv:Tone One+ "
-                               "tuner_app.instance7=org.example.Tuner:Fake Song-")
-        << "the hung player is left out";
+    QList<MprisReading> readings = read(service, &elapsed); // the first read asks every player
     EXPECT_LT(elapsed, QtMprisService::readBoundMs + 1500) << "the hung player is not waited for past the bound";
+    EXPECT_FALSE(byBus(readings).contains(QStringLiteral("stuck"))) << "the hung player is left out";
+    // mpv names its file until it has read its tags (and signals the change).
+    ASSERT_TRUE(spinUntil([&] {
+        readings = read(service);
+        return byBus(readings).contains(QStringLiteral("Tone One"));
+    }, 10000)) << byBus(readings).toStdString();
+    EXPECT_EQ(byBus(readings).toStdString(), "chromium.instance4242=org.chromium.Chromium:Page Song+ mpv=mpv:Tone One+ "
+                               "tuner_app.instance7=org.example.Tuner:Fake Song-");
     for (const MprisReading &r : readings)
         if (r.appID == QLatin1String("mpv")) {
             EXPECT_EQ(r.artist, "Ann");
@@ -87,7 +92,13 @@ TEST_F(MprisPlayersTest, EveryAnsweringPlayerIsReadAndNamedWithinTheBound)
             EXPECT_NEAR(r.duration, 120, 1);
         }
 
-    // Commands reach exactly the player they name.
+    // Nothing signalled: the next read answers from the last one without asking the players.
+    const int asked = chromium.questions;
+    tuner.title = QStringLiteral("Unsignalled");
+    EXPECT_FALSE(byBus(read(service)).contains(QStringLiteral("Unsignalled")));
+    EXPECT_EQ(chromium.questions, asked);
+
+    // Commands reach exactly the player they name, and the next read asks again.
     service.call(chromium.busName(), QStringLiteral("PlayPause"));
     EXPECT_TRUE(spinUntil([&] { return !chromium.playing; }, 5000));
     EXPECT_TRUE(tuner.calls.isEmpty());
@@ -97,7 +108,9 @@ TEST_F(MprisPlayersTest, EveryAnsweringPlayerIsReadAndNamedWithinTheBound)
     EXPECT_TRUE(spinUntil([] {
         return std::abs(playerctl({QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("position")}).toDouble() - 60) < 3;
     }, 5000));
-    EXPECT_EQ(byBus(read(service)).count(QLatin1Char('+')), 0) << "both paused now";
+    const QString after = byBus(read(service));
+    EXPECT_EQ(after.count(QLatin1Char('+')), 0) << "both paused now: " << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("Unsignalled")));
 }
 
 TEST_F(MprisPlayersTest, QuillfeedNamesPlayersWithoutADesktopEntryTheSameWay)

@@ -42,6 +42,7 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
         connection.send(message.createReply());
         return true;
     }
+    ++questions;
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/fake/1")))},
         {QStringLiteral("xesam:title"), title},

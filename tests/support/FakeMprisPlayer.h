@@ -26,6 +26,7 @@ public:
     bool playing = true;
     bool hangs = false;  // takes every message and never answers
     QStringList calls;   // methods called outside the Properties interface (Raise, PlayPause...)
+    int questions = 0;   // Properties Get and GetAll calls answered
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;

@@ -152,20 +152,37 @@ TEST_F(MediaSourcesTest, CommandsGoToTheOwnerOfTheTrack)
     EXPECT_EQ(chrome.scripts[1], BrowserScripts::controlScript(MediaSource::chrome, "42", BrowserScripts::nextJS()));
 }
 
-TEST(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
-{
+namespace {
+// The system's Now Playing through a perl that records its commands, beside MPRIS players.
+class MediaSourcesSystemTest : public ::testing::Test {
+protected:
+    MediaSourcesSystemTest()
+    {
+        SystemNowPlaying::Options options;
+        options.libraryPath = perl.library;
+        options.perlPath = perl.perl;
+        options.clock = &clock;
+        system = new SystemNowPlaying(options);
+    }
+    std::unique_ptr<MediaSources> sourcesWith(std::shared_ptr<FakeMprisService> players)
+    {
+        MediaSources::Readers readers;
+        readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
+        readers.system = system;
+        readers.players = new MprisPlayers(std::move(players), clock);
+        return std::make_unique<MediaSources>(readers, clock);
+    }
+
     test::FakePerl perl;
     ManualClock clock;
-    SystemNowPlaying::Options options;
-    options.libraryPath = perl.library;
-    options.perlPath = perl.perl;
-    options.clock = &clock;
-    auto *system = new SystemNowPlaying(options);
-    MediaSources::Readers readers;
-    readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
-    readers.system = system;
-    readers.players = new MprisPlayers(std::make_shared<FakeMprisService>(), clock); // no players of their own
-    MediaSources sources(readers, clock);
+    SystemNowPlaying *system; // owned by the media sources
+};
+} // namespace
+
+TEST_F(MediaSourcesSystemTest, SystemTrackIsMergedAndTakesItsCommands)
+{
+    auto owner = sourcesWith(std::make_shared<FakeMprisService>()); // no players of their own
+    MediaSources &sources = *owner;
 
     system->consume("{\"title\":\"Tone\",\"artist\":\"Gen\",\"bundle\":\"mpv\",\"playing\":1,\"duration\":120,\"elapsed\":3}\n");
     ASSERT_TRUE(test::spinUntil([&] { return system->latest().has_value(); }));
@@ -201,24 +218,14 @@ MprisReading reading(const QString &bus, const QString &app, const QString &titl
 
 // Every MPRIS player is a system track of its own; the Now Playing line's copy of one of them is
 // not listed twice; each takes its own commands, and a track only the line knows goes to perl.
-TEST(MediaSourcesSystemTest, EveryPlayerIsListedOnceAndTakesItsOwnCommands)
+TEST_F(MediaSourcesSystemTest, EveryPlayerIsListedOnceAndTakesItsOwnCommands)
 {
-    test::FakePerl perl;
-    ManualClock clock;
-    SystemNowPlaying::Options options;
-    options.libraryPath = perl.library;
-    options.perlPath = perl.perl;
-    options.clock = &clock;
-    auto *system = new SystemNowPlaying(options);
     auto service = std::make_shared<FakeMprisService>();
     service->players = {reading("org.mpris.MediaPlayer2.mpv", "mpv", "Tone", false),
                         reading("org.mpris.MediaPlayer2.chromium.instance9", "org.chromium.Chromium", "Page", true),
                         reading("org.mpris.MediaPlayer2.mpv.instance5", "mpv", "Other tone", true)};
-    MediaSources::Readers readers;
-    readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
-    readers.system = system;
-    readers.players = new MprisPlayers(service, clock);
-    MediaSources sources(readers, clock);
+    auto owner = sourcesWith(service);
+    MediaSources &sources = *owner;
 
     system->consume("{\"title\":\"Page\",\"bundle\":\"org.chromium.Chromium\",\"playing\":1}\n");
     ASSERT_TRUE(test::spinUntil([&] { return system->latest().has_value(); }));

@@ -121,8 +121,11 @@ QImage load(const QString &file, int size)
         return {};
     QImageReader reader(file);
     const QSize natural = reader.size();
-    if (natural.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize) && natural.width() != size)
-        reader.setScaledSize(natural.scaled(size, size, Qt::KeepAspectRatio)); // vector icons drawn sharp
+    const bool vector = reader.format().startsWith("svg");
+    // Vector icons are drawn at the size; pictures are only ever made smaller, never enlarged.
+    if (natural.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)
+        && (vector || natural.width() > size || natural.height() > size))
+        reader.setScaledSize(natural.scaled(size, size, Qt::KeepAspectRatio));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {};

@@ -15,14 +15,12 @@
 #include "core/ScriptText.h"
 #include "core/SpotifyMpris.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/MprisNames.h"
 
 namespace velmora {
 
 namespace {
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+using namespace Mpris;
 
 // mpris:trackid arrives as an object path (new clients) or a plain text (old ones).
 QString reportedTrackID(const QVariant &value)

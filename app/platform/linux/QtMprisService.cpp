@@ -14,15 +14,13 @@
 
 #include "base/SerialQueue.h"
 #include "core/PlayerIdentity.h"
+#include "platform/linux/MprisNames.h"
 
 namespace velmora {
 
 namespace {
 const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+using namespace Mpris;
 
 SerialQueue &readQueue() { return SerialQueue::shared("velmora.mpris"); }
 SerialQueue &commandQueue() { return SerialQueue::shared("velmora.mpris.commands"); }
@@ -106,18 +104,46 @@ std::shared_ptr<MprisService> systemMprisService()
 }
 
 QtMprisService::QtMprisService(const QDBusConnection &bus, QStringList dataDirs)
-    : state_(std::make_shared<State>(State{bus, std::move(dataDirs), {}}))
+    : state_(std::make_shared<State>(bus, std::move(dataDirs)))
 {
+    // Any player's change makes the next read a full one; steady playback signals nothing.
+    state_->bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                        SLOT(playersChanged()));
+    state_->bus.connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(playersChanged()));
+    state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                        SLOT(nameOwnerChanged(QString, QString, QString)));
+}
+
+void QtMprisService::playersChanged()
+{
+    state_->changed = true;
+}
+
+void QtMprisService::nameOwnerChanged(const QString &name, const QString &, const QString &)
+{
+    if (name.startsWith(prefix))
+        state_->changed = true; // a player came or went
 }
 
 void QtMprisService::read(std::function<void(QList<MprisReading>)> done)
 {
-    readQueue().async([state = state_, done = std::move(done)] { done(state->readAll()); });
+    readQueue().async([state = state_, done = std::move(done)] { done(state->read()); });
 }
 
-QList<MprisReading> QtMprisService::readNow()
+QList<MprisReading> QtMprisService::State::read()
 {
-    return state_->readAll();
+    if (changed.exchange(false) || !lastRead.isValid() || lastRead.hasExpired(quietRefreshMs)) {
+        last = readAll();
+        lastRead.start();
+        return last;
+    }
+    QList<MprisReading> carried = last;
+    const double since = lastRead.elapsed() / 1000.0;
+    for (MprisReading &r : carried)
+        if (r.playing)
+            r.position += since; // mprisTrack keeps it within the duration
+    return carried;
 }
 
 QtMprisService::Identity QtMprisService::State::identify(const QString &busName, const QVariantMap &root) const
@@ -193,6 +219,7 @@ void QtMprisService::call(const QString &busName, const QString &method)
         const QString &interface = method == QLatin1String("Raise") ? rootInterface : playerInterface;
         state->bus.call(QDBusMessage::createMethodCall(busName, objectPath, interface, method), QDBus::Block,
                         commandTimeoutMs);
+        state->changed = true; // the player's answer is read at the next poll, signalled or not
     });
 }
 
@@ -211,6 +238,7 @@ void QtMprisService::setPosition(const QString &busName, double seconds)
         QDBusMessage set = QDBusMessage::createMethodCall(busName, objectPath, playerInterface, QStringLiteral("SetPosition"));
         set << QVariant::fromValue(QDBusObjectPath(track)) << qlonglong(std::max(0.0, seconds) * 1e6);
         state->bus.call(set, QDBus::Block, commandTimeoutMs);
+        state->changed = true;
     });
 }
 

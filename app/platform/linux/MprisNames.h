@@ -1,0 +1,12 @@
+// The names every MPRIS service shares: its object path and its three interfaces.
+#pragma once
+#include <QString>
+
+namespace velmora::Mpris {
+
+inline const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+} // namespace velmora::Mpris
