@@ -9,11 +9,13 @@
 #include "base/Log.h"
 #include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
+#include "core/SiteAddress.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SystemEvents.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
+#include "sources/TabIcons.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
@@ -27,6 +29,13 @@ AppDelegate::AppDelegate(const Clock &clock)
 {
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
+    TabIcons::Options tabOptions;
+    tabOptions.candidates = [](const QString &host) { return faviconCandidates(host, Prefs::faviconServiceBase()); };
+    tabIcons = new TabIcons(tabOptions, this);
+    tabIcons->onUpdate = [self = QPointer(this)] {
+        if (self)
+            self->updateStripAndStack(); // a site's name or icon was learned
+    };
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
     account = &SpotifyAccount::shared();
     stats = new StatsRefresher;

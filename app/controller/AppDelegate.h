@@ -38,6 +38,7 @@ class SpotifyAccount;
 class StatsRefresher;
 class StatusItem;
 class SystemEvents;
+class TabIcons;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -145,6 +146,7 @@ public:
     StatsRefresher *stats = nullptr;
     // The Spotify account (the process-wide one unless a test hands in its own before launch).
     SpotifyAccount *account = nullptr;
+    TabIcons *tabIcons = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
@@ -194,6 +196,8 @@ private:
     void testPaste();
     void testSignIn();
     void testLiked(const QString &trackID);
+    // Asks the tab icons about a test track of Chrome and logs what they found 8 s later.
+    void testTabIcon(const QString &text, const QString &pngPath);
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);

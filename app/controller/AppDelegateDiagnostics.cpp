@@ -10,9 +10,11 @@
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "core/Prefs.h"
+#include "core/SiteAddress.h"
 #include "core/StateDescription.h"
 #include "platform/SignalDump.h"
 #include "platform/WindowSystem.h"
+#include "sources/TabIcons.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
 #include "views/MainMenu.h"
@@ -109,6 +111,9 @@ void AppDelegate::readLaunchSwitches()
     const QString testKey = qEnvironmentVariable("VELMORA_TEST_KEY");
     if (testKey.size() == 1 && testKey.at(0).isLetter())
         QTimer::singleShot(2000, this, [this, testKey] { testMenuKey(testKey.toLower()); });
+    const QString tabText = qEnvironmentVariable("VELMORA_TEST_TAB");
+    if (!tabText.isEmpty())
+        testTabIcon(tabText, qEnvironmentVariable("VELMORA_TEST_TAB_PNG"));
 }
 
 void AppDelegate::testSignIn()
@@ -186,6 +191,26 @@ void AppDelegate::testPaste()
     const MainMenu *menu = MainMenu::instance();
     const bool handled = menu && menu->performKeyEquivalent(QKeySequence(Qt::CTRL | Qt::Key_V));
     logLine(QStringLiteral("PASTETEST menu paste -> field='%1' handled=%2").arg(field->text()).arg(int(handled)));
+}
+
+void AppDelegate::testTabIcon(const QString &text, const QString &pngPath)
+{
+    Track t;
+    t.source = MediaSource::system;
+    t.appID = QStringLiteral("com.google.Chrome");
+    t.name = text;
+    t.id = QStringLiteral("test|") + text;
+    t.isPlaying = true;
+    t.url = pageAddress(text); // a page address is what the look-up reads here, as players publish it
+    tabIcons->icon(t);
+    QTimer::singleShot(8000, this, [this, t, pngPath] {
+        const QImage icon = tabIcons->icon(t);
+        if (!icon.isNull() && !pngPath.isEmpty())
+            icon.save(pngPath, "PNG"); // a failed write is ignored
+        const QString size = icon.isNull() ? QStringLiteral("none")
+                                           : QString::number(int(icon.width() / icon.devicePixelRatio())) + QStringLiteral("pt");
+        logLine(QStringLiteral("TABTEST site=%1 icon=%2").arg(tabIcons->siteName(t).value_or(QStringLiteral("not found")), size));
+    });
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 // AppDelegate: turns `state` into what the user sees. The player or a message, the artwork with
 // its tint and thumbnail (a late image of an older track is dropped), the sound bars, the strip of
-// players, the media stack and the panel's height. Decides no message text or merge rule itself.
+// players with their site names and tab icons, the media stack and the panel's height. Decides
+// no message text or merge rule itself.
 #include "controller/AppDelegate.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "sources/ArtworkCache.h"
 #include "sources/MediaSources.h"
 #include "sources/SystemNowPlaying.h"
+#include "sources/TabIcons.h"
 #include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
@@ -39,12 +41,15 @@ QImage fallbackIcon()
     return icon;
 }
 
-QString stripName(const Track &t)
+// "Spotify", the application's name, or a browser tab's site before it ("YouTube · Google Chrome").
+QString stripName(const Track &t, TabIcons &tabIcons)
 {
-    // Site names of browser tabs would prefix this ("YouTube · Google Chrome"); none are known here.
     if (t.source == MediaSource::spotify)
         return QStringLiteral("Spotify");
-    return SystemNowPlaying::appName(playerBundleID(t));
+    const QString app = SystemNowPlaying::appName(playerBundleID(t));
+    if (const std::optional<QString> site = tabIcons.siteName(t))
+        return *site + QStringLiteral(" · ") + app;
+    return app;
 }
 
 } // namespace
@@ -140,8 +145,10 @@ void AppDelegate::updateStripAndStack()
     for (const Track &t : all) {
         PlayerStrip::Entry e;
         e.playerID = t.playerID();
-        e.name = stripName(t);
-        e.icon = SystemNowPlaying::appIcon(playerBundleID(t));
+        e.name = stripName(t, *tabIcons);
+        e.icon = tabIcons->icon(t);
+        if (e.icon.isNull())
+            e.icon = SystemNowPlaying::appIcon(playerBundleID(t));
         if (e.icon.isNull())
             e.icon = fallbackIcon();
         e.playing = t.isPlaying;
@@ -155,6 +162,9 @@ void AppDelegate::updateStripAndStack()
 
     if (panelMode == PanelMode::stack) {
         requestStackImages(all);
+        player->stack->badgeFor = [self = QPointer(this)](const Track &t) {
+            return self ? self->tabIcons->icon(t) : QImage();
+        };
         player->stack->update(all, stackImages);
         player->relayout();
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/OutsideText.h"
+#include "core/SiteAddress.h"
 
 namespace velmora {
 
@@ -37,9 +38,7 @@ Track mprisTrack(const MprisReading &reading, double sinceRead)
     static const QSet<QString> schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")};
     if (art.isValid() && schemes.contains(art.scheme()))
         t.artworkURLs = {art};
-    const QUrl page(capOutsideText(reading.url), QUrl::StrictMode);
-    if (page.isValid() && (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https")))
-        t.url = page.toString();
+    t.url = pageAddress(reading.url);
     t.duration = std::max(0.0, reading.duration);
     double position = std::max(0.0, reading.position) + (reading.playing ? std::max(0.0, sinceRead) : 0.0);
     if (t.duration > 0 && position > t.duration)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/SiteAddress.h"
+
 namespace velmora {
 
 namespace {
@@ -69,6 +71,7 @@ std::optional<NowPlayingLine> parseNowPlayingLine(QByteArrayView line, double no
         if (const QJsonValue parent = o.value(QLatin1String("parent")); parent.isString())
             item.parent = parent.toString();
         item.artHash = result.artHash;
+        item.url = pageAddress(textOrEmpty(o.value(QLatin1String("url"))));
         item.receivedAt = now;
         result.item = item;
     }
@@ -97,6 +100,7 @@ std::optional<Track> systemTrack(const std::optional<NowPlayingItem> &latest, do
     t.position = position;
     t.isPlaying = item.playing;
     t.artHash = item.artHash;
+    t.url = item.url;
     return t;
 }
 

@@ -21,6 +21,7 @@ struct NowPlayingItem {
     QString bundle;  // empty when absent or null
     std::optional<QString> parent;
     qint64 artHash = 0;
+    QString url;     // the page a browser plays: http or https only, else empty
     double receivedAt = 0; // clock seconds when the line was parsed
 
     bool operator==(const NowPlayingItem &) const = default;

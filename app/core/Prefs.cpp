@@ -60,6 +60,11 @@ QString rightSide()
     return boolValue(showStats) ? QStringLiteral("stats") : QStringLiteral("none");
 }
 
+QString faviconServiceBase()
+{
+    return stringValue(QString::fromLatin1(faviconServiceBaseKey), QString::fromLatin1(faviconServiceBaseDefault));
+}
+
 QStringList apps()
 {
     const QVariant stored = store().value(QString::fromLatin1(appsKey));

@@ -45,6 +45,11 @@ inline constexpr const char *spotifyApiBaseDefault = "https://api.spotify.com";
 
 inline constexpr int maxApps = 6;
 
+// The favicon service tab icons fall back to: its address before "/ip3/<host>.ico".
+inline constexpr const char *faviconServiceBaseKey = "faviconServiceBase";
+inline constexpr const char *faviconServiceBaseDefault = "https://icons.duckduckgo.com";
+QString faviconServiceBase();
+
 // True when the store holds any value under the key.
 bool isPresent(const QString &key);
 

@@ -114,6 +114,8 @@ void readMetadata(sd_bus_message *m, PlayerProps &p)
             p.artUrl = readText(m);
         else if (std::strcmp(key, "mpris:trackid") == 0)
             p.trackId = readText(m);
+        else if (std::strcmp(key, "xesam:url") == 0)
+            p.url = readText(m);
         else
             sd_bus_message_skip(m, "v");
         sd_bus_message_exit_container(m);

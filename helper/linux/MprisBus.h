@@ -16,7 +16,7 @@ struct PlayerProps {
     double rate = 1;
     std::optional<std::int64_t> positionUs;
     int metadataEntries = 0;
-    std::optional<std::string> title, album, artUrl, trackId;
+    std::optional<std::string> title, album, artUrl, trackId, url;
     std::optional<std::vector<std::string>> artists;
     std::optional<double> lengthUs;
 };

@@ -84,6 +84,7 @@ std::string Streamer::pass()
         np.hasInfo = props->metadataEntries > 0;
         np.title = props->title;
         np.album = props->album;
+        np.url = props->url;
         if (props->artists)
             np.artist = joined(*props->artists);
         np.duration = props->lengthUs.value_or(0) / 1e6;

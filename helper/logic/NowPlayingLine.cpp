@@ -1,6 +1,7 @@
 // JSON members and their presence rules.
 #include "logic/NowPlayingLine.h"
 
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,20 @@ nlohmann::json textOrNull(const std::optional<std::string> &s)
 
 // A number that cannot be written as JSON (NaN, infinity) would turn into null: write 0.
 double finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// A page address worth passing on: http or https, the scheme in any case.
+bool isWebAddress(const std::string &url)
+{
+    const auto startsWith = [&url](std::string_view prefix) {
+        if (url.size() <= prefix.size())
+            return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
 } // namespace
 
 Line buildLine(const NowPlaying &np, std::uint64_t previousArtHash)
@@ -37,6 +52,8 @@ Line buildLine(const NowPlaying &np, std::uint64_t previousArtHash)
     o["playing"] = np.playing ? 1 : 0;
     o["bundle"] = textOrNull(np.bundle);
     o["parent"] = nullptr; // MPRIS knows no parent application
+    if (np.url && isWebAddress(*np.url))
+        o["url"] = *np.url;
     // Invalid UTF-8 from a player is replaced rather than losing the whole line.
     line.text = o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.text += '\n';

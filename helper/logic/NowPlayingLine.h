@@ -18,6 +18,7 @@ struct NowPlaying {
     std::uint64_t artHash = 0;  // artHash(art), computed once per artwork by the caller
     bool playing = false;
     std::optional<std::string> bundle;
+    std::optional<std::string> url; // the page a browser plays (MPRIS xesam:url)
 };
 
 struct Line {
@@ -25,7 +26,8 @@ struct Line {
     std::uint64_t artHash = 0; // to be passed as `previousArtHash` next time
 };
 
-// "art" is included only when the hash is non-zero and differs from `previousArtHash`.
+// "art" is included only when the hash is non-zero and differs from `previousArtHash`; "url"
+// only when present and an http or https address.
 Line buildLine(const NowPlaying &np, std::uint64_t previousArtHash);
 
 } // namespace quillfeed

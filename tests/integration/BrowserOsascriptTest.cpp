@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "sources/BrowserBridge.h"
+#include "sources/TabIcons.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -133,4 +134,22 @@ TEST_F(BrowserOsascriptTest, CommandsTravelTheExternalRunner)
     EXPECT_EQ(receivedScript(), BrowserScripts::showTabScript(MediaSource::chrome, tab));
 
     EXPECT_EQ(takeTimeouts(), (std::vector<double>{6, 6, 6}));
+}
+
+TEST_F(BrowserOsascriptTest, TabLookupAsksForTheTitledTabThenForThePlayingOne)
+{
+    // Answers the tab list with two tabs, and the playing-tab script with another page.
+    fakeOsascript("if grep -q '(title of t)\\|(name of t)' '" + received().toUtf8() + "'; then "
+                  "printf 'https://a.example/1\\037Other\\036https://www.youtube.com/w\\037My Song - YouTube\\036'; "
+                  "else printf 'https://playing.example/x'; fi");
+    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral(" My Song ")), QStringLiteral("www.youtube.com"));
+    EXPECT_TRUE(receivedScript().contains(QStringLiteral("(title of t)")));
+    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral("No such title")), QStringLiteral("playing.example"));
+    EXPECT_TRUE(receivedScript().contains(QStringLiteral("execute t javascript")));
+    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Safari"), true, QStringLiteral(" \t")), QStringLiteral("playing.example"))
+        << "an empty title goes straight to the playing tab";
+    EXPECT_TRUE(receivedScript().contains(QStringLiteral("do JavaScript")));
+
+    fakeOsascript("echo 'execution error: Not allowed (-1743)' >&2; exit 1");
+    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral("My Song")), std::nullopt);
 }

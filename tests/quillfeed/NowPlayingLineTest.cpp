@@ -123,3 +123,29 @@ TEST(ArtHash, StableNonZeroAndExactAsAJsonNumber)
     for (const std::string &s : {a, b, std::string(100000, 'x')})
         EXPECT_LT(artHash(s), std::uint64_t(1) << 53) << "a double holds it exactly";
 }
+
+TEST(NowPlayingLine, PageAddressOnlyWhenItIsAWebAddress)
+{
+    struct Row { std::optional<std::string> url; bool kept; };
+    const Row rows[] = {
+        {"https://www.youtube.com/watch?v=1", true},
+        {"HTTP://radio.example/live", true},
+        {"file:///home/me/song.flac", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"", false},
+        {std::nullopt, false},
+    };
+    for (const Row &r : rows) {
+        NowPlaying np = track({});
+        np.url = r.url;
+        const json o = parse(buildLine(np, 0));
+        EXPECT_EQ(o.contains("url"), r.kept) << r.url.value_or("(none)");
+        if (r.kept) {
+            EXPECT_EQ(o["url"], *r.url);
+        }
+        json rest = o;
+        rest.erase("url");
+        EXPECT_EQ(rest, parse(buildLine(track({}), 0))) << "nothing else of the line changes";
+    }
+}

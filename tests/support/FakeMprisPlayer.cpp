@@ -43,7 +43,7 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
         return true;
     }
     ++questions;
-    const QVariantMap metadata{
+    QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/fake/1")))},
         {QStringLiteral("xesam:title"), title},
         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}},
@@ -51,6 +51,8 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
         {QStringLiteral("mpris:length"), qlonglong(90'000'000)},
         {QStringLiteral("mpris:artUrl"), artUrl},
     };
+    if (!url.isEmpty())
+        metadata.insert(QStringLiteral("xesam:url"), url);
     const QVariantMap player{
         {QStringLiteral("PlaybackStatus"), playing ? QStringLiteral("Playing") : QStringLiteral("Paused")},
         {QStringLiteral("Rate"), 1.0},

@@ -19,6 +19,7 @@ public:
     QString busName() const { return QStringLiteral("org.mpris.MediaPlayer2.") + suffix_; }
 
     QString artUrl;
+    QString url; // xesam:url, published only when set
     std::optional<QString> desktopEntry = QStringLiteral("spotify"); // none: the property is absent
     QString identity = QStringLiteral("Fake");
     QString title = QStringLiteral("Fake Song");

@@ -127,3 +127,21 @@ TEST(SystemTrack, IdentityPrefersTheParentApplication)
     item.parent.reset();
     EXPECT_EQ(systemTrack(item, 10)->appID, "com.example.helper");
 }
+
+TEST(SystemTrack, CarriesTheWebAddressOfTheLine)
+{
+    struct Row { const char *member; QString url; };
+    const Row rows[] = {
+        {R"("url":"https://www.youtube.com/watch?v=1")", QStringLiteral("https://www.youtube.com/watch?v=1")},
+        {R"("url":"file:///tmp/song.ogg")", QString()},
+        {R"("url":42)", QString()},
+        {R"("other":1)", QString()},
+    };
+    for (const Row &row : rows) {
+        const QByteArray line = QByteArrayLiteral(R"({"title":"Clip","playing":1,"bundle":"org.mozilla.firefox",)") + row.member + "}";
+        const auto parsed = parseNowPlayingLine(line, 5);
+        ASSERT_TRUE(parsed && parsed->item) << row.member;
+        EXPECT_EQ(parsed->item->url, row.url) << row.member;
+        EXPECT_EQ(systemTrack(parsed->item, 5)->url, row.url) << row.member;
+    }
+}

@@ -1,6 +1,7 @@
 // The controller's rendering, offscreen: the message of every state without a track, the shown
 // position, artwork with its tint and pill thumbnail (and a late image of an older track dropped),
-// the sound bars, the strip with its diagnostic fill, the media stack and the panel's height.
+// the sound bars, the strip with its diagnostic fill and the site names and icons of browser tabs,
+// the media stack and the panel's height.
 // With VELMORA_GALLERY_DIR set, the rendered panel states are also written there as PNGs.
 #include <QBuffer>
 #include <QDir>
@@ -18,8 +19,13 @@
 #include "platform/Osa.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaSources.h"
+#include "sources/TabIcons.h"
+#include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 #include "views/CollapsedView.h"
+#include "views/MediaStackRow.h"
+#include "views/MediaStackView.h"
+#include "views/PlayerStrip.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
 #include "views/RootView.h"
@@ -78,6 +84,7 @@ protected:
         clearPrefs();
         qunsetenv("VELMORA_TEST_STRIP");
         app = std::make_unique<AppDelegate>(clock);
+        app->tabIcons->options().candidates = [](const QString &) { return QList<QUrl>{}; }; // no favicon downloads
         app->buildPanel();
         app->placePanel();
         app->applySettings();
@@ -394,4 +401,31 @@ TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
     app->collapse();
     EXPECT_TRUE(test::spinUntil([&] { return !app->player->title->isTicking(); }));
     EXPECT_TRUE(app->pill->wave->isTicking());
+}
+
+TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrives)
+{
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.route("/site.ico", test::LocalHttpServer::Response{200, test::pngBytes(test::solidImage(16, QColor(30, 60, 200))), "image/png"});
+    app->tabIcons->options().candidates = [&server](const QString &) { return QList<QUrl>{server.url("/site.ico")}; };
+
+    useTabs(2); // two Chrome tabs on video.example
+    app->panelMode = PanelMode::stack;
+    app->render();
+    const QString chrome = SystemNowPlaying::appName(QStringLiteral("com.google.Chrome"));
+    const auto &entries = app->player->strip->entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].name, QStringLiteral("video.example · ") + chrome);
+
+    // The favicon's arrival alone refreshes the strip and the stack, without a poll or a render.
+    const auto isTabIcon = [](const QImage &icon) {
+        return !icon.isNull() && icon.width() / icon.devicePixelRatio() == 36
+               && QColor(icon.pixel(icon.width() * 16 / 36, icon.height() * 16 / 36)) == QColor(30, 60, 200);
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return isTabIcon(app->player->strip->entries()[0].icon); }, 5000));
+    EXPECT_TRUE(isTabIcon(app->player->strip->entries()[1].icon));
+    ASSERT_EQ(app->player->stack->rows.size(), 2);
+    EXPECT_TRUE(isTabIcon(app->player->stack->rows[0]->badge())) << "the stack's badge is the tab icon too";
+    EXPECT_EQ(server.requestCount("/site.ico"), 1) << "one download for the one site";
 }
