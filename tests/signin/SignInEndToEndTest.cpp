@@ -121,4 +121,22 @@ TEST(SignInEndToEnd, ConnectThenLikeAndUnlikeTheShownSong)
         EXPECT_FALSE(app.logText().contains(QString::fromLatin1(secret))) << secret.constData();
         EXPECT_EQ(filesHolding(app.configDir(), secret), QStringList()) << secret.constData();
     }
+
+    // The next start finds the link in the keyring: the like self-test runs with it.
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    web.libraryAnswer.reset();
+    VelmoraApp next;
+    next.setPreference(QStringLiteral("spotifyClientID"), QStringLiteral("testclient"));
+    next.setPreference(QStringLiteral("spotifyAccountsBase"), web.base().toString());
+    next.setPreference(QStringLiteral("spotifyApiBase"), web.base().toString());
+    ASSERT_TRUE(next.launch(x.display(), {{QStringLiteral("VELMORA_TEST_LIKE"), QStringLiteral("T9")}}))
+        << next.logText().toStdString();
+    EXPECT_FALSE(next.waitForLine(QStringLiteral("test setLiked(false, restore) -> ok"), 15000).isEmpty())
+        << next.logText().toStdString();
+    EXPECT_TRUE(next.log().contains(QStringLiteral("test isLiked(T9) -> false"))) << next.logText().toStdString();
+    EXPECT_TRUE(next.log().contains(QStringLiteral("test setLiked(true) -> ok")));
+    EXPECT_EQ(web.apiCalls().mid(web.apiCalls().size() - 3),
+              (QStringList{"GET /v1/me/library/contains?uris=spotify:track:T9", "PUT /v1/me/library?uris=spotify:track:T9",
+                           "DELETE /v1/me/library?uris=spotify:track:T9"}));
 }
