@@ -2,13 +2,13 @@
 // the browser against the local Spotify fake, keeps the refresh token in a real Secret Service,
 // and its like button saves and removes the song a fake Spotify MPRIS player shows, taking the
 // look back when Spotify refuses.
-#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include "e2e/VelmoraApp.h"
 #include "e2e/XSession.h"
 #include "integration/FakeSpotifyService.h"
 #include "support/FakeSpotifyWeb.h"
+#include "support/FilesContaining.h"
 #include "support/PrivateBus.h"
 #include "support/SecretServiceDaemon.h"
 #include "support/Wait.h"
@@ -31,19 +31,6 @@ int greenPixels(const QImage &image)
             n += c.green() > 150 && c.red() < 100 && c.blue() < 140;
         }
     return n;
-}
-
-// Every file under `folder` that contains `secret`.
-QStringList filesHolding(const QString &folder, const QByteArray &secret)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
-            found << f.fileName();
-    }
-    return found;
 }
 
 } // namespace
@@ -119,7 +106,7 @@ TEST(SignInEndToEnd, ConnectThenLikeAndUnlikeTheShownSong)
     // Nothing secret in the log or the settings folder.
     for (const QByteArray &secret : {QByteArray("refresh-secret-1"), QByteArray("access-secret-1")}) {
         EXPECT_FALSE(app.logText().contains(QString::fromLatin1(secret))) << secret.constData();
-        EXPECT_EQ(filesHolding(app.configDir(), secret), QStringList()) << secret.constData();
+        EXPECT_EQ(filesContaining(app.configDir(), secret), QStringList()) << secret.constData();
     }
 
     // The next start finds the link in the keyring: the like self-test runs with it.
