@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "base/Log.h"
 #include "controller/AppDelegate.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/WindowingPlatform.h"
 #include "views/MainMenu.h"
 
 int main(int argc, char **argv)
@@ -13,6 +15,9 @@ int main(int argc, char **argv)
     // memory each of them costs a completion round trip; sent inline they cost less than half.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Under Wayland the panel could neither place itself nor see the pointer: run through XWayland.
+    if (const QString note = velmora::WindowingPlatform::choose(); !note.isEmpty())
+        velmora::logLine(note);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libgl-dev
-  libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev
+  libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev libxcb-randr0-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
   fonts-material-design-icons-iconfont
   # QtKeychain reaches the Secret Service through libsecret, which it loads at run time

@@ -22,7 +22,7 @@
 namespace velmora {
 
 AppDelegate::AppDelegate(const Clock &clock)
-    : lastPoll(clock.now()), hover(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
+    : lastPoll(clock.now()), hover(clock), repair(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
       lastHoverDecision_(clock.now())
 {
     sources = new MediaSources(this);
@@ -69,6 +69,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Linux has no app nap to hold off, and no global pointer-event stream without XInput2:
     // the 30 ms hover timer and the sensor window are the two ways the pointer is noticed.
     startHoverTimer();
+    startWatchdog();
     installStateDump();
     sensor->onEnter = [self = QPointer(this)] {
         if (self)
@@ -90,6 +91,7 @@ void AppDelegate::applicationDidFinishLaunching()
     schedulePoll(0.1);
     readLaunchSwitches();
     installMediaKeyHandlers();
+    readSelfTestSwitches();
 }
 
 void AppDelegate::applySettings()

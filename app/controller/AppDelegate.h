@@ -13,11 +13,13 @@
 #include <memory>
 #include <optional>
 
+#include "base/BackgroundTimer.h"
 #include "base/Clock.h"
 #include "core/HoverMachine.h"
 #include "core/MediaKeyDecision.h"
 #include "core/Media.h"
 #include "core/NotchGeometry.h"
+#include "core/PanelRepair.h"
 #include "core/PanelMode.h"
 #include "platform/HoverTicker.h"
 
@@ -81,9 +83,19 @@ public:
     void expand();
     void collapse();
 
+    // Self-repair (AppDelegateWatchdog.cpp): the watchdog, the stuck-state repair, the stuck
+    // drag, the open panel's visibility check, and the report of the windows that cover it.
+    void startWatchdog();
+    void watchdogTick();
+    void repairIfStuck(Point p);
+    QString windowsAbove() const;
+
     // Diagnostics (AppDelegateDiagnostics.cpp).
     QString stateLine() const;
     void snapshot(const QString &path);
+    // The scripted self-tests (AppDelegateSelfTests.cpp).
+    void dump(const QString &label);
+    void ask(const QString &label);
 
     // Rendering (AppDelegateRender.cpp).
     void render();
@@ -142,9 +154,9 @@ public:
     // decision can change, so the last sample, not the last decision, says it is alive.
     double lastHoverCheck() const;
     double openedAt = -1e9;   // the distant past
-    double lastRefront = -1e9;
     NotchGeometry geometry;   // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
     HoverMachine hover;       // hoverStart, leaveStart
+    PanelRepair repair;       // behindSince, hiddenSince, lastRefront
 
     NotchPanel *panel = nullptr;
     RootView *root = nullptr;
@@ -158,12 +170,19 @@ private:
     void decideHover(const Pointer::Sample &sample);
     // Tells the hover timer which samples can change a decision.
     void updateHoverInterest();
+    void stopHoverTimer();
     HoverPrefs hoverPrefs() const;
     bool pillStays() const; // a track is shown and the pill is on
     void rePlace(const QString &reason);
     void readLaunchSwitches();
     void testSignIn();
     void testLiked(const QString &trackID);
+    void readSelfTestSwitches();
+    // A progress-bar drag whose release was lost is cleared (no button is held).
+    void clearStuckDrag(unsigned pressedButtons);
+    // The open panel's visibility check; false when it reset the panel.
+    bool keepOpenPanelOnScreen();
+    void unpin();
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);
@@ -184,6 +203,7 @@ private:
     const Clock &clock_;
     double primaryTop_ = 0;
     std::unique_ptr<HoverTicker> hoverTimer_;
+    std::unique_ptr<BackgroundTimer> watchdog_;
     double lastHoverDecision_;
     QTimer *pollTimer_ = nullptr;
     QTimer *tickTimer_ = nullptr;

@@ -1,5 +1,6 @@
 // AppDelegate: the diagnostics. The one-line hover state (also on SIGUSR1), the PNG snapshot of
-// the panel, and the launch-time environment switches. Without the switches none of this acts.
+// the panel, and the first launch-time environment switches (the scripted self-tests are in
+// AppDelegateSelfTests.cpp). Without the switches none of this acts.
 #include "controller/AppDelegate.h"
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "core/Prefs.h"
+#include "core/StateDescription.h"
 #include "platform/SignalDump.h"
 #include "platform/WindowSystem.h"
 #include "views/NotchPanel.h"
@@ -18,23 +20,6 @@
 namespace velmora {
 
 namespace {
-QString describe(const PlayerState &s)
-{
-    switch (s.kind()) {
-    case PlayerState::Kind::notAllowed:
-        return QStringLiteral("notAllowed(%1)").arg(rawValue(s.source()));
-    case PlayerState::Kind::needsBrowserJS:
-        return QStringLiteral("needsBrowserJS(%1)").arg(rawValue(s.source()));
-    case PlayerState::Kind::track:
-        return QStringLiteral("track(%1: %2 by %3)").arg(rawValue(s.track().source), s.track().name, s.track().artist);
-    case PlayerState::Kind::notRunning:
-        return QStringLiteral("notRunning");
-    case PlayerState::Kind::nothingPlaying:
-        return QStringLiteral("nothingPlaying");
-    }
-    return {};
-}
-
 QString describeColors(const std::array<QColor, 3> &colors)
 {
     QStringList parts;

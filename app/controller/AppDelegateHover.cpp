@@ -33,9 +33,15 @@ double AppDelegate::lastHoverCheck() const
     return hoverTimer_ ? std::max(hoverTimer_->lastBeat(), lastHoverDecision_) : lastHoverDecision_;
 }
 
+void AppDelegate::stopHoverTimer()
+{
+    lastHoverDecision_ = lastHoverCheck(); // its last heartbeat still counts for the watchdog
+    hoverTimer_.reset();
+}
+
 void AppDelegate::startHoverTimer()
 {
-    hoverTimer_.reset();
+    stopHoverTimer();
     if (qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1"))
         return;
     hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
@@ -56,10 +62,19 @@ void AppDelegate::checkHover(bool fromTimer)
 
 void AppDelegate::decideHover(const Pointer::Sample &sample)
 {
+    const Point pointer = fromQt(sample.position, primaryTop_);
+    // Self-repair first (AppDelegateWatchdog.cpp); a reset of a hidden open panel ends the check.
+    repairIfStuck(pointer);
+    clearStuckDrag(sample.buttons);
+    if (isExpanded && !keepOpenPanelOnScreen()) {
+        updateHoverInterest();
+        return;
+    }
     HoverFacts facts;
-    facts.pointer = fromQt(sample.position, primaryTop_);
+    facts.pointer = pointer;
     facts.isExpanded = isExpanded;
     facts.pinned = pinned;
+    facts.dragging = player && player->bar->isDragging(); // a seek drag keeps the panel open
     facts.showingTrack = state.isTrack();
     // The open decision needs no preferences: read them only while closed.
     const HoverDecision decision = hover.check(geometry, facts, isExpanded ? HoverPrefs{} : hoverPrefs());
@@ -76,9 +91,9 @@ void AppDelegate::updateHoverInterest()
 {
     if (!hoverTimer_)
         return;
-    // Every sample matters while open or while a hover is under way (its end must be seen).
-    // Otherwise only a pointer in the closed zone or behind the notch can change anything.
-    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value();
+    // Every sample matters while open or while a hover or a repair is under way (its end must
+    // be seen). Otherwise only a pointer in the closed zone or behind the notch can change anything.
+    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value() || repair.behindSince().has_value();
     const HoverPrefs prefs = hoverPrefs();
     const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
                           .united(HoverZones::behindNotchZone(geometry))

@@ -1,8 +1,11 @@
-// Reports system events after which the panel must be re-placed: wake from sleep, a change of
-// the current desktop, the session becoming active again. Only reports; acts on nothing.
+// Reports system events after which the panel must be re-placed: wake from sleep, the screens
+// waking (a change of the screen configuration), a change of the current desktop, the session
+// becoming active again (a user switch back, an unlock). Only reports; acts on nothing.
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace velmora {
 
@@ -17,6 +20,11 @@ signals:
 
 private slots:
     void prepareForSleep(bool sleeping); // logind's signal on the system bus
+    // Property changes of our own logind session.
+    void sessionChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+
+private:
+    void watchSession();
 };
 
 } // namespace velmora

@@ -1,4 +1,5 @@
-// Keeps the panel and the sensor above every other window on every desktop. Knows nothing about
+// Keeps the panel and the sensor above every other window on every desktop, each at its own
+// level: a window of a higher level always stays above one of a lower level. Knows nothing about
 // what the windows show.
 #pragma once
 
@@ -6,11 +7,12 @@ class QWidget;
 
 namespace velmora::TopSpace {
 
-// Window flags a window needs before it is first shown to live in the top space.
-void prepare(QWidget *window);
+// Window flags a window needs before it is first shown to live in the top space, and its level
+// there (the panel 1001, the sensor 1002 above it).
+void prepare(QWidget *window, int level);
 
-// Brings the window to the top again. Called after every re-front; a window that has never been
-// on screen is skipped.
+// Brings the window to the top again, below the top space's windows of higher levels. Called
+// after every re-front; a window that has never been on screen is skipped.
 void add(QWidget *window);
 
 } // namespace velmora::TopSpace

@@ -13,10 +13,9 @@
 namespace velmora {
 
 MarqueeLabel::MarqueeLabel(QWidget *parent, const Clock &clock)
-    : QWidget(parent), clock_(clock), font_(uiFont(16, QFont::DemiBold)), pauseUntil_(clock.now())
+    : QWidget(parent), clock_(clock), font_(uiFont(16, QFont::DemiBold)), pauseUntil_(clock.now()),
+      timer_([this] { step(); })
 {
-    timer_.setInterval(1000 / 60);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { step(); });
 }
 
 void MarqueeLabel::setText(const QString &text)

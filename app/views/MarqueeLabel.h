@@ -5,12 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <optional>
 
 #include "base/Clock.h"
+#include "views/FrameTimer.h"
 
 namespace velmora {
 
@@ -59,7 +59,7 @@ private:
     double offset_ = 0;
     double pauseUntil_;
     bool masked_ = false;
-    QTimer timer_;
+    FrameTimer timer_;
     QImage textImage_; // the text drawn once; scrolling only moves it
     QImage frame_;     // reused compositing buffer for the faded edges
 };

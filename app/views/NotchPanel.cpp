@@ -20,7 +20,7 @@ QEasingCurve panelCurve()
 
 NotchPanel::NotchPanel(QWidget *content) : translucent_(WindowSystem::compositorRunning())
 {
-    TopSpace::prepare(this);
+    TopSpace::prepare(this, level);
     setWindowTitle(QStringLiteral("Velmora panel"));
     setFocusPolicy(Qt::NoFocus);
     // Without a compositor translucent corners show black: a window mask rounds them instead.

@@ -15,7 +15,7 @@ class SensorView : public QWidget {
 public:
     explicit SensorView(NotchSensor *owner) : owner_(owner), translucent_(WindowSystem::compositorRunning())
     {
-        TopSpace::prepare(this);
+        TopSpace::prepare(this, NotchSensor::level);
         setWindowTitle(QStringLiteral("Velmora sensor"));
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TranslucentBackground, translucent_);

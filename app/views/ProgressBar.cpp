@@ -21,6 +21,14 @@ void ProgressBar::setFraction(double f)
     update();
 }
 
+void ProgressBar::setDragging(bool dragging)
+{
+    if (dragging && !dragging_)
+        dragFraction_ = fraction; // held where it is shown
+    dragging_ = dragging;
+    update();
+}
+
 double ProgressBar::fractionAt(double x) const
 {
     if (width() <= 0)

@@ -14,6 +14,8 @@ public:
     std::function<void(double)> onSeek;    // a click or drag ended at this fraction
 
     bool isDragging() const { return dragging_; }
+    // Marks or clears a drag from outside (a release that never arrived); redraws.
+    void setDragging(bool dragging);
     double dragFraction() const { return dragFraction_; }
     bool isHovering() const { return hovering_; }
 

@@ -10,10 +10,8 @@
 namespace velmora {
 
 WaveformView::WaveformView(QWidget *parent, const Clock &clock)
-    : QWidget(parent), clock_(clock), start_(clock.now())
+    : QWidget(parent), clock_(clock), start_(clock.now()), timer_([this] { step(); })
 {
-    timer_.setInterval(1000 / 60);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { step(); });
 }
 
 void WaveformView::setPlaying(bool playing)

@@ -1,11 +1,11 @@
 // The pill's four sound bars: they dance while playing and sink to rest when paused. The 60 Hz
 // tick runs only while the bars move and the view is on screen; time comes from the injected clock.
 #pragma once
-#include <QTimer>
 #include <QWidget>
 #include <array>
 
 #include "base/Clock.h"
+#include "views/FrameTimer.h"
 
 namespace velmora {
 
@@ -55,7 +55,7 @@ private:
     std::array<double, bars> drawn_{rest, rest, rest, rest}; // the heights painted last
     bool playing_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
-    QTimer timer_;
+    FrameTimer timer_;
 };
 
 } // namespace velmora

@@ -41,8 +41,10 @@ public:
     // What the screen shows in `area` (ImageMagick's import); a null image on failure.
     QImage capture(const QRect &area) const;
 
-private:
+    // Runs an X tool (xdotool, xrandr, ...) against this display and returns its output.
     QString run(const QString &program, const QStringList &args) const;
+
+private:
 
     QProcess server_;
     QString display_;

@@ -3,18 +3,15 @@
 // hovering the pill, leaving and coming back).
 #include <gtest/gtest.h>
 
+#include "NoNotchScreen.h"
+
 #include "core/HoverMachine.h"
 #include "core/HoverZones.h"
 
 using namespace velmora;
 
 namespace {
-const NotchGeometry geometry = [] {
-    ScreenFacts s;
-    s.frame = {0, 0, 1512, 982};
-    s.visibleFrame = {0, 0, 1512, 958};
-    return NotchGeometry::compute(s);
-}();
+const NotchGeometry &geometry = test::noNotchGeometry();
 
 // behindNotchRect is (656, 978, 200, 4), notchRect (632, 958, 248, 24), pillFrame
 // (624, 958, 264, 24), fullFrame (516, 846, 480, 136).

@@ -1,0 +1,224 @@
+// AppDelegate: the diagnostic switches that force stuck states and run scripted self-tests of
+// the sources, the media keys and the panel's hit testing, writing their findings to the log.
+// Read once at launch; without them nothing here acts. The self-tests act on the real players.
+#include "controller/AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+#include "base/Log.h"
+#include "core/StateDescription.h"
+#include "sources/MediaSources.h"
+#include "views/ArtworkView.h"
+#include "views/MarqueeLabel.h"
+#include "views/NotchPanel.h"
+#include "views/PlayerView.h"
+#include "views/RootView.h"
+#include "views/TextLabel.h"
+
+namespace velmora {
+
+namespace {
+bool switchOn(const char *name) { return qEnvironmentVariable(name) == QLatin1String("1"); }
+
+// The bundle identifier of the application that plays a track.
+QString playingApp(const Track &t)
+{
+    switch (t.source) {
+    case MediaSource::spotify: return QStringLiteral("com.spotify.client");
+    case MediaSource::chrome: return QStringLiteral("com.google.Chrome");
+    case MediaSource::safari: return QStringLiteral("com.apple.Safari");
+    case MediaSource::system: return t.appID;
+    }
+    return {};
+}
+
+// A view's class name without the namespace ("ArtworkView").
+QString className(const QObject *o)
+{
+    if (!o)
+        return QStringLiteral("nil");
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status),
+                                                     &std::free);
+    QString text = status == 0 && name ? QString::fromLatin1(name.get()) : QString::fromLatin1(o->metaObject()->className());
+    return text.section(QStringLiteral("::"), -1);
+}
+} // namespace
+
+void AppDelegate::readSelfTestSwitches()
+{
+    const QString stuck = qEnvironmentVariable("VELMORA_TEST_STUCK");
+    if (!stuck.isEmpty())
+        QTimer::singleShot(3000, this, [this, stuck] {
+            // Open in name only, with the window gone: the self-repair must bring it back.
+            isExpanded = true;
+            if (stuck == QLatin1String("drag"))
+                player->bar->setDragging(true);
+            else
+                pinned = true;
+            panel->orderOut();
+            logLine(QStringLiteral("TEST: forced stuck state (%1): %2").arg(stuck, stateLine()));
+            updateHoverInterest();
+        });
+    if (switchOn("VELMORA_TEST_STALL"))
+        QTimer::singleShot(3000, this, [this] {
+            logLine(QStringLiteral("TEST: stopping the hover timer"));
+            stopHoverTimer(); // the watchdog must start it again
+        });
+
+    if (switchOn("VELMORA_TEST_TABS")) {
+        QElapsedTimer took;
+        took.start();
+        sources->chrome().fetch([took](const BrowserBridge::Result &result) {
+            logLine(QStringLiteral("TABSCAN took %1 s, problem=%2, %3 tab(s) with media")
+                        .arg(double(took.elapsed()) / 1000, 0, 'f', 1)
+                        .arg(result.problem ? describe(*result.problem) : QStringLiteral("none"))
+                        .arg(result.tracks.size()));
+            for (const Track &t : result.tracks) {
+                const QString host = QUrl(t.url).host();
+                logLine(QStringLiteral("TABSCAN  - %1 | %2 | %3 | playing=%4 %5/%6 s | art=%7")
+                            .arg(host.isEmpty() ? QStringLiteral("?") : host, t.name, t.artist)
+                            .arg(int(t.isPlaying))
+                            .arg(t.position, 0, 'f', 0)
+                            .arg(t.duration, 0, 'f', 0)
+                            .arg(t.artworkURLs.size()));
+            }
+        });
+    }
+    if (switchOn("VELMORA_TEST_SPEED"))
+        for (int run = 0; run < 6; ++run)
+            QTimer::singleShot(3000 + 700 * run, this, [this, run] {
+                if (!fetch)
+                    return;
+                auto took = std::make_shared<QElapsedTimer>();
+                took->start();
+                fetch([run, took](PlayerState s) {
+                    const QString shown = s.isTrack() ? rawValue(s.track().source) + QLatin1Char(' ') + s.track().name
+                                                      : describe(s);
+                    logLine(QStringLiteral("SPEEDTEST refresh %1 took %2 ms -> %3")
+                                .arg(run)
+                                .arg(double(took->nsecsElapsed()) / 1e6, 0, 'f', 0)
+                                .arg(shown));
+                });
+            });
+
+    // Picking the system source's first track, as the user would in the strip.
+    const auto pickSystemPlayer = [this] {
+        for (const Track &t : sources->allTracks())
+            if (t.source == MediaSource::system) {
+                showPlayer(t.playerID());
+                return;
+            }
+    };
+    const auto at = [this](double seconds, std::function<void()> step) {
+        QTimer::singleShot(int(seconds * 1000), this, std::move(step));
+    };
+    if (switchOn("VELMORA_TEST_KEYS")) {
+        at(4, pickSystemPlayer);
+        at(6, [this] { ask(QStringLiteral("test player selected")); });
+        at(6.5, [this] { showPlayer(QStringLiteral("spotify")); });
+        at(8.5, [this] { ask(QStringLiteral("Spotify selected")); });
+    }
+    if (switchOn("VELMORA_TEST_SYSTEM")) {
+        const auto toggle = [this] {
+            if (state.isTrack() && state.track().source == MediaSource::system)
+                playPause();
+            else
+                logLine(QStringLiteral("SYSTEST skip toggle: not the test player"));
+        };
+        const std::pair<double, QString> steps[] = {
+            {4, QStringLiteral("start")},   {4.2, QStringLiteral("pick test player")},
+            {5.5, QStringLiteral("toggle")}, {7.5, QStringLiteral("toggle again")},
+            {10, QStringLiteral("next")},   {11, QStringLiteral("seek")},
+            {13, QStringLiteral("switch")}, {15.5, QStringLiteral("stack")},
+            {18, QStringLiteral("end")},
+        };
+        const std::function<void()> actions[] = {
+            [] {},
+            pickSystemPlayer,
+            toggle,
+            toggle,
+            [this] { nextTrack(); },
+            [this] { seek(50); },
+            [this] { showPlayer(QStringLiteral("spotify")); },
+            [this] { if (player->onSelectStack) player->onSelectStack(); },
+            [] {},
+        };
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const auto &[when, label] = steps[i];
+            at(when, actions[i]);
+            at(when + 1.6, [this, label = label] { dump(label); });
+        }
+    }
+    if (switchOn("VELMORA_TEST_CLICK"))
+        at(3, [this] {
+            const std::pair<const char *, QWidget *> views[] = {
+                {"artwork", player->artwork}, {"title", player->title}, {"subtitle", player->subtitle}};
+            for (const auto &[name, view] : views) {
+                const QPoint centre = root->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(root->childAt(centre))));
+            }
+            const QPoint centre = root->mapFromGlobal(player->artwork->mapToGlobal(player->artwork->rect().center()));
+            if (QWidget *target = root->childAt(centre)) {
+                const QPointF local = target->mapFrom(root, centre);
+                QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &press);
+            }
+        });
+}
+
+void AppDelegate::dump(const QString &label)
+{
+    if (!state.isTrack()) {
+        logLine(QStringLiteral("SYSTEST %1: state %2").arg(label, describe(state)));
+        return;
+    }
+    const Track &t = state.track();
+    QStringList ids;
+    for (const Track &other : sources->allTracks())
+        ids << other.playerID();
+    const QString others = ids.join(QLatin1Char(',')) + QStringLiteral(" mode=") +
+                           (panelMode == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
+                           QStringLiteral(" strip=") + player->strip->selected() +
+                           QStringLiteral(" panelH=%1").arg(panel->frame().height, 0, 'f', 0);
+    logLine(QStringLiteral("SYSTEST %1: showing %2 '%3' by %4 app=%5 playing=%6 pos=%7/%8 art=%9; others=%10")
+                .arg(label, rawValue(t.source), t.name, t.artist, playingApp(t))
+                .arg(int(t.isPlaying))
+                .arg(t.position, 0, 'f', 0)
+                .arg(t.duration, 0, 'f', 0)
+                .arg(int(!player->artwork->image().isNull()))
+                .arg(others));
+}
+
+void AppDelegate::ask(const QString &label)
+{
+    QString shown = QStringLiteral("-");
+    if (state.isTrack()) {
+        const Track &t = state.track();
+        switch (t.source) {
+        case MediaSource::spotify: shown = QStringLiteral("spotify"); break;
+        case MediaSource::chrome:
+        case MediaSource::safari: shown = rawValue(t.source) + QLatin1Char(':') + t.id; break;
+        case MediaSource::system: shown = QStringLiteral("system:") + t.appID; break;
+        }
+    }
+    QString nowPlaying = QStringLiteral("unknown");
+    if (const auto &latest = sources->system().latest()) {
+        if (latest->parent && !latest->parent->isEmpty())
+            nowPlaying = *latest->parent;
+        else if (!latest->bundle.isEmpty())
+            nowPlaying = latest->bundle;
+    }
+    const bool handled = mediaKey(MediaKey::playPause);
+    logLine(QStringLiteral("KEYTEST %1: notch shows %2, macOS Now Playing = %3 -> handled by Velmora: %4")
+                .arg(label, shown, nowPlaying)
+                .arg(int(handled)));
+}
+
+} // namespace velmora

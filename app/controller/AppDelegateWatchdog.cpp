@@ -1,0 +1,130 @@
+// AppDelegate: the self-repair around the hover machine. The watchdog restarts a hover timer
+// that went quiet and keeps the sensor in place; every hover check first repairs a pointer held
+// behind the notch without a healthy open panel, then a lost drag release, then brings an open
+// panel that cannot be seen back to the front or resets it. The rules live in core/; this file
+// carries them out and writes their log lines.
+#include "controller/AppDelegate.h"
+
+#include <QDateTime>
+
+#include "base/Log.h"
+#include "base/MainThread.h"
+#include "core/HoverZones.h"
+#include "core/Prefs.h"
+#include "core/Watchdog.h"
+#include "platform/WindowSystem.h"
+#include "views/NotchPanel.h"
+#include "views/NotchSensor.h"
+#include "views/PlayerView.h"
+#include "views/RootView.h"
+#include "views/StatusItem.h"
+
+namespace velmora {
+
+void AppDelegate::startWatchdog()
+{
+    // Its own thread keeps the beat even when the main thread's timers are starved; the work
+    // itself runs on the main thread.
+    watchdog_ = std::make_unique<BackgroundTimer>(Watchdog::firstDelay, Watchdog::interval, [self = QPointer(this)] {
+        runOnMain([self] {
+            if (self)
+                self->watchdogTick();
+        });
+    });
+}
+
+void AppDelegate::watchdogTick()
+{
+    const bool noTimer = qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1");
+    const Watchdog::Decision d =
+        Watchdog::tick(clock_.now(), lastHoverCheck(), noTimer, QDateTime::currentSecsSinceEpoch());
+    if (d.restartAfterQuiet) {
+        logLine(QStringLiteral("Notch WATCHDOG: hover check was quiet for %1 s, restarting it")
+                    .arg(*d.restartAfterQuiet, 0, 'f', 1));
+        startHoverTimer();
+        placePanel();
+    }
+    if (d.placeSensor)
+        sensor->place(geometry.behindNotchRect);
+}
+
+void AppDelegate::repairIfStuck(Point p)
+{
+    RepairFacts facts;
+    facts.pointer = p;
+    // The preferences matter only with the pointer in the strip: elsewhere it is not behind the
+    // notch whatever they say, and this runs on every check.
+    if (HoverZones::behindNotchZone(geometry).contains(p)) {
+        facts.strictHover = Prefs::boolValue(Prefs::strictHover);
+        facts.hoverDuration = Prefs::doubleValue(Prefs::hoverDuration);
+    } else {
+        facts.strictHover = false;
+    }
+    facts.isExpanded = isExpanded;
+    facts.panelOrderedIn = panel && panel->isVisible();
+    facts.panelHeight = panel ? panel->frame().height : 0;
+    facts.openedAt = openedAt;
+    if (!repair.repairIfStuck(geometry, facts))
+        return;
+    logLine(QStringLiteral("Notch REPAIR: pointer behind the notch but no open panel. State before: %1").arg(stateLine()));
+    if (player && player->bar->isDragging())
+        player->bar->setDragging(false);
+    unpin();
+    isExpanded = false;
+    placePanel();
+    expand();
+}
+
+void AppDelegate::clearStuckDrag(unsigned pressedButtons)
+{
+    if (!player || !PanelRepair::dragIsStuck(player->bar->isDragging(), pressedButtons))
+        return;
+    logLine(QStringLiteral("Notch: clearing a stuck timeline drag"));
+    if (player->bar->isDragging())
+        player->bar->setDragging(false);
+}
+
+bool AppDelegate::keepOpenPanelOnScreen()
+{
+    switch (repair.checkOpenPanel(WindowSystem::isOnScreen(panel), openedAt)) {
+    case VisibilityAction::none:
+        return true;
+    case VisibilityAction::refront:
+        logLine(QStringLiteral("Notch: open panel was not on this screen, bringing it here. %1 above=%2")
+                    .arg(stateLine(), windowsAbove()));
+        panel->orderOut();
+        panel->setFrame(geometry.fullFrame);
+        panel->orderFront(); // and into the top space
+        sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+        return true;
+    case VisibilityAction::reset:
+        logLine(QStringLiteral("Notch RESET: open panel stayed hidden for 1.5 s, resetting so hover reopens it. %1 above=%2")
+                    .arg(stateLine(), windowsAbove()));
+        unpin();
+        isExpanded = false; // closed without an animation: nobody sees it
+        // What the open panel started stops with it, as a close would stop it.
+        if (tickTimer_)
+            tickTimer_->stop();
+        stopStatsTimer();
+        player->hide();
+        root->playerOpacity()->setOpacity(0);
+        panel->orderOut();
+        placePanel();
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::unpin()
+{
+    pinned = false;
+    if (statusItem)
+        statusItem->pinItem()->setChecked(false);
+}
+
+QString AppDelegate::windowsAbove() const
+{
+    return describeWindowsAbove(WindowSystem::windowsAbove(panel), geometry.fullFrame);
+}
+
+} // namespace velmora

@@ -1,0 +1,16 @@
+// The watchdog's rule.
+#include "core/Watchdog.h"
+
+namespace velmora::Watchdog {
+
+Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t unixSeconds)
+{
+    Decision d;
+    const double quiet = now - lastHoverCheck;
+    if (quiet > quietLimit && !noTimer)
+        d.restartAfterQuiet = quiet;
+    d.placeSensor = unixSeconds % 5 == 0;
+    return d;
+}
+
+} // namespace velmora::Watchdog

@@ -1,0 +1,24 @@
+// The 60 Hz frame timer's schedule: shots fired when aimed keep exactly 60 ticks a second (a
+// 16 ms interval would give 62.5), whatever the millisecond rounding.
+#include <gtest/gtest.h>
+
+#include "views/FrameTimer.h"
+
+using namespace velmora;
+
+TEST(FrameTimer, SixHundredTicksTakeTenSeconds)
+{
+    double elapsed = 0;
+    for (qint64 done = 0; done < 600; ++done) {
+        const int delay = FrameTimer::delayToNext(elapsed, done);
+        ASSERT_TRUE(delay == 16 || delay == 17) << done << ": " << delay;
+        elapsed += delay / 1000.0;
+    }
+    EXPECT_NEAR(elapsed, 10.0, 0.001);
+}
+
+TEST(FrameTimer, ALateShotIsFollowedBySoonerOnes)
+{
+    EXPECT_EQ(FrameTimer::delayToNext(0.020, 1), 14); // tick 2 is due at 33.3 ms
+    EXPECT_EQ(FrameTimer::delayToNext(0.040, 1), 0);  // already due
+}
