@@ -18,6 +18,8 @@ run=(
   perl fonts-material-design-icons-iconfont
   # SVG application icons of the icon themes
   libqt6svg6
+  # QtKeychain reaches the Secret Service through libsecret, which it loads at run time
+  libsecret-1-0
 )
 package=(
   # the Debian package: dpkg-shlibdeps reads the linked libraries, file tells CPack what is ELF

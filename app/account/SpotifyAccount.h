@@ -3,9 +3,8 @@
 // Every completion and onChange runs on the main thread. Never logs or shows a token.
 #pragma once
 #include <QList>
-#include <QPair>
 #include <QObject>
-#include <QPointer>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -16,11 +15,9 @@
 #include "core/Media.h"
 
 class QNetworkAccessManager;
-class QTimer;
 
 namespace velmora {
 
-class LoopbackListener;
 class SecretStore;
 
 class SpotifyAccount : public QObject {

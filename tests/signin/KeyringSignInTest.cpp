@@ -1,8 +1,7 @@
 // The refresh token in a real Secret Service (gnome-keyring-daemon on the test's private bus):
 // a sign-in stores it there and nowhere else, a new start finds it, disconnecting removes it; with
 // no Secret Service on the bus the sign-in ends with a clear message and stores nothing.
-#include <QDirIterator>
-#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "core/Prefs.h"
 #include "platform/SecretStore.h"
 #include "support/FakeSpotifyWeb.h"
+#include "support/FilesContaining.h"
 #include "support/LogCapture.h"
 #include "support/PrivateBus.h"
 #include "support/SecretServiceDaemon.h"
@@ -27,18 +27,8 @@ const QStringList tokenAttributes = {QStringLiteral("server"), QStringLiteral("V
 // Every file under the settings folder that contains `secret`.
 QStringList filesHolding(const QByteArray &secret)
 {
-    const QString folder = QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
-                                               QStringLiteral("Velmora"))
-                                         .fileName())
-                               .absolutePath();
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
-            found << f.fileName();
-    }
-    return found;
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    return test::filesContaining(QFileInfo(settings.fileName()).absolutePath(), secret);
 }
 
 // The keyring library's bus connection ends the process when its bus goes away while events still

@@ -2,13 +2,13 @@
 // the browser against the local Spotify fake, keeps the refresh token in a real Secret Service,
 // and its like button saves and removes the song a fake Spotify MPRIS player shows, taking the
 // look back when Spotify refuses.
-#include <QDirIterator>
 #include <gtest/gtest.h>
 
 #include "e2e/VelmoraApp.h"
 #include "e2e/XSession.h"
 #include "integration/FakeSpotifyService.h"
 #include "support/FakeSpotifyWeb.h"
+#include "support/FilesContaining.h"
 #include "support/PrivateBus.h"
 #include "support/SecretServiceDaemon.h"
 #include "support/Wait.h"
@@ -31,19 +31,6 @@ int greenPixels(const QImage &image)
             n += c.green() > 150 && c.red() < 100 && c.blue() < 140;
         }
     return n;
-}
-
-// Every file under `folder` that contains `secret`.
-QStringList filesHolding(const QString &folder, const QByteArray &secret)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
-            found << f.fileName();
-    }
-    return found;
 }
 
 } // namespace
@@ -119,6 +106,24 @@ TEST(SignInEndToEnd, ConnectThenLikeAndUnlikeTheShownSong)
     // Nothing secret in the log or the settings folder.
     for (const QByteArray &secret : {QByteArray("refresh-secret-1"), QByteArray("access-secret-1")}) {
         EXPECT_FALSE(app.logText().contains(QString::fromLatin1(secret))) << secret.constData();
-        EXPECT_EQ(filesHolding(app.configDir(), secret), QStringList()) << secret.constData();
+        EXPECT_EQ(filesContaining(app.configDir(), secret), QStringList()) << secret.constData();
     }
+
+    // The next start finds the link in the keyring: the like self-test runs with it.
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    web.libraryAnswer.reset();
+    VelmoraApp next;
+    next.setPreference(QStringLiteral("spotifyClientID"), QStringLiteral("testclient"));
+    next.setPreference(QStringLiteral("spotifyAccountsBase"), web.base().toString());
+    next.setPreference(QStringLiteral("spotifyApiBase"), web.base().toString());
+    ASSERT_TRUE(next.launch(x.display(), {{QStringLiteral("VELMORA_TEST_LIKE"), QStringLiteral("T9")}}))
+        << next.logText().toStdString();
+    EXPECT_FALSE(next.waitForLine(QStringLiteral("test setLiked(false, restore) -> ok"), 15000).isEmpty())
+        << next.logText().toStdString();
+    EXPECT_TRUE(next.log().contains(QStringLiteral("test isLiked(T9) -> false"))) << next.logText().toStdString();
+    EXPECT_TRUE(next.log().contains(QStringLiteral("test setLiked(true) -> ok")));
+    EXPECT_EQ(web.apiCalls().mid(web.apiCalls().size() - 3),
+              (QStringList{"GET /v1/me/library/contains?uris=spotify:track:T9", "PUT /v1/me/library?uris=spotify:track:T9",
+                           "DELETE /v1/me/library?uris=spotify:track:T9"}));
 }
