@@ -80,6 +80,8 @@ void AppDelegate::wireViewCallbacks()
             return;
         self->likedCache.clear();
         self->render();
+        if (SettingsWindowController *window = self->settingsIfCreated()) // its Spotify card shows the link
+            window->refresh();
     };
 }
 
