@@ -93,8 +93,7 @@ void AppDelegate::snapshot(const QString &path)
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
                 .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
-                .arg(path, describe(state), velmora::describe(panel->frame()))
-                .arg(NotchPanel::level));
+                .arg(path, describe(state), velmora::describe(panel->frame()), QString::number(NotchPanel::level)));
 }
 
 void AppDelegate::readLaunchSwitches()
