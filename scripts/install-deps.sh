@@ -16,6 +16,8 @@ packages=(
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
   imagemagick gnome-keyring libsecret-tools perl
+  # the sanitizer build and the fuzz programs (clang, its sanitizer and libFuzzer runtimes)
+  clang libclang-rt-dev llvm
   # benchmarks
   valgrind
 )
