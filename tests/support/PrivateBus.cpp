@@ -5,26 +5,49 @@
 #include <QProcess>
 #include <csignal>
 #include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace velmora::test {
+
+namespace {
+// Starts a forking daemon (on `address` when given); its address without the guid and its pid.
+std::pair<QString, qint64> startDaemon(const QString &address = {})
+{
+    QStringList args{QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+                     QStringLiteral("--print-pid=1")};
+    if (!address.isEmpty())
+        args << QStringLiteral("--address=") + address;
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), args);
+    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+        return {};
+    const QList<QByteArray> lines = daemon.readAllStandardOutput().trimmed().split('\n');
+    if (lines.size() < 2)
+        return {};
+    return {QString::fromUtf8(lines[0].trimmed()).section(QStringLiteral(",guid="), 0, 0), lines[1].trimmed().toLongLong()};
+}
+} // namespace
 
 PrivateBus::PrivateBus()
 {
     hadPreviousAddress_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::tie(address_, pid_) = startDaemon();
+    if (!address_.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+}
 
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--print-pid=1")});
-    if (!daemon.waitForFinished(10000) || daemon.exitCode() != 0)
-        return;
-    const QList<QByteArray> lines = daemon.readAllStandardOutput().trimmed().split('\n');
-    if (lines.size() < 2)
-        return;
-    address_ = QString::fromUtf8(lines[0].trimmed());
-    pid_ = lines[1].trimmed().toLongLong();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+bool PrivateBus::restart()
+{
+    if (pid_ <= 0)
+        return false;
+    ::kill(pid_t(pid_), SIGTERM);
+    for (int i = 0; i < 100 && ::kill(pid_t(pid_), 0) == 0; ++i)
+        ::usleep(20000);
+    const auto [address, pid] = startDaemon(address_);
+    pid_ = pid;
+    return pid > 0 && address == address_;
 }
 
 PrivateBus::~PrivateBus()
