@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "core/Prefs.h"
 #include "platform/SignalDump.h"
@@ -105,6 +106,39 @@ void AppDelegate::readLaunchSwitches()
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+    if (qEnvironmentVariable("VELMORA_TEST_OAUTH") == QLatin1String("1"))
+        QTimer::singleShot(1000, this, &AppDelegate::testSignIn);
+    const QString likeID = qEnvironmentVariable("VELMORA_TEST_LIKE");
+    if (!likeID.isEmpty())
+        QTimer::singleShot(1000, this, [this, likeID] { testLiked(likeID); });
+}
+
+void AppDelegate::testSignIn()
+{
+    account->setClientID(QStringLiteral("testclient"));
+    account->connect([](std::optional<QString> message) {
+        logLine(QStringLiteral("oauth result: ") + message.value_or(QStringLiteral("connected")));
+    });
+}
+
+void AppDelegate::testLiked(const QString &id)
+{
+    // Acts on the real account: likes the song, then removes it again unless it was liked before.
+    const QPointer<SpotifyAccount> spotify(account);
+    account->isLiked(id, [spotify, id](std::optional<bool> before) {
+        logLine(QStringLiteral("test isLiked(%1) -> %2")
+                    .arg(id, before ? (*before ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("nil")));
+        if (!spotify)
+            return;
+        spotify->setLiked(id, true, [spotify, id, before](std::optional<QString> message) {
+            logLine(QStringLiteral("test setLiked(true) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            if (!spotify || before == true)
+                return;
+            spotify->setLiked(id, false, [](std::optional<QString> message) {
+                logLine(QStringLiteral("test setLiked(false, restore) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            });
+        });
+    });
 }
 
 } // namespace velmora

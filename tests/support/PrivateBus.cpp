@@ -2,6 +2,7 @@
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <sys/wait.h>
@@ -12,9 +13,9 @@ namespace velmora::test {
 
 namespace {
 // Starts a forking daemon (on `address` when given); its address without the guid and its pid.
-std::pair<QString, qint64> startDaemon(const QString &address = {})
+std::pair<QString, qint64> startDaemon(const QString &configArgument, const QString &address = {})
 {
-    QStringList args{QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
+    QStringList args{configArgument, QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
                      QStringLiteral("--print-pid=1")};
     if (!address.isEmpty())
         args << QStringLiteral("--address=") + address;
@@ -29,11 +30,27 @@ std::pair<QString, qint64> startDaemon(const QString &address = {})
 }
 } // namespace
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(bool withActivation)
 {
     hadPreviousAddress_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::tie(address_, pid_) = startDaemon();
+
+    configArgument_ = QStringLiteral("--session");
+    if (!withActivation) {
+        // The session bus's own rules without its service folders.
+        const QString file = config_.filePath(QStringLiteral("session.conf"));
+        QFile conf(file);
+        if (!conf.open(QIODevice::WriteOnly))
+            return;
+        conf.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        conf.close();
+        configArgument_ = QStringLiteral("--config-file=") + file;
+    }
+    std::tie(address_, pid_) = startDaemon(configArgument_);
     if (!address_.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
 }
@@ -45,7 +62,7 @@ bool PrivateBus::restart()
     ::kill(pid_t(pid_), SIGTERM);
     for (int i = 0; i < 100 && ::kill(pid_t(pid_), 0) == 0; ++i)
         ::usleep(20000);
-    const auto [address, pid] = startDaemon(address_);
+    const auto [address, pid] = startDaemon(configArgument_, address_);
     pid_ = pid;
     return pid > 0 && address == address_;
 }

@@ -4,12 +4,15 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace velmora::test {
 
 class PrivateBus {
 public:
-    PrivateBus();   // starts the daemon; address() is empty when it could not start
+    // `withActivation` false: a bus that starts no service on demand (the desktop's installed
+    // services, such as a keyring, stay absent unless the test starts them).
+    explicit PrivateBus(bool withActivation = true); // address() is empty when it could not start
     ~PrivateBus();  // stops exactly that daemon and restores the previous address
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -23,6 +26,8 @@ public:
 private:
     QString address_;
     qint64 pid_ = 0;
+    QTemporaryDir config_;
+    QString configArgument_; // "--session" or "--config-file=<file>"
     QByteArray previousAddress_;
     bool hadPreviousAddress_ = false;
 };
