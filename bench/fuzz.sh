@@ -12,7 +12,7 @@ BUILD=build-asan
 [ -f "$BUILD/build.ninja" ] || cmake --preset sanitize >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(sed -n 's/^velmora_fuzz_target(\([A-Za-z]*\) .*/\1/p' fuzz/CMakeLists.txt)
+  mapfile -t targets < <(sed -n 's/^velmora_fuzz_target(\([A-Za-z0-9]*\) .*/\1/p' fuzz/CMakeLists.txt)
 fi
 cmake --build "$BUILD" --target "${targets[@]/#/fuzz_}" >/dev/null
 
