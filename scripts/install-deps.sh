@@ -35,6 +35,8 @@ extra=(
   desktop-file-utils
   # the icon's PNG, drawn from its SVG
   librsvg2-bin
+  # the sanitizer build and the fuzz programs (clang, its sanitizer and libFuzzer runtimes)
+  clang libclang-rt-dev llvm
   # benchmarks
   valgrind
 )

@@ -85,8 +85,7 @@ void AppDelegate::snapshot(const QString &path)
     if (settings_ && settings_->isVisible()) // a failed write is ignored
         settings_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
-                .arg(path, describe(state), velmora::describe(panel->frame()))
-                .arg(NotchPanel::level));
+                .arg(path, describe(state), velmora::describe(panel->frame()), QString::number(NotchPanel::level)));
 }
 
 void AppDelegate::readLaunchSwitches()

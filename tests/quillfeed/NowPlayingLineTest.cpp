@@ -8,6 +8,7 @@
 #include "logic/ArtHash.h"
 #include "logic/Base64.h"
 #include "logic/NowPlayingLine.h"
+#include "logic/OutsideText.h"
 
 using namespace quillfeed;
 using nlohmann::json;
@@ -111,6 +112,55 @@ TEST(NowPlayingLine, InvalidUtf8IsReplacedNotDropped)
     np.title = std::string("Bad \xff title");
     const json o = parse(buildLine(np, 0));
     EXPECT_EQ(o["title"], "Bad \xEF\xBF\xBD title");
+}
+
+TEST(OutsideText, CutAtTheLimitNeverInsideACharacter)
+{
+    const auto replaced = [](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += "\xEF\xBF\xBD";
+        return out;
+    };
+    const std::string limitA(kOutsideTextLimit, 'a');
+    const std::string note = "\xF0\x9F\x8E\xB5"; // one character of four bytes
+    struct Row {
+        const char *name;
+        std::string text, expected;
+    } rows[] = {
+        {"short", "Song", "Song"},
+        {"exactly the limit", limitA, limitA},
+        {"one over", limitA + "b", limitA},
+        {"a multi-byte character after the limit", limitA + note, limitA},
+        {"multi-byte characters up to the limit", std::string(), std::string()},
+        {"a stray continuation run: one replacement a byte", "a" + std::string(5000, '\x80'), "a" + replaced(kOutsideTextLimit - 1)},
+        {"a sequence cut short is one replacement", std::string(kOutsideTextLimit - 1, 'a') + "\xE2\x82" + "zz",
+         std::string(kOutsideTextLimit - 1, 'a') + replaced(1)},
+        {"overlong and surrogate forms are broken", "\xC0\x80\xED\xA0\x80" "b", replaced(5) + "b"},
+        {"the lead after a broken sequence starts a character", "\xE2\x82\xC3\xA9", replaced(1) + "\xC3\xA9"},
+    };
+    for (std::size_t i = 0; i < kOutsideTextLimit + 5; ++i)
+        rows[4].text += note;
+    for (std::size_t i = 0; i < kOutsideTextLimit; ++i)
+        rows[4].expected += note;
+    for (const Row &row : rows)
+        EXPECT_EQ(capOutsideText(row.text), row.expected) << row.name;
+}
+
+TEST(NowPlayingLine, TextsOfAHugePlayerAreCut)
+{
+    NowPlaying np = track({});
+    np.title = std::string(5'000'000, 't');
+    np.album = std::string(5'000'000, '\xC3'); // lead bytes only: broken UTF-8
+    np.artist = std::string(5'000'000, 'a');
+    np.bundle = std::string(5'000'000, 'b');
+    const Line line = buildLine(np, 0);
+    EXPECT_LT(line.text.size(), 20'000u);
+    const json o = parse(line);
+    EXPECT_EQ(o["title"].get<std::string>(), std::string(kOutsideTextLimit, 't'));
+    EXPECT_EQ(o["artist"].get<std::string>().size(), kOutsideTextLimit);
+    EXPECT_EQ(o["bundle"].get<std::string>().size(), kOutsideTextLimit);
+    EXPECT_LE(o["album"].get<std::string>().size(), 3 * kOutsideTextLimit); // each one replaced by U+FFFD
 }
 
 TEST(ArtHash, StableNonZeroAndExactAsAJsonNumber)

@@ -1,5 +1,6 @@
 // A private D-Bus session bus for one test: `dbus-daemon --session` started on demand and
-// stopped by its pid. While it lives, DBUS_SESSION_BUS_ADDRESS points at it.
+// stopped by its pid. While it lives, DBUS_SESSION_BUS_ADDRESS points at it (without the
+// daemon's guid, so clients may connect again to a restarted daemon).
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -17,12 +18,16 @@ public:
     PrivateBus &operator=(const PrivateBus &) = delete;
 
     const QString &address() const { return address_; }
+    // Stops the daemon and starts a new one on the same address (its clients lose their
+    // connection and may connect again); false when the new one did not start.
+    bool restart();
     qint64 pid() const { return pid_; }
 
 private:
     QString address_;
     qint64 pid_ = 0;
     QTemporaryDir config_;
+    QString configArgument_; // "--session" or "--config-file=<file>"
     QByteArray previousAddress_;
     bool hadPreviousAddress_ = false;
 };
