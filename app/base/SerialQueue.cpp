@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QThread>
 
@@ -65,15 +66,39 @@ void SerialQueue::loop()
     }
 }
 
+namespace {
+struct SharedQueues {
+    std::mutex mutex;
+    std::map<std::string, SerialQueue *> byLabel;
+};
+SharedQueues &sharedQueues()
+{
+    static auto *queues = new SharedQueues; // never destroyed: a task may still block at exit
+    return *queues;
+}
+} // namespace
+
 SerialQueue &SerialQueue::shared(const std::string &label)
 {
-    static std::mutex registryMutex;
-    static auto *registry = new std::map<std::string, SerialQueue *>;
-    std::lock_guard lock(registryMutex);
-    auto it = registry->find(label);
-    if (it == registry->end())
-        it = registry->emplace(label, new SerialQueue(label)).first;
+    SharedQueues &queues = sharedQueues();
+    std::lock_guard lock(queues.mutex);
+    auto it = queues.byLabel.find(label);
+    if (it == queues.byLabel.end())
+        it = queues.byLabel.emplace(label, new SerialQueue(label)).first;
     return *it->second;
+}
+
+void SerialQueue::waitUntilSharedIdle()
+{
+    std::vector<SerialQueue *> all;
+    {
+        SharedQueues &queues = sharedQueues();
+        std::lock_guard lock(queues.mutex);
+        for (const auto &entry : queues.byLabel)
+            all.push_back(entry.second);
+    }
+    for (SerialQueue *queue : all)
+        queue->waitUntilIdle();
 }
 
 } // namespace velmora

@@ -31,6 +31,10 @@ public:
     // (a task may still block in it at exit).
     static SerialQueue &shared(const std::string &label);
 
+    // Waits until every shared queue has run what it was given; before the application object
+    // goes away, so no task is still loading Qt plugins while the process exits.
+    static void waitUntilSharedIdle();
+
 private:
     void loop();
 

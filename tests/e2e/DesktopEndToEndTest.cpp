@@ -42,13 +42,16 @@ TEST_F(DesktopEndToEnd, KeysComeFromTheSettingsDaemonWhenItHoldsThem)
     EXPECT_EQ(mpvStatus(), QStringLiteral("Playing"));
     EXPECT_TRUE(app.log().filter(QStringLiteral("Media key playPause pressed")).isEmpty()) << app.logText().toStdString();
 
-    // Velmora's own: mpv is the system's player and the one shown, so the key goes to it.
+    // Velmora's own: mpv is the MPRIS player shown, so the key goes straight to its service.
     daemon.press(QStringLiteral("Velmora"), QStringLiteral("Play"));
-    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> left to macOS"), 5000).isEmpty())
+    EXPECT_FALSE(app.waitForLine(QStringLiteral("Media key playPause pressed -> Velmora handled it"), 5000).isEmpty())
         << app.logText().toStdString();
     EXPECT_TRUE(spinUntil([] { return mpvStatus() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
     daemon.press(QStringLiteral("Velmora"), QStringLiteral("Play"));
     EXPECT_TRUE(spinUntil([] { return mpvStatus() == QLatin1String("Playing"); }, 3000)) << app.logText().toStdString();
+    // mpv may answer before the app's line arrives: wait for it, then count.
+    spinUntil([&] { return app.log().filter(QStringLiteral("Media key playPause pressed")).size() >= 2; }, 3000);
+    spinFor(500);
     EXPECT_EQ(app.log().filter(QStringLiteral("Media key playPause pressed")).size(), 2) << "one decision per signal";
 }
 

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "base/SerialQueue.h"
+
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -23,5 +25,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    velmora::SerialQueue::waitUntilSharedIdle();
+    return status;
 }

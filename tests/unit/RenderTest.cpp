@@ -88,6 +88,9 @@ protected:
         app->buildPanel();
         app->placePanel();
         app->applySettings();
+        // The poll applySettings schedules keeps the state a test shows; a slow machine would
+        // otherwise let it replace that state with the real players' while a test waits.
+        app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); };
     }
     void TearDown() override
     {
