@@ -10,12 +10,16 @@ packages=(
   libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev libxcb-randr0-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
   fonts-material-design-icons-iconfont
+  # QtKeychain reaches the Secret Service through libsecret, which it loads at run time
+  libsecret-1-0
   # tests: real players, a private bus, an X server, pointer control, screenshots
   libgtest-dev libgmock-dev
   dbus dbus-bin xvfb xdotool x11-utils x11-xserver-utils
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
   imagemagick gnome-keyring libsecret-tools perl
+  # the sanitizer build and the fuzz programs (clang, its sanitizer and libFuzzer runtimes)
+  clang libclang-rt-dev llvm
   # benchmarks
   valgrind
 )

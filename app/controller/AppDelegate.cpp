@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "controller/StatsRefresher.h"
 #include "core/Prefs.h"
@@ -27,6 +28,7 @@ AppDelegate::AppDelegate(const Clock &clock)
     sources = new MediaSources(this);
     art = new ArtworkCache(this);
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
+    account = &SpotifyAccount::shared();
     stats = new StatsRefresher;
     stats->setParent(this);
     stats->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
@@ -139,8 +141,9 @@ void AppDelegate::togglePin()
         collapse();
 }
 
-void AppDelegate::openSettings()
+void AppDelegate::openSettings(const QString &section)
 {
+    Q_UNUSED(section);
     // The settings window is not part of this build yet.
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class NotchPanel;
 class NotchSensor;
 class PlayerView;
 class RootView;
+class SpotifyAccount;
 class StatsRefresher;
 class StatusItem;
 class SystemEvents;
@@ -51,8 +53,13 @@ public:
     void applySettings();
     void buildStatusItem();
     void togglePin();
-    void openSettings();
+    // Shows the settings window; the section "spotify" scrolls it to the Spotify card.
+    void openSettings(const QString &section = QString());
     void openSpotify();
+
+    // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.
+    void refreshLiked(const Track &t);
+    void toggleLiked();
 
     // Poll cycle (AppDelegatePoll.cpp).
     void schedulePoll(double after);
@@ -128,11 +135,17 @@ public:
     ArtworkCache *art = nullptr;
     MediaKeys *mediaKeys = nullptr;
     StatsRefresher *stats = nullptr;
+    // The Spotify account (the process-wide one unless a test hands in its own before launch).
+    SpotifyAccount *account = nullptr;
 
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
     PanelMode panelMode = PanelMode::player;
     QHash<QString, QImage> stackImages; // the stack rows' artwork by track key
+    QHash<QString, bool> likedCache;    // in Liked Songs, by track key; emptied when the account changes
+    QSet<QString> likedPending;         // track keys whose lookup is in flight
+    // The last failed like, for the settings window's Spotify card to show in the error colour.
+    QString spotifyError;
     bool isExpanded = false;
     bool pinned = false;
     bool pillHovered = false;
@@ -168,6 +181,8 @@ private:
     // The open panel's visibility check; false when it reset the panel.
     bool keepOpenPanelOnScreen();
     void unpin();
+    void testSignIn();
+    void testLiked(const QString &trackID);
     void installStateDump();
     void positionTick();
     void pollCompleted(PlayerState delivered);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "core/Prefs.h"
 #include "core/StateDescription.h"
@@ -78,8 +79,7 @@ void AppDelegate::snapshot(const QString &path)
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
                 .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
-                .arg(path, describe(state), velmora::describe(panel->frame()))
-                .arg(NotchPanel::level));
+                .arg(path, describe(state), velmora::describe(panel->frame()), QString::number(NotchPanel::level)));
 }
 
 void AppDelegate::readLaunchSwitches()
@@ -91,6 +91,39 @@ void AppDelegate::readLaunchSwitches()
     const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
     if (!snapshotPath.isEmpty())
         QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
+    if (qEnvironmentVariable("VELMORA_TEST_OAUTH") == QLatin1String("1"))
+        QTimer::singleShot(1000, this, &AppDelegate::testSignIn);
+    const QString likeID = qEnvironmentVariable("VELMORA_TEST_LIKE");
+    if (!likeID.isEmpty())
+        QTimer::singleShot(1000, this, [this, likeID] { testLiked(likeID); });
+}
+
+void AppDelegate::testSignIn()
+{
+    account->setClientID(QStringLiteral("testclient"));
+    account->connect([](std::optional<QString> message) {
+        logLine(QStringLiteral("oauth result: ") + message.value_or(QStringLiteral("connected")));
+    });
+}
+
+void AppDelegate::testLiked(const QString &id)
+{
+    // Acts on the real account: likes the song, then removes it again unless it was liked before.
+    const QPointer<SpotifyAccount> spotify(account);
+    account->isLiked(id, [spotify, id](std::optional<bool> before) {
+        logLine(QStringLiteral("test isLiked(%1) -> %2")
+                    .arg(id, before ? (*before ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("nil")));
+        if (!spotify)
+            return;
+        spotify->setLiked(id, true, [spotify, id, before](std::optional<QString> message) {
+            logLine(QStringLiteral("test setLiked(true) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            if (!spotify || before == true)
+                return;
+            spotify->setLiked(id, false, [](std::optional<QString> message) {
+                logLine(QStringLiteral("test setLiked(false, restore) -> %1").arg(message.value_or(QStringLiteral("ok"))));
+            });
+        });
+    });
 }
 
 } // namespace velmora

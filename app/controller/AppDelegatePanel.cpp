@@ -2,6 +2,7 @@
 // solid or glass look.
 #include "controller/AppDelegate.h"
 
+#include "account/SpotifyAccount.h"
 #include "core/Prefs.h"
 #include "platform/Screens.h"
 #include "views/NotchPanel.h"
@@ -71,6 +72,13 @@ void AppDelegate::wireViewCallbacks()
     };
     player->onTogglePill = [self] { if (self) self->togglePill(); };
     player->onSettings = [self] { if (self) self->openSettings(); };
+    player->onLike = [self] { if (self) self->toggleLiked(); };
+    account->onChange = [self] {
+        if (!self)
+            return;
+        self->likedCache.clear();
+        self->render();
+    };
 }
 
 void AppDelegate::placePanel()

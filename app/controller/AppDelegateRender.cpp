@@ -71,6 +71,7 @@ void AppDelegate::render()
         *rendering = false;
 
         player->show(t, early->value_or(QImage()));
+        refreshLiked(t);
         player->updatePosition(shownPosition(t, clock_.now() - lastPoll));
         pill->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
         if (*early)

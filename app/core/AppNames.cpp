@@ -3,19 +3,21 @@
 
 #include <QStringList>
 
+#include "core/OutsideText.h"
+
 namespace velmora {
 
 QString cleanedAppName(const QString &name)
 {
-    QString out = name;
+    QString out = capOutsideText(name);
     return out.remove(QLatin1String(".app"));
 }
 
 QString fallbackAppName(const QString &identifier)
 {
-    const QStringList pieces = identifier.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList pieces = capOutsideText(identifier).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
-        return identifier;
+        return capOutsideText(identifier);
     // Capitalised words: the first letter of each word upper case, the rest lower case.
     QString out = pieces.last().toLower();
     bool wordStart = true;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "core/AutomationErrors.h"
+#include "core/OutsideText.h"
 
 namespace velmora::BrowserScan {
 
@@ -13,10 +14,15 @@ namespace {
 const QChar recordEnd = QChar(30);
 const QChar fieldSeparator = QChar(31);
 
-QString text(const QJsonObject &o, const char *key)
+QString rawText(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString() : QString();
+}
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return capOutsideText(rawText(o, key));
 }
 
 double number(const QJsonObject &o, const char *key)
@@ -35,7 +41,7 @@ QString withoutCounter(QString title)
 QList<QUrl> artwork(const QString &art, const QString &youtubeID, const QUrl &tabURL)
 {
     QList<QUrl> urls;
-    if (!art.isEmpty()) {
+    if (!art.isEmpty() && isWithinOutsideTextLimit(art)) {
         const QUrl relative(art, QUrl::StrictMode);
         const QUrl resolved = tabURL.isValid() ? tabURL.resolved(relative) : relative;
         if (relative.isValid() && resolved.isValid() && !resolved.isRelative())
@@ -78,19 +84,19 @@ std::optional<Track> trackFromRecord(MediaSource kind, const QString &record)
     t.name = withoutCounter(text(o, "t"));
     if (t.name.isEmpty())
         return std::nullopt;
-    const QUrl tabURL(parts[1], QUrl::StrictMode);
+    const QUrl tabURL(isWithinOutsideTextLimit(parts[1]) ? parts[1] : QString(), QUrl::StrictMode);
     t.source = kind;
-    t.id = parts[0];
+    t.id = capOutsideText(parts[0]);
     t.artist = text(o, "a");
     if (t.artist.isEmpty())
         t.artist = hostWithoutWww(tabURL);
     t.album = text(o, "al");
-    t.artworkURLs = artwork(text(o, "art"), text(o, "yt"), tabURL);
+    t.artworkURLs = artwork(rawText(o, "art"), text(o, "yt"), tabURL);
     t.duration = number(o, "d");
     t.position = number(o, "p");
     const QJsonValue playing = o.value(QLatin1String("playing"));
     t.isPlaying = playing.isBool() && playing.toBool();
-    t.url = parts[1];
+    t.url = isWithinOutsideTextLimit(parts[1]) ? parts[1] : QString();
     return t;
 }
 } // namespace

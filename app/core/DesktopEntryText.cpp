@@ -3,6 +3,8 @@
 
 #include <QStringView>
 
+#include "core/OutsideText.h"
+
 namespace velmora {
 
 namespace {
@@ -58,7 +60,7 @@ DesktopEntryFields readDesktopEntryFields(const QString &text)
         const QStringView key = line.left(eq).trimmed();
         const QString value = unescapeValue(line.mid(eq + 1).trimmed());
         if (key == QLatin1String("Name"))
-            fields.name = value;
+            fields.name = capOutsideText(value);
         else if (key == QLatin1String("Icon"))
             fields.icon = value;
         else if (key == QLatin1String("Exec"))

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/OutsideText.h"
+
 namespace velmora {
 
 namespace {
 QString textOrEmpty(const QJsonValue &v)
 {
-    return v.isString() ? v.toString() : QString();
+    return v.isString() ? capOutsideText(v.toString()) : QString();
 }
 
 double numberOrZero(const QJsonValue &v)
@@ -58,7 +60,7 @@ std::optional<NowPlayingLine> parseNowPlayingLine(QByteArrayView line, double no
     const QJsonValue title = o.value(QLatin1String("title"));
     if (title.isString() && !title.toString().isEmpty()) {
         NowPlayingItem item;
-        item.title = title.toString();
+        item.title = capOutsideText(title.toString());
         item.artist = textOrEmpty(o.value(QLatin1String("artist")));
         item.album = textOrEmpty(o.value(QLatin1String("album")));
         item.duration = numberOrZero(o.value(QLatin1String("duration")));
@@ -67,7 +69,7 @@ std::optional<NowPlayingLine> parseNowPlayingLine(QByteArrayView line, double no
         item.playing = playing.isBool() ? playing.toBool() : numberOrZero(playing) != 0;
         item.bundle = textOrEmpty(o.value(QLatin1String("bundle")));
         if (const QJsonValue parent = o.value(QLatin1String("parent")); parent.isString())
-            item.parent = parent.toString();
+            item.parent = capOutsideText(parent.toString());
         item.artHash = result.artHash;
         item.receivedAt = now;
         result.item = item;

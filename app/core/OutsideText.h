@@ -10,4 +10,7 @@ inline constexpr qsizetype kOutsideTextLimit = 1000;
 // At most kOutsideTextLimit UTF-16 units; a cut never splits a surrogate pair.
 QString capOutsideText(const QString &text);
 
+// Addresses are never cut (a cut address names another resource): one over the limit is unused.
+inline bool isWithinOutsideTextLimit(const QString &address) { return address.size() <= kOutsideTextLimit; }
+
 } // namespace velmora

@@ -1,7 +1,10 @@
 // Prefs over QSettings. A QSettings object is made per thread; all objects of the process share
-// one in-memory view of the file, so a write is seen by the next read on any thread.
+// one in-memory view of the file, so a write is seen by the next read on any thread, and an edit
+// of the file made while Velmora runs is read again at the next use.
 #include "core/Prefs.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -11,9 +14,17 @@ namespace {
 QSettings &store()
 {
     thread_local std::unique_ptr<QSettings> settings;
+    thread_local std::pair<qint64, QDateTime> seen; // the file's size and time when last read
     if (!settings)
         settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    // One stat per use; QSettings reads the file again only when asked to sync.
+    const QFileInfo file(settings->fileName());
+    const std::pair<qint64, QDateTime> stamp{file.exists() ? file.size() : -1, file.lastModified()};
+    if (stamp != seen) {
+        settings->sync();
+        seen = stamp;
+    }
     return *settings;
 }
 

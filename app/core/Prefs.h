@@ -37,6 +37,11 @@ inline constexpr const char *appsKey = "apps";
 inline constexpr const char *spotifyClientIDKey = "spotifyClientID";
 inline constexpr const char *spotifyRefreshTokenKey = "spotifyRefreshToken";
 inline constexpr const char *spotifyUserKey = "spotifyUser";
+// Where the Spotify accounts service and the Web API answer; tests point them at a local fake.
+inline constexpr const char *spotifyAccountsBaseKey = "spotifyAccountsBase";
+inline constexpr const char *spotifyApiBaseKey = "spotifyApiBase";
+inline constexpr const char *spotifyAccountsBaseDefault = "https://accounts.spotify.com";
+inline constexpr const char *spotifyApiBaseDefault = "https://api.spotify.com";
 
 inline constexpr int maxApps = 6;
 

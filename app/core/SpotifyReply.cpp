@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/OutsideText.h"
+
 namespace velmora::SpotifyReply {
 
 namespace {
@@ -31,12 +33,12 @@ PlayerState parse(const QString &reply)
 
     Track t;
     t.source = MediaSource::spotify;
-    t.id = parts[0];
-    t.name = parts[1];
-    t.artist = parts[2];
-    t.album = parts[3];
+    t.id = capOutsideText(parts[0]);
+    t.name = capOutsideText(parts[1]);
+    t.artist = capOutsideText(parts[2]);
+    t.album = capOutsideText(parts[3]);
     const QUrl art(parts[5], QUrl::StrictMode);
-    if (!parts[5].isEmpty() && art.isValid())
+    if (!parts[5].isEmpty() && isWithinOutsideTextLimit(parts[5]) && art.isValid())
         t.artworkURLs = {art};
     t.duration = secondsFromMs(parts[4]);
     t.position = secondsFromMs(parts[7]);

@@ -69,14 +69,8 @@ int errorNumberFromText(const QString &errorText)
     const QRegularExpressionMatch match = trailingNumber.match(errorText);
     if (!match.hasMatch())
         return 0;
-    QString number = match.captured(0);
-    const QString strip = QStringLiteral("() \n");
-    while (!number.isEmpty() && strip.contains(number.front()))
-        number.remove(0, 1);
-    while (!number.isEmpty() && strip.contains(number.back()))
-        number.chop(1);
-    bool ok = false;
-    const int code = number.toInt(&ok, 10);
+    bool ok = false; // the digits alone: any blank after the ")" (a tab, "\r\n") is no part of them
+    const int code = match.captured(1).toInt(&ok, 10);
     return ok ? code : 0;
 }
 

@@ -34,22 +34,21 @@ std::optional<QByteArray> usableBody(QNetworkReply &reply)
     return body;
 }
 
-// The square cover in `data`, or a null image when it is not a complete picture wider than
-// 10 pixels. QImageReader's allocation limit stays in force, so a tiny file that claims
-// enormous dimensions is refused before any pixel memory is taken.
-QImage decodeCover(const QByteArray &data)
+} // namespace
+
+// QImageReader's allocation limit stays in force, so a tiny file that claims enormous dimensions
+// is refused before any pixel memory is taken.
+QImage ArtworkCache::decodeCover(const QByteArray &data)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QImage image;
-    if (!reader.read(&image) || image.isNull() || image.width() < ArtworkCache::minimumWidth)
+    if (!reader.read(&image) || image.isNull() || image.width() < minimumWidth)
         return {};
-    return ArtworkCache::square(image);
+    return square(image);
 }
-
-} // namespace
 
 ArtworkCache::ArtworkCache(QObject *parent)
     : QObject(parent), network_(new QNetworkAccessManager(this))

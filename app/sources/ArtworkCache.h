@@ -44,6 +44,9 @@ public:
     ColorPair colors(const QString &key, const QImage &image);
 
     static QImage square(const QImage &image);
+    // The square cover in `data`, or a null image when it is not a complete picture of at least
+    // minimumWidth pixels; pictures claiming enormous sizes are refused before any pixel memory.
+    static QImage decodeCover(const QByteArray &data);
     static ColorPair dominantColors(const QImage &image);
 
     // Read-only views for diagnostics and tests.

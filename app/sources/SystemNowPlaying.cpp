@@ -21,6 +21,7 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
     QPointer<SystemNowPlaying> owner;
     Clock *clock;
     QByteArray buffer;
+    bool skipping = false; // inside a line that outgrew kMaxLineBytes: dropped up to its end
 
     void consume(const QByteArray &chunk)
     {
@@ -29,7 +30,13 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
         while ((end = buffer.indexOf('\n')) >= 0) {
             const QByteArray line = buffer.left(end);
             buffer.remove(0, end + 1);
-            handle(line);
+            if (!skipping)
+                handle(line);
+            skipping = false;
+        }
+        if (buffer.size() > kMaxLineBytes) {
+            buffer.clear();
+            skipping = true;
         }
     }
 

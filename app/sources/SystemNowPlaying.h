@@ -64,6 +64,9 @@ public:
 
     // The artwork store is emptied when a new image arrives while it holds this many.
     static constexpr int kArtworkLimit = 21;
+    // Longer than any line Quillfeed writes (4 MiB of artwork as Base64 plus capped texts); a
+    // longer one is dropped whole rather than held.
+    static constexpr qsizetype kMaxLineBytes = 8 * 1024 * 1024;
     static constexpr double kRestartDelay = 5.0;
 
 private:

@@ -7,6 +7,7 @@
 #include "base/Weak.h"
 #include "core/DesktopEntryText.h"
 #include "views/Style.h"
+#include "views/ToolTipText.h"
 #include "views/Unflipped.h"
 
 namespace velmora {
@@ -34,14 +35,14 @@ void AppsView::rebuild()
         auto *button = new SymbolButton(this);
         button->setSymbol(QStringLiteral("app"), 24, SymbolWeight::regular); // until the icon is read
         button->setTint(grey(0.85));
-        button->setToolTip(desktopEntryFallbackName(path));
+        button->setToolTip(plainToolTip(desktopEntryFallbackName(path)));
         button->onClick = [this, button] { launch(button); };
         button->show();
         buttons.append(button);
         if (loadApp)
             loadApp(path, weakly(button, [button](const DesktopEntry::Info &info) {
                 if (!info.name.isEmpty())
-                    button->setToolTip(info.name);
+                    button->setToolTip(plainToolTip(info.name));
                 if (!info.icon.isNull())
                     button->setImage(info.icon);
             }));

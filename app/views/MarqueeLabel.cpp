@@ -1,5 +1,6 @@
-// Marquee state, tick and painting. The text is rendered once per change and then blitted at
-// the offset, so a tick costs one small composite.
+// Marquee state, tick and painting. The visible stretch of the text is rendered once and then
+// blitted at the offset, so a tick costs one small composite and a very long title costs no more
+// memory than a short one.
 #include "views/MarqueeLabel.h"
 
 #include <QFontMetricsF>
@@ -23,27 +24,27 @@ void MarqueeLabel::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
-    renderText();
+    measure();
     reset();
 }
 
 void MarqueeLabel::setFont(const QFont &font)
 {
     font_ = font;
-    renderText();
+    measure();
     reset();
 }
 
 void MarqueeLabel::setColor(const QColor &color)
 {
     color_ = color;
-    renderText();
+    textImage_ = QImage(); // drawn again at the next paint
     update();
 }
 
-double MarqueeLabel::textWidth() const
+void MarqueeLabel::measure()
 {
-    return std::ceil(QFontMetricsF(font_).horizontalAdvance(text_));
+    textWidth_ = std::ceil(QFontMetricsF(font_).horizontalAdvance(text_));
 }
 
 bool MarqueeLabel::overflows() const
@@ -65,6 +66,7 @@ void MarqueeLabel::reset()
     pauseUntil_ = clock_.now() + pause;
     timer_.stop();
     masked_ = overflows();
+    textImage_ = QImage();
     if (masked_ && isVisible())
         timer_.start();
     update();
@@ -88,26 +90,35 @@ void MarqueeLabel::step()
         update();
 }
 
-void MarqueeLabel::renderText()
+void MarqueeLabel::renderWindow(double from)
 {
     const double dpr = devicePixelRatioF();
     const QFontMetricsF fm(font_);
-    const QSize size(int(std::ceil((textWidth() + 2) * dpr)), int(std::ceil(std::max(height(), 1) * dpr)));
+    // Twice the label's width, so a new stretch is drawn about once per label width scrolled.
+    const double span = masked_ ? std::min(std::max(2.0 * width(), 256.0), textWidth_ + gap + width())
+                                : textWidth_ + 2;
+    windowStart_ = masked_ ? from : 0;
+    const QSize size(int(std::ceil(span * dpr)), int(std::ceil(std::max(height(), 1) * dpr)));
     textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     textImage_.setDevicePixelRatio(dpr);
     textImage_.fill(Qt::transparent);
     QPainter painter(&textImage_);
     painter.setFont(font_);
     painter.setPen(color_);
-    painter.drawText(QPointF(0, (height() - fm.height()) / 2 + fm.ascent()), text_);
+    const double baseline = (height() - fm.height()) / 2 + fm.ascent();
+    painter.drawText(QPointF(-windowStart_, baseline), text_);
+    if (masked_) // the repeat that follows the gap
+        painter.drawText(QPointF(textWidth_ + gap - windowStart_, baseline), text_);
 }
 
 void MarqueeLabel::paintEvent(QPaintEvent *)
 {
     if (text_.isEmpty())
         return;
-    if (textImage_.devicePixelRatio() != devicePixelRatioF())
-        renderText(); // moved to a screen of another density
+    const bool covered = !textImage_.isNull() && textImage_.devicePixelRatio() == devicePixelRatioF()
+        && (!masked_ || (offset_ >= windowStart_ && offset_ + width() <= windowStart_ + bufferedWidth()));
+    if (!covered) // scrolled past the drawn stretch, changed, or moved to a screen of another density
+        renderWindow(offset_);
     QPainter painter(this);
     if (!masked_) {
         painter.drawImage(QPointF((width() - textWidth()) / 2, 0), textImage_);
@@ -121,8 +132,7 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
     }
     frame_.fill(Qt::transparent);
     QPainter p(&frame_);
-    p.drawImage(QPointF(-offset_, 0), textImage_);
-    p.drawImage(QPointF(textWidth() - offset_ + gap, 0), textImage_);
+    p.drawImage(QPointF(windowStart_ - offset_, 0), textImage_);
     const auto stops = *fadeLocations();
     QLinearGradient fade(0, 0, width(), 0);
     fade.setColorAt(stops[0], Qt::transparent);
@@ -137,7 +147,6 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
 
 void MarqueeLabel::resizeEvent(QResizeEvent *)
 {
-    renderText();
     reset(); // a size change restarts the loop
 }
 

@@ -32,9 +32,12 @@ public:
 
     double offset() const { return offset_; }
     double pauseUntil() const { return pauseUntil_; }
-    double textWidth() const; // ceil of the text's width
+    double textWidth() const { return textWidth_; } // ceil of the text's width
     bool overflows() const;   // textWidth() > width − 4
     bool isTicking() const { return timer_.isActive(); }
+    // Width in points of the drawn text kept for scrolling: about the visible stretch, however
+    // long the text is.
+    double bufferedWidth() const { return textImage_.isNull() ? 0 : textImage_.width() / textImage_.devicePixelRatio(); }
     // The fade mask's stops [0, e, 1 − e, 1] while overflowing; nothing while the text fits.
     std::optional<std::array<double, 4>> fadeLocations() const;
 
@@ -50,17 +53,21 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void renderText();
+    void measure();
+    // Draws the stretch of the loop that starts `from` points into it (the whole text when it fits).
+    void renderWindow(double from);
 
     const Clock &clock_;
     QString text_;
     QFont font_;
     QColor color_ = Qt::white;
+    double textWidth_ = 0;
     double offset_ = 0;
     double pauseUntil_;
     bool masked_ = false;
     FrameTimer timer_;
-    QImage textImage_; // the text drawn once; scrolling only moves it
+    QImage textImage_;   // the text from windowStart_ drawn once; scrolling only moves it
+    double windowStart_ = 0;
     QImage frame_;     // reused compositing buffer for the faded edges
 };
 

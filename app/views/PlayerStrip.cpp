@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "views/Style.h"
+#include "views/ToolTipText.h"
 #include "views/Unflipped.h"
 
 namespace velmora {
@@ -129,7 +130,7 @@ void PlayerStrip::update(const QList<Entry> &entries, const QString &selected)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         TabButton *button = appButtons[i];
         button->icon = entries[i].icon;
-        button->setToolTip(entries[i].name + (entries[i].playing ? QStringLiteral(" (playing)") : QStringLiteral(" (paused)")));
+        button->setToolTip(plainToolTip(entries[i].name + (entries[i].playing ? QStringLiteral(" (playing)") : QStringLiteral(" (paused)"))));
         button->alpha = entries[i].playing ? 1.0 : 0.5;
     }
     selected_ = selected;

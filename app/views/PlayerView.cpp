@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/SpotifyAccount.h"
 #include "core/Prefs.h"
 #include "views/Style.h"
 #include "views/Unflipped.h"
@@ -21,12 +22,6 @@ SymbolButton *makeButton(QWidget *parent, const QString &symbol, double size)
     button->setSymbol(symbol, size, SymbolWeight::bold);
     button->setTint(Qt::white);
     return button;
-}
-
-bool isLikeable(const Track &t)
-{
-    // Only Spotify songs can be liked (not episodes, ads or other players).
-    return t.source == MediaSource::spotify && t.id.startsWith(QLatin1String("spotify:track:"));
 }
 
 } // namespace
@@ -147,7 +142,7 @@ void PlayerView::show(const Track &t, const QImage &artworkImage)
     const bool same = currentTrack_ && currentTrack_->key() == t.key();
     currentTrack_ = t;
     setTrackControlsVisible(true);
-    likeButton->setHidden(!isLikeable(t));
+    likeButton->setHidden(!SpotifyAccount::trackID(t)); // Spotify songs only
     openButton->hide();
     title->setText(t.name);
 

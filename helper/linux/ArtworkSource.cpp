@@ -2,12 +2,14 @@
 #include "linux/ArtworkSource.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "logic/ArtHash.h"
 #include "logic/ArtUrl.h"
+#include "logic/RetryDelay.h"
 
 namespace quillfeed {
 
@@ -38,6 +40,13 @@ std::string readFile(const std::string &path)
 }
 } // namespace
 
+ArtworkSource::ArtworkSource(Clock now) : now_(std::move(now)) {}
+
+double ArtworkSource::steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void ArtworkSource::settle(std::string bytes)
 {
     bytes_ = std::move(bytes);
@@ -64,12 +73,25 @@ ArtworkSource::Artwork ArtworkSource::artwork(const std::string &url)
     }
     if (settled_ && url == url_)
         return {bytes_, hash_};
-    url_ = url;
-    stamp_ = {};
+    if (url != url_) {
+        url_ = url;
+        stamp_ = {};
+        failures_ = 0;
+        retryAt_ = 0;
+        settled_ = false;
+        settle({});
+    }
     if (kind == ArtUrlKind::http) {
+        if (now_() < retryAt_)
+            return {bytes_, hash_};
         auto downloaded = http_.bytes(url);
-        settled_ = downloaded.has_value();
-        settle(downloaded ? std::move(*downloaded) : std::string());
+        if (downloaded && downloaded->empty()) { // a time-out, an error status, a reset: not final
+            retryAt_ = now_() + retryDelay(++failures_);
+            http_.forget();
+        } else if (downloaded) {
+            settled_ = true;
+            settle(std::move(*downloaded));
+        }
     } else {
         settled_ = true;
         settle(kind == ArtUrlKind::data ? dataUrlBytes(url).value_or(std::string()) : std::string());

@@ -2,6 +2,7 @@
 #include "linux/HttpFetcher.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <curl/curl.h>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@ struct HttpFetcher::Shared {
     std::mutex mutex;
     std::condition_variable wake;
     std::string wanted;   // the address asked for last
+    std::uint64_t asked = 0; // counts requests, so asking again for one address downloads again
     std::string finished; // the address whose download ended
     std::string result;
     bool started = false;
@@ -77,17 +79,17 @@ std::string download(HttpFetcher::Shared &shared, const std::string &url)
 void work(std::shared_ptr<HttpFetcher::Shared> shared)
 {
     std::unique_lock lock(shared->mutex);
-    std::string done;
+    std::uint64_t served = 0;
     for (;;) {
-        shared->wake.wait(lock, [&] { return shared->closing || (shared->wanted != done && shared->finished != shared->wanted); });
+        shared->wake.wait(lock, [&] { return shared->closing || shared->asked != served; });
         if (shared->closing)
             return;
         const std::string url = shared->wanted;
+        served = shared->asked;
         lock.unlock();
         std::string body = download(*shared, url);
         lock.lock();
-        done = url;
-        if (shared->wanted == url) {
+        if (shared->wanted == url && shared->asked == served) {
             shared->finished = url;
             shared->result = std::move(body);
         }
@@ -111,6 +113,7 @@ std::optional<std::string> HttpFetcher::bytes(const std::string &url)
         return shared_->result;
     if (shared_->wanted != url) {
         shared_->wanted = url;
+        ++shared_->asked;
         shared_->wake.notify_all();
     }
     if (!shared_->started) {
@@ -119,6 +122,14 @@ std::optional<std::string> HttpFetcher::bytes(const std::string &url)
         std::thread(work, shared_).detach();
     }
     return std::nullopt;
+}
+
+void HttpFetcher::forget()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->finished.clear();
+    shared_->result.clear();
+    shared_->wanted.clear();
 }
 
 } // namespace quillfeed

@@ -7,6 +7,7 @@
 
 #include "logic/BundleAliases.h"
 #include "logic/NowPlayingLine.h"
+#include "logic/OutsideText.h"
 
 namespace quillfeed {
 
@@ -18,10 +19,13 @@ Playback playbackOf(const std::optional<std::string> &status)
     return *status == "Playing" ? Playback::playing : Playback::notPlaying;
 }
 
+// Stops once the text is longer than a line may carry (the line cuts it exactly).
 std::string joined(const std::vector<std::string> &names)
 {
     std::string out;
     for (const std::string &n : names) {
+        if (out.size() > 4 * kOutsideTextLimit) // 4 bytes per character at most
+            break;
         if (!out.empty())
             out += ", ";
         out += n;

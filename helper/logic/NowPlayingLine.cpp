@@ -5,13 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "logic/Base64.h"
+#include "logic/OutsideText.h"
 
 namespace quillfeed {
 
 namespace {
 nlohmann::json textOrNull(const std::optional<std::string> &s)
 {
-    return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
+    return s ? nlohmann::json(capOutsideText(*s)) : nlohmann::json(nullptr);
 }
 
 // A number that cannot be written as JSON (NaN, infinity) would turn into null: write 0.

@@ -117,7 +117,7 @@ TEST_F(HoverEndToEnd, PinnedAtLaunchTheOpenPanelIsSnapshotted)
     QTemporaryDir out;
     const QString png = out.path() + QStringLiteral("/panel");
     launch({{QStringLiteral("VELMORA_FAKE_ART"), art.url("/art.png").toString()},
-            {QStringLiteral("VELMORA_FAKE_TITLE"), QStringLiteral("Night Drive")},
+            {QStringLiteral("VELMORA_FAKE_TITLE"), QStringLiteral("Night Drive %1")}, // a title is no format
             {QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")},
             {QStringLiteral("VELMORA_SNAPSHOT"), png}});
     EXPECT_EQ(field(QStringLiteral("pinned")), 1);
@@ -126,7 +126,7 @@ TEST_F(HoverEndToEnd, PinnedAtLaunchTheOpenPanelIsSnapshotted)
     const QString written = app.waitForLine(QStringLiteral("snapshot written to "), 10000);
     ASSERT_FALSE(written.isEmpty()) << app.logText().toStdString();
     EXPECT_TRUE(written.startsWith(QStringLiteral("snapshot written to %1; state=").arg(png))) << written.toStdString();
-    EXPECT_TRUE(written.contains(QStringLiteral("Night Drive")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Night Drive %1 by"))) << written.toStdString();
     EXPECT_TRUE(written.endsWith(QStringLiteral("frame={{516, 846}, {480, 136}}; level=1001"))) << written.toStdString();
     EXPECT_TRUE(app.log().filter(QRegularExpression(QStringLiteral("^tint colors: .* tintAlpha=0\\.0 glassAlpha=0\\.0$"))).size() == 1);
 

@@ -97,3 +97,25 @@ TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
     EXPECT_EQ(run.process().state(), QProcess::Running);
     EXPECT_TRUE(run.process().readAllStandardError().isEmpty());
 }
+
+TEST_F(QuillfeedArtwork, AFailedDownloadIsTriedAgainLater)
+{
+    int asked = 0;
+    server.route("/flaky.png", [&](const LocalHttpServer::Request &) {
+        return ++asked == 1 ? LocalHttpServer::Response(503, "busy", "text/plain")
+                            : LocalHttpServer::Response(200, cover, "image/png");
+    });
+    player.artUrl = server.url("/flaky.png").toString();
+    StreamRun run;
+    QJsonObject withArt;
+    ASSERT_TRUE(spinUntil([&] {
+        const QJsonObject o = run.next(4000);
+        if (o.contains("art"))
+            withArt = o;
+        return !withArt.isEmpty();
+    }, 30000)) << "asked " << asked << " times";
+    EXPECT_EQ(QByteArray::fromBase64(withArt["art"].toString().toLatin1()), cover);
+    EXPECT_EQ(asked, 2) << "one failure, one later success, then no more downloads";
+    spinFor(2500);
+    EXPECT_EQ(asked, 2);
+}

@@ -8,6 +8,7 @@
 #include "logic/ArtHash.h"
 #include "logic/Base64.h"
 #include "logic/NowPlayingLine.h"
+#include "logic/OutsideText.h"
 
 using namespace quillfeed;
 using nlohmann::json;
@@ -111,6 +112,48 @@ TEST(NowPlayingLine, InvalidUtf8IsReplacedNotDropped)
     np.title = std::string("Bad \xff title");
     const json o = parse(buildLine(np, 0));
     EXPECT_EQ(o["title"], "Bad \xEF\xBF\xBD title");
+}
+
+TEST(OutsideText, CutAtTheLimitNeverInsideACharacter)
+{
+    const std::string limitA(kOutsideTextLimit, 'a');
+    const std::string note = "\xF0\x9F\x8E\xB5"; // one character of four bytes
+    struct Row {
+        const char *name;
+        std::string text, expected;
+    } rows[] = {
+        {"short", "Song", "Song"},
+        {"exactly the limit", limitA, limitA},
+        {"one over", limitA + "b", limitA},
+        {"a multi-byte character after the limit", limitA + note, limitA},
+        {"multi-byte characters up to the limit", std::string(), std::string()},
+        {"a stray continuation run counts byte by byte", "a" + std::string(5000, '\x80'),
+         "a" + std::string(kOutsideTextLimit - 1, '\x80')},
+        {"a cut lead byte is one character", std::string(kOutsideTextLimit - 1, 'a') + "\xE2" + "zz",
+         std::string(kOutsideTextLimit - 1, 'a') + "\xE2"},
+    };
+    for (std::size_t i = 0; i < kOutsideTextLimit + 5; ++i)
+        rows[4].text += note;
+    for (std::size_t i = 0; i < kOutsideTextLimit; ++i)
+        rows[4].expected += note;
+    for (const Row &row : rows)
+        EXPECT_EQ(capOutsideText(row.text), row.expected) << row.name;
+}
+
+TEST(NowPlayingLine, TextsOfAHugePlayerAreCut)
+{
+    NowPlaying np = track({});
+    np.title = std::string(5'000'000, 't');
+    np.album = std::string(5'000'000, '\xC3'); // lead bytes only: broken UTF-8
+    np.artist = std::string(5'000'000, 'a');
+    np.bundle = std::string(5'000'000, 'b');
+    const Line line = buildLine(np, 0);
+    EXPECT_LT(line.text.size(), 20'000u);
+    const json o = parse(line);
+    EXPECT_EQ(o["title"].get<std::string>(), std::string(kOutsideTextLimit, 't'));
+    EXPECT_EQ(o["artist"].get<std::string>().size(), kOutsideTextLimit);
+    EXPECT_EQ(o["bundle"].get<std::string>().size(), kOutsideTextLimit);
+    EXPECT_LE(o["album"].get<std::string>().size(), 3 * kOutsideTextLimit); // each one replaced by U+FFFD
 }
 
 TEST(ArtHash, StableNonZeroAndExactAsAJsonNumber)

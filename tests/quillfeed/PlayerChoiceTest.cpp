@@ -30,6 +30,15 @@ TEST(PlayerChooser, FollowsTheMostRecentStartAndKeepsAPausedChoice)
     EXPECT_EQ(c.choose(pass({{"a", S}, {"c", S}})), "a") << "the last choice vanished: the first";
 }
 
+TEST(PlayerChooser, AResumedPlayerIsNowPlayingAgain)
+{
+    PlayerChooser c;
+    EXPECT_EQ(c.choose(pass({{"a", P}, {"b", S}})), "a");
+    EXPECT_EQ(c.choose(pass({{"a", P}, {"b", P}})), "b") << "b started";
+    EXPECT_EQ(c.choose(pass({{"a", S}, {"b", P}})), "b");
+    EXPECT_EQ(c.choose(pass({{"a", P}, {"b", P}})), "a") << "a resumed: its new start is the latest";
+}
+
 TEST(PlayerChooser, UnansweredQuestionIsNoStart)
 {
     PlayerChooser c;

@@ -5,6 +5,7 @@
 #include "logic/Base64.h"
 #include "logic/BundleAliases.h"
 #include "logic/Command.h"
+#include "logic/RetryDelay.h"
 
 using namespace quillfeed;
 
@@ -48,6 +49,7 @@ TEST(ArtUrl, DataUrls)
     EXPECT_EQ(dataUrlBytes("data:image/png;base64,Zm9v"), "foo");
     EXPECT_EQ(dataUrlBytes("data:image/png;BASE64,Zm9v"), "foo");
     EXPECT_EQ(dataUrlBytes("data:text/plain,a%20b"), "a b");
+    EXPECT_EQ(dataUrlBytes("data:;base64,Zm9v"), "foo") << "no media type";
     EXPECT_EQ(dataUrlBytes("data:image/png;base64"), std::nullopt) << "no comma";
     EXPECT_EQ(dataUrlBytes("data:image/png;base64,!!"), std::nullopt);
     const std::string huge = "data:;base64," + std::string((kMaxArtworkBytes / 3 + 1) * 4, 'A');
@@ -89,4 +91,11 @@ TEST(BundleAliases, DesktopEntriesAndBusNames)
     EXPECT_EQ(desktopEntryFromBusName("org.mpris.MediaPlayer2.vlc"), "vlc");
     EXPECT_EQ(desktopEntryFromBusName("org.mpris.MediaPlayer2.chromium.instance4242"), "chromium");
     EXPECT_EQ(desktopEntryFromBusName("org.mpris.MediaPlayer2.mpv.instance7"), "mpv");
+}
+
+TEST(RetryDelay, DoublesFromFiveSecondsToFiveMinutes)
+{
+    const std::pair<int, double> rows[] = {{1, 5}, {2, 10}, {3, 20}, {6, 160}, {7, 300}, {50, 300}, {1000000, 300}};
+    for (const auto &[failures, seconds] : rows)
+        EXPECT_EQ(retryDelay(failures), seconds) << failures;
 }

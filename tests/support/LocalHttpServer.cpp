@@ -141,6 +141,13 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
     const QByteArray body = response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
 
     QPointer<QTcpSocket> guard(socket);
+    if (response.drop) {
+        QTimer::singleShot(response.delayMs, this, [guard] {
+            if (guard)
+                guard->abort();
+        });
+        return;
+    }
     if (response.endless) {
         QTimer::singleShot(response.delayMs, this, [guard, head] {
             if (!guard)

@@ -37,6 +37,7 @@ public:
         int delayMs = 0;       // wait this long before answering (keeps a request in flight)
         qint64 cutAfter = -1;  // >= 0: announce the full length, send only this many body bytes, close
         bool endless = false;  // no length: filler bytes keep coming until the client gives up
+        bool drop = false;     // close the connection without answering at all
     };
 
     using Handler = std::function<Response(const Request &)>;

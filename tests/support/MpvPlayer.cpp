@@ -51,13 +51,15 @@ const Tones &tones()
     return t;
 }
 
-Mpv::Mpv()
+Mpv::Mpv() : Mpv(QStringList{tones().one, tones().two}) {}
+
+Mpv::Mpv(const QStringList &files)
 {
-    const Tones &t = tones();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
-                                           QStringLiteral("--loop-playlist=inf"), QStringLiteral("--really-quiet"), t.one, t.two});
+    process_.start(QStringLiteral("mpv"), QStringList{QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
+                                                      QStringLiteral("--loop-playlist=inf"), QStringLiteral("--really-quiet")}
+                                              + files);
 }
 
 Mpv::~Mpv()

@@ -20,6 +20,7 @@ const Tones &tones();
 class Mpv {
 public:
     Mpv();
+    explicit Mpv(const QStringList &files); // these files instead of the two tones
     ~Mpv(); // kills exactly this mpv
     Mpv(const Mpv &) = delete;
     Mpv &operator=(const Mpv &) = delete;

@@ -47,6 +47,16 @@ TEST(DominantColorsTest, EachHalfKeepsItsOwnHue)
     }
 }
 
+TEST(DominantColorsTest, AMutedCoverIsMadeLivelier)
+{
+    const QColor muted = QColor::fromHsv(120, 102, 153); // saturation 0.4, brightness 0.6
+    const auto [left, right] = dominantColors(halves(muted, muted));
+    for (const QColor &c : {left, right}) {
+        EXPECT_NEAR(c.hsvSaturationF(), 0.4 * 1.35 + 0.08, 0.01);
+        EXPECT_NEAR(c.hsvHueF(), 120 / 360.0, 0.01);
+    }
+}
+
 TEST(DominantColorsTest, VividPixelsOutweighDullOnes)
 {
     // Left half: top rows dark red (saturation 1, weight 1.08), bottom rows black (weight 0.08).

@@ -105,3 +105,29 @@ TEST(MarqueeLabel, FadeIsFourteenPointsAtMostFortyFivePercent)
     label.resize(20, 22);
     EXPECT_DOUBLE_EQ((*label.fadeLocations())[1], 0.45);
 }
+
+TEST(MarqueeLabel, AVeryLongTitleIsDrawnAndKeepsOnlyTheVisibleStretch)
+{
+    ManualClock clock;
+    MarqueeLabel label(nullptr, clock);
+    label.setText(QString(1000, QLatin1Char('W'))); // the longest title a player can give us
+    label.setColor(Qt::red);
+    label.resize(300, 22);
+    label.show();
+    const auto inked = [&label] {
+        const QImage shot = label.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += qRed(shot.pixel(x, y)) > 200 && qGreen(shot.pixel(x, y)) < 80;
+        return count;
+    };
+    EXPECT_GT(inked(), 100);
+    EXPECT_LE(label.bufferedWidth(), 2 * 300 + 1);
+
+    clock.advance(MarqueeLabel::pause);
+    while (label.offset() < label.textWidth() / 2) // far into the text
+        label.step();
+    EXPECT_GT(inked(), 100);
+    EXPECT_LE(label.bufferedWidth(), 2 * 300 + 1);
+}

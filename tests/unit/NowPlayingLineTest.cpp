@@ -119,11 +119,16 @@ TEST(SystemTrack, IdentityPrefersTheParentApplication)
     EXPECT_EQ(t.id, "com.google.Chrome|Video|Channel");
     EXPECT_EQ(t.playerID(), "system:com.google.Chrome");
     EXPECT_EQ(t.name, "Video");
+    EXPECT_EQ(t.artist, "Channel");
+    EXPECT_EQ(t.album, "");
+    EXPECT_EQ(t.duration, 60);
     EXPECT_EQ(t.artHash, 42);
     EXPECT_TRUE(t.isPlaying);
     EXPECT_TRUE(t.artworkURLs.isEmpty());
     EXPECT_TRUE(t.url.isEmpty());
 
+    item.album = "Uploads";
+    EXPECT_EQ(systemTrack(item, 10)->album, "Uploads");
     item.parent.reset();
     EXPECT_EQ(systemTrack(item, 10)->appID, "com.example.helper");
 }

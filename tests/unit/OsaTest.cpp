@@ -40,6 +40,7 @@ TEST_F(OsaExternalTest, ResultsAndErrorNumbers)
         {"script echoed back", "cat", true, QStringLiteral("tell app \"X\" to play"), 0},
         {"error number", "printf 'execution error: Not authorised. (-1743)' >&2; exit 1", false, {}, -1743},
         {"error number, line feed", "printf 'execution error: Not authorised. (-1743)\\n' >&2; exit 1", false, {}, -1743},
+        {"error number, CR LF and a tab", "printf 'execution error: Not authorised. (-1743)\\t\\r\\n' >&2; exit 1", false, {}, -1743},
         {"plus sign is outside the pattern", "printf 'x (+12)' >&2; exit 1", false, {}, 0},
         {"number not at end", "printf '(-1743) then more' >&2; exit 1", false, {}, 0},
         {"no number", "printf 'boom' >&2; exit 1", false, {}, 0},

@@ -1,6 +1,7 @@
 // The player strip: grid button and tab placement, the rebuild rule, selection markers,
 // the edge fade, sideways wheel scrolling and the callbacks.
 #include <QPointer>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "ViewInput.h"
@@ -62,6 +63,27 @@ TEST(PlayerStrip, TabsAreRebuiltOnlyWhenThePlayersOrTheirOrderChange)
     ASSERT_EQ(strip.appButtons.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(first.contains(QPointer<PlayerStrip::TabButton>(strip.appButtons[i])));
+}
+
+TEST(PlayerStrip, NamesChosenByPlayersAreShownAsTheyAreWritten)
+{
+    const auto shown = [](const QString &tip) { // what Qt's tool tip shows
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument doc;
+        doc.setHtml(tip);
+        return doc.toPlainText();
+    };
+    PlayerStrip strip;
+    strip.resize(200, 32);
+    QList<Entry> list = entries(3);
+    const QStringList names{QStringLiteral("<img src=\"file:///etc/x.png\">Player"), QStringLiteral("<b>Loud</b>  &amp;"),
+                            QStringLiteral("Rock & Roll")};
+    for (int i = 0; i < 3; ++i)
+        list[i].name = names[i];
+    strip.update(list, QString());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shown(strip.appButtons[i]->toolTip()), names[i] + QStringLiteral(" (playing)"));
 }
 
 TEST(PlayerStrip, SelectionMarkers)

@@ -1,5 +1,6 @@
 // The preferences store: defaults on a clean store, the presence rule, the derived right side
 // and the launcher list. Each test starts from an empty store.
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -87,4 +88,18 @@ TEST_F(PrefsTest, WritesAreSeenByReadsOnOtherThreads)
     std::thread reader([&] { seen = Prefs::boolValue(Prefs::showPill); });
     reader.join();
     EXPECT_FALSE(seen);
+}
+
+TEST_F(PrefsTest, AnEditOfTheFileWhileRunningIsReadAtTheNextUse)
+{
+    Prefs::setBool(QString::fromLatin1(Prefs::showPill.name), true);
+    ASSERT_TRUE(Prefs::boolValue(Prefs::showPill));
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                                   QStringLiteral("Velmora")).fileName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nshowPill=false\nhoverDuration=0.5\n");
+    file.close();
+    EXPECT_FALSE(Prefs::boolValue(Prefs::showPill));
+    EXPECT_DOUBLE_EQ(Prefs::doubleValue(Prefs::hoverDuration), 0.5);
 }

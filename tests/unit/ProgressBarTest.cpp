@@ -58,6 +58,21 @@ TEST(ProgressBar, DragFollowsThePointerAndReportsOnlyOnRelease)
     EXPECT_DOUBLE_EQ(bar.playedWidth(), 4); // position 0 still shows a round dot
 }
 
+TEST(ProgressBar, OtherButtonsNeitherDragNorSeek)
+{
+    ProgressBar bar;
+    bar.resize(200, 16);
+    int seeks = 0;
+    bar.onSeek = [&](double) { ++seeks; };
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        mouse(&bar, QEvent::MouseButtonPress, {100, 8}, button);
+        EXPECT_FALSE(bar.isDragging()) << button;
+        mouse(&bar, QEvent::MouseButtonRelease, {100, 8}, button);
+    }
+    EXPECT_EQ(seeks, 0);
+    EXPECT_DOUBLE_EQ(bar.fraction, 0);
+}
+
 TEST(ProgressBar, HoverThickens)
 {
     ProgressBar bar;

@@ -119,6 +119,18 @@ TEST_F(SystemNowPlayingTest, GarbageIsSkippedAndAMissingTitleClears)
     EXPECT_FALSE(np.track().has_value());
 }
 
+TEST_F(SystemNowPlayingTest, ALineThatNeverEndsIsDroppedNotHeld)
+{
+    SystemNowPlaying np(options());
+    const QByteArray filler(1024 * 1024, 'x');
+    np.consume(R"({"title":")");
+    for (qsizetype sent = 0; sent <= SystemNowPlaying::kMaxLineBytes; sent += filler.size())
+        np.consume(filler);
+    np.consume(filler + R"("})" "\n" + itemLine("After"));
+    ASSERT_TRUE(test::spinUntil([&] { return np.latest().has_value(); }));
+    EXPECT_EQ(np.latest()->title, "After");
+}
+
 TEST_F(SystemNowPlayingTest, LinesStillOnTheirWayAfterStopAreDropped)
 {
     SystemNowPlaying np(options());

@@ -66,6 +66,21 @@ TEST(TrackMergeTest, PreferredPlayerWinsUntilAnotherPlayerStartsPlaying)
     EXPECT_FALSE(memory.preferredPlayer.has_value());
 }
 
+TEST(TrackMergeTest, APickedPausedPlayerStaysWhileAnotherKeepsPlaying)
+{
+    PlayerMemory memory;
+    MergeInput input;
+    input.systemTrack = systemTrack(QStringLiteral("vlc"), true);
+    input.chrome = scan({tab(MediaSource::chrome, 3, true)});
+    EXPECT_EQ(chosenPlayer(mergeTracks(memory, input)), "chrome:3");
+    memory.preferredPlayer = QStringLiteral("system:vlc");
+    input.systemTrack = systemTrack(QStringLiteral("vlc"), false); // the user pauses the picked one
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(chosenPlayer(mergeTracks(memory, input)), "system:vlc") << "poll " << poll;
+        EXPECT_EQ(memory.preferredPlayer, std::optional<QString>(QStringLiteral("system:vlc"))) << "poll " << poll;
+    }
+}
+
 TEST(TrackMergeTest, ChoiceRulesWhenNothingWasPicked)
 {
     struct Row { const char *name; QString lastPlayer; QList<Track> tabs; const char *expected; };

@@ -1,0 +1,118 @@
+// The Spotify account: the client ID, the tokens, the sign-in through the browser and a loopback
+// listener (OAuth with PKCE, no client secret), authenticated Web API requests and Liked Songs.
+// Every completion and onChange runs on the main thread. Never logs or shows a token.
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/Clock.h"
+#include "core/Media.h"
+
+class QNetworkAccessManager;
+class QTimer;
+
+namespace velmora {
+
+class LoopbackListener;
+class SecretStore;
+
+class SpotifyAccount : public QObject {
+public:
+    // A finished operation: nothing on success, else an English sentence for the user.
+    using Completion = std::function<void(std::optional<QString> message)>;
+    // An authenticated Web API answer: body (none after a transport failure), HTTP status (0 when
+    // there is none) and the message for the user when the request failed.
+    using ApiCompletion = std::function<void(std::optional<QByteArray> data, int status, std::optional<QString> message)>;
+
+    static constexpr quint16 port = 8972;
+
+    // The process-wide account, with the platform's secret store; created on first use.
+    static SpotifyAccount &shared();
+
+    // Tests hand in their own secret store and clock.
+    explicit SpotifyAccount(std::shared_ptr<SecretStore> store, const Clock &clock = Clock::system(),
+                            QObject *parent = nullptr);
+    ~SpotifyAccount() override;
+
+    // "spotifyClientID", trimmed when read and written; empty when absent.
+    QString clientID() const;
+    void setClientID(const QString &id);
+    // The signed-in user's display name (else id) from "spotifyUser"; empty when unknown.
+    QString user() const;
+
+    // True when a refresh token is stored and the client ID is not empty. The secret store is
+    // read in the background on first need: until that answer the account reads as not connected,
+    // and onChange runs once a stored token is found.
+    bool isConnected() const;
+    // True while a sign-in waits for the browser or exchanges its code.
+    bool isSigningIn() const;
+
+    // Starts a sign-in; `completion` runs exactly once. A new sign-in closes the listener of an
+    // earlier one still under way; that one then ends at its own time-out.
+    void connect(Completion completion);
+    // Forgets the account (refresh token, "spotifyUser", the access token), then calls onChange.
+    void disconnect();
+
+    // Called after a sign-in or a disconnect (and when a stored link is found at start).
+    std::function<void()> onChange;
+
+    // Liked Songs. The Spotify track id of a Spotify-app song ("spotify:track:<id>"); none for
+    // anything else (episodes, ads, browser tabs, system players).
+    static std::optional<QString> trackID(const Track &track);
+    // Whether the song is in Liked Songs; none when that could not be found out.
+    void isLiked(const QString &trackID, std::function<void(std::optional<bool>)> completion);
+    // Adds (true) or removes (false) the song.
+    void setLiked(const QString &trackID, bool liked, Completion completion);
+
+    // The endpoint bases, from the preferences "spotifyAccountsBase" and "spotifyApiBase".
+    static QUrl accountsBase();
+    static QUrl apiBase();
+
+    // How long a sign-in waits for the browser; tests shorten it.
+    int signInTimeoutMs = 300'000;
+    // Test hooks: the access token's expiry on the injected clock (seconds), and whether one is held.
+    double accessTokenExpiry() const { return expires_; }
+    bool hasAccessToken() const { return accessToken_.has_value(); }
+
+    // An authenticated Web API request (path starting with "/v1/", optional JSON body).
+    void api(const QString &method, const QString &path, const std::optional<QByteArray> &json,
+             ApiCompletion completion);
+
+private:
+    struct SignIn;
+    using TokenCompletion = std::function<void(std::optional<QString> token, std::optional<QString> message)>;
+
+    // Runs `next` once the stored refresh token has been looked up (at once when it is known).
+    void whenTokenKnown(std::function<void()> next);
+    void tokenKnown();
+    void storeRefreshToken(const QString &token, Completion done);
+    void finish(const std::shared_ptr<SignIn> &signIn, std::optional<QString> message);
+    void handleRequest(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
+                       const std::function<void(QByteArray)> &reply);
+    void exchange(const std::shared_ptr<SignIn> &signIn, const QString &code);
+    void tokenRequest(const QList<QPair<QString, QString>> &fields, Completion completion);
+    void withToken(TokenCompletion completion);
+
+    std::shared_ptr<SecretStore> store_;
+    const Clock &clock_;
+    QNetworkAccessManager *network_;
+
+    std::optional<QString> accessToken_; // memory only
+    double expires_ = -1e18;              // the distant past
+    std::optional<QString> refreshToken_; // memory copy of the stored secret
+    bool tokenLoaded_ = false;
+    bool tokenLoading_ = false;
+    int tokenGeneration_ = 0;             // bumped by every write or removal; stale reads are dropped
+    QList<std::function<void()>> tokenWaiters_;
+
+    std::shared_ptr<SignIn> signIn_;      // the sign-in under way
+};
+
+} // namespace velmora

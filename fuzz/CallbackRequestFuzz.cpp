@@ -1,0 +1,30 @@
+// The sign-in listener's reading of what a browser sends: any bytes give a request whose answer
+// is one complete HTTP response, a code is taken only with the expected state, and the error
+// shown is escaped.
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzCheck.h"
+#include "core/CallbackRequest.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const CallbackRequest request = parseCallbackRequest(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString expected = QStringLiteral("s7x");
+    const CallbackAnswer answer = answerCallback(request, expected);
+    FUZZ_CHECK(answer.reply.startsWith("HTTP/1.1 "));
+    FUZZ_CHECK(answer.reply.contains("\r\n\r\n"));
+    if (answer.kind == CallbackAnswer::Kind::success) {
+        FUZZ_CHECK(request.isCallback && request.state == expected);
+        FUZZ_CHECK(request.code && answer.code == *request.code);
+    }
+    if (!request.isCallback)
+        FUZZ_CHECK(answer.kind == CallbackAnswer::Kind::notFound);
+    // The error Spotify names is shown on the page as text, never as markup of its own.
+    if (answer.kind == CallbackAnswer::Kind::failed && request.error)
+        FUZZ_CHECK(answer.reply.contains(htmlEscaped(*request.error).toUtf8()));
+    return 0;
+}

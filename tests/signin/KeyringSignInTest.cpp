@@ -1,0 +1,130 @@
+// The refresh token in a real Secret Service (gnome-keyring-daemon on the test's private bus):
+// a sign-in stores it there and nowhere else, a new start finds it, disconnecting removes it; with
+// no Secret Service on the bus the sign-in ends with a clear message and stores nothing.
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "account/SpotifyAccount.h"
+#include "core/Prefs.h"
+#include "platform/SecretStore.h"
+#include "support/FakeSpotifyWeb.h"
+#include "support/FilesContaining.h"
+#include "support/LogCapture.h"
+#include "support/PrivateBus.h"
+#include "support/SecretServiceDaemon.h"
+#include "support/Wait.h"
+
+using namespace velmora;
+using test::FakeSpotifyWeb;
+
+namespace {
+
+const QStringList tokenAttributes = {QStringLiteral("server"), QStringLiteral("Velmora"), QStringLiteral("user"),
+                                     QStringLiteral("spotifyRefreshToken")};
+
+// Every file under the settings folder that contains `secret`.
+QStringList filesHolding(const QByteArray &secret)
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+    return test::filesContaining(QFileInfo(settings.fileName()).absolutePath(), secret);
+}
+
+// The keyring library's bus connection ends the process when its bus goes away while events still
+// run (GLib's exit-on-close), so the keyring tests share one bus, stopped after the last test.
+// It starts no service on demand: a keyring is there only when a test starts one.
+class KeyringBus : public ::testing::Environment {
+public:
+    static test::PrivateBus &get()
+    {
+        if (!bus_)
+            bus_ = std::make_unique<test::PrivateBus>(false);
+        return *bus_;
+    }
+    void TearDown() override { bus_.reset(); }
+
+private:
+    static inline std::unique_ptr<test::PrivateBus> bus_;
+};
+[[maybe_unused]] const auto *keyringBus = ::testing::AddGlobalTestEnvironment(new KeyringBus);
+
+class KeyringSignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(KeyringBus::get().address().isEmpty()) << "dbus-daemon did not start";
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+        qputenv("VELMORA_NO_BROWSER", "1");
+        web.useInPreferences();
+        web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-1"), 3600, QStringLiteral("refresh-secret-1"));
+        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+    }
+    void TearDown() override { qunsetenv("VELMORA_NO_BROWSER"); }
+
+    // Signs in through the fake and returns the sign-in's message (none: connected).
+    std::optional<QString> signIn(SpotifyAccount &account)
+    {
+        std::optional<std::optional<QString>> result;
+        account.connect([&](std::optional<QString> m) { result = m; });
+        QUrl url;
+        for (const QString &line : log.lines())
+            if (line.startsWith(QStringLiteral("oauth url: ")))
+                url = QUrl(line.mid(11));
+        FakeSpotifyWeb::browse(url);
+        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, 15000));
+        return result.value_or(QStringLiteral("no answer"));
+    }
+
+    void expectNoSecretOutsideTheKeyring()
+    {
+        for (const QByteArray &secret : {QByteArray("refresh-secret-1"), QByteArray("access-secret-1")}) {
+            EXPECT_EQ(filesHolding(secret), QStringList()) << secret.constData();
+            EXPECT_FALSE(log.lines().join('\n').contains(QString::fromLatin1(secret))) << secret.constData();
+        }
+    }
+
+    FakeSpotifyWeb web;
+    test::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(KeyringSignIn, TheRefreshTokenLivesInTheSecretService)
+{
+    test::SecretServiceDaemon keyring;
+    ASSERT_GT(keyring.pid(), 0) << "gnome-keyring-daemon did not come up on the bus";
+    {
+        SpotifyAccount account(SecretStore::create());
+        EXPECT_EQ(signIn(account), std::nullopt);
+        EXPECT_TRUE(account.isConnected());
+    }
+    EXPECT_EQ(keyring.lookup(tokenAttributes), QStringLiteral("refresh-secret-1"));
+    expectNoSecretOutsideTheKeyring();
+
+    // A new start finds the link in the keyring and refreshes with it.
+    SpotifyAccount again(SecretStore::create());
+    ASSERT_TRUE(test::spinUntil([&] { return again.isConnected(); }, 10000));
+    std::optional<std::optional<QString>> liked;
+    again.setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
+    ASSERT_TRUE(test::spinUntil([&] { return liked.has_value(); }, 10000));
+    EXPECT_EQ(*liked, std::nullopt);
+    EXPECT_EQ(web.tokenForms().last().queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-secret-1"));
+
+    again.disconnect();
+    EXPECT_TRUE(test::spinUntil([&] { return keyring.lookup(tokenAttributes).isEmpty(); }, 10000));
+    expectNoSecretOutsideTheKeyring();
+}
+
+TEST_F(KeyringSignIn, WithoutASecretServiceNothingIsStored)
+{
+    SpotifyAccount account(SecretStore::create());
+    const std::optional<QString> message = signIn(account);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->startsWith(QStringLiteral("Velmora could not keep the Spotify link: no keyring (Secret Service) answered")))
+        << message->toStdString();
+    EXPECT_FALSE(account.isConnected());
+    EXPECT_FALSE(account.hasAccessToken());
+    expectNoSecretOutsideTheKeyring();
+    EXPECT_FALSE(message->contains(QStringLiteral("secret-1")));
+}

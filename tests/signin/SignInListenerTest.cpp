@@ -1,0 +1,284 @@
+// The sign-in through its real listener on 127.0.0.1:8972 against the local fake of Spotify's
+// accounts service and Web API: the full flow as a browser drives it, what the listener answers
+// to wrong states, denials, other paths, garbage, oversized and silent clients, and when the
+// sign-in goes on or ends. The keyring here is in memory; the real one has its own test.
+#include <QCryptographicHash>
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "account/SpotifyAccount.h"
+#include "core/Pkce.h"
+#include "core/Prefs.h"
+#include "support/FakeSpotifyWeb.h"
+#include "support/LogCapture.h"
+#include "support/MemorySecretStore.h"
+#include "support/Wait.h"
+
+using namespace velmora;
+using test::FakeSpotifyWeb;
+
+namespace {
+
+// Sends `bytes` to the listener as one write and returns everything it answers.
+QByteArray exchangeRaw(const QByteArray &bytes, const QHostAddress &host = QHostAddress::LocalHost)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, SpotifyAccount::port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write(bytes);
+    socket.flush();
+    QByteArray answer;
+    test::spinUntil([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 5000);
+    return answer + socket.readAll();
+}
+
+class SignIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearPrefs();
+        qputenv("VELMORA_NO_BROWSER", "1");
+        web.useInPreferences();
+        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+        account = std::make_unique<SpotifyAccount>(store);
+        account->onChange = [this] { ++changes; };
+    }
+    void TearDown() override
+    {
+        account.reset();
+        qunsetenv("VELMORA_NO_BROWSER");
+        clearPrefs();
+    }
+    static void clearPrefs()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+    }
+
+    // Starts a sign-in and returns the authorize address it logged instead of opening a browser.
+    QUrl start()
+    {
+        result.reset();
+        account->connect([this](std::optional<QString> m) {
+            EXPECT_FALSE(result.has_value()) << "the completion ran twice";
+            result = m;
+        });
+        for (const QString &line : log.lines())
+            if (line.startsWith(QStringLiteral("oauth url: ")))
+                url = QUrl(line.mid(11));
+        return url;
+    }
+    QString state() const { return QUrlQuery(url).queryItemValue(QStringLiteral("state")); }
+    bool ended(int timeoutMs = 5000) { return test::spinUntil([this] { return result.has_value(); }, timeoutMs); }
+
+    FakeSpotifyWeb web;
+    std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
+    std::unique_ptr<SpotifyAccount> account;
+    test::LogCapture log;
+    QUrl url;
+    std::optional<std::optional<QString>> result;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST_F(SignIn, TheBrowserRoundTripConnects)
+{
+    const QUrl authorize = start();
+    ASSERT_TRUE(authorize.isValid()) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(authorize.toString().startsWith(web.base().toString() + QStringLiteral("/authorize?client_id=client-7&")));
+    EXPECT_TRUE(account->isSigningIn());
+
+    const QByteArray page = FakeSpotifyWeb::browse(authorize);
+    EXPECT_TRUE(page.contains("Thanks! Go back to Velmora.")) << page.constData();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_TRUE(account->isConnected());
+    EXPECT_FALSE(account->isSigningIn());
+    EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("refresh-1"));
+    EXPECT_EQ(account->user(), QStringLiteral("Test Listener"));
+    EXPECT_EQ(changes, 1);
+
+    // The exchange proves the verifier behind the challenge that went to the browser.
+    ASSERT_EQ(web.tokenForms().size(), 1);
+    const QUrlQuery form = web.tokenForms().first();
+    EXPECT_EQ(form.queryItemValue("grant_type"), QStringLiteral("authorization_code"));
+    EXPECT_EQ(form.queryItemValue("code"), QStringLiteral("code-1"));
+    EXPECT_EQ(form.queryItemValue("redirect_uri", QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:8972/callback"));
+    EXPECT_EQ(form.queryItemValue("client_id"), QStringLiteral("client-7"));
+    const QString verifier = form.queryItemValue("code_verifier");
+    EXPECT_EQ(verifier.size(), 64);
+    EXPECT_EQ(Pkce::codeChallenge(verifier), QUrlQuery(authorize).queryItemValue(QStringLiteral("code_challenge")));
+    EXPECT_EQ(web.apiCalls(), QStringList{QStringLiteral("GET /v1/me")});
+
+    // The listener is gone once the sign-in ended.
+    EXPECT_TRUE(exchangeRaw("GET /callback HTTP/1.1\r\n\r\n").isEmpty());
+}
+
+TEST_F(SignIn, RequestsThatEndTheSignIn)
+{
+    struct Case {
+        const char *name;
+        QByteArray (*request)(const QString &state);
+        QByteArray page;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"a different state", [](const QString &) { return QByteArray("GET /callback?code=c&state=old HTTP/1.1\r\n\r\n"); },
+         "<p>no code came back</p>", "Spotify said: sign-in cancelled."},
+        {"the user denied", [](const QString &s) { return "GET /callback?error=access_denied&state=" + s.toUtf8() + " HTTP/1.1\r\n\r\n"; },
+         "<p>access_denied</p>", "Spotify said: access_denied."},
+        {"markup in the error", [](const QString &s) { return "GET /callback?error=%3Cscript%3E&state=" + s.toUtf8() + " HTTP/1.1\r\n\r\n"; },
+         "<p>&lt;script&gt;</p>", "Spotify said: <script>."},
+        {"a 20 kB request is read in its first 16384 bytes",
+         [](const QString &s) { return "GET /callback?error=big&state=" + s.toUtf8() + " HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n"; },
+         "<p>big</p>", "Spotify said: big."},
+    };
+    for (const Case &c : cases) {
+        start();
+        const QByteArray reply = exchangeRaw(c.request(state()));
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << c.name << ": " << reply.left(200).constData();
+        EXPECT_TRUE(reply.contains("Connection: close\r\n")) << c.name;
+        EXPECT_TRUE(reply.contains("<h2>Spotify sign-in did not finish.</h2>") && reply.contains(c.page)) << c.name;
+        ASSERT_TRUE(ended()) << c.name;
+        EXPECT_EQ(*result, c.message) << c.name;
+        EXPECT_FALSE(account->isConnected()) << c.name;
+    }
+    EXPECT_TRUE(web.tokenForms().isEmpty());
+}
+
+TEST_F(SignIn, OtherRequestsAreAnsweredAndTheSignInGoesOn)
+{
+    start();
+    const QList<QByteArray> requests = {
+        "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:8972\r\n\r\n",
+        "GET\r\n\r\n",
+        QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 garbage", 24),
+        "GET /favicon.ico HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n",
+    };
+    // A client that connects and never speaks holds up nothing.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, SpotifyAccount::port);
+    ASSERT_TRUE(silent.waitForConnected(2000));
+
+    for (const QByteArray &r : requests) {
+        const QByteArray reply = exchangeRaw(r);
+        EXPECT_EQ(reply, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                    "Content-Length: 0\r\nConnection: close\r\n\r\n"))
+            << r.left(40).toHex().constData();
+    }
+    test::spinFor(100);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(account->isSigningIn());
+
+    const QByteArray page = exchangeRaw("GET /callback?code=c2&state=" + state().toUtf8() + " HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(page.contains("Thanks! Go back to Velmora."));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(web.tokenForms().first().queryItemValue("code"), QStringLiteral("c2"));
+    // Ending the sign-in also drops the silent client.
+    EXPECT_TRUE(test::spinUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 3000));
+}
+
+TEST_F(SignIn, TheListenerIsOnlyOnLoopback)
+{
+    start();
+    ASSERT_TRUE(account->isSigningIn());
+    int tried = 0;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.isLinkLocal())
+            continue;
+        ++tried;
+        QTcpSocket probe;
+        probe.connectToHost(address, SpotifyAccount::port);
+        EXPECT_FALSE(probe.waitForConnected(1000)) << address.toString().toStdString();
+    }
+    QTcpSocket v6;
+    v6.connectToHost(QHostAddress::LocalHostIPv6, SpotifyAccount::port);
+    EXPECT_FALSE(v6.waitForConnected(1000));
+    EXPECT_FALSE(exchangeRaw("GET /favicon.ico HTTP/1.1\r\n\r\n").isEmpty()); // while 127.0.0.1 answers
+    if (tried == 0)
+        std::cout << "note: this machine has no non-loopback address to probe\n";
+}
+
+TEST_F(SignIn, FailuresBeforeAndAfterTheBrowser)
+{
+    // No client ID.
+    Prefs::remove(QStringLiteral("spotifyClientID"));
+    start();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, QStringLiteral("Paste your Spotify Client ID first."));
+    Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+
+    // The port is taken.
+    {
+        QTcpServer squatter;
+        ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, SpotifyAccount::port));
+        start();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, QStringLiteral("Port 8972 is busy on this Mac. Quit the app using it and try again."));
+    }
+
+    // No answer in time: the listener closes.
+    account->signInTimeoutMs = 300;
+    start();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, QStringLiteral("Spotify sign-in timed out. Try again."));
+    EXPECT_TRUE(exchangeRaw("GET /favicon.ico HTTP/1.1\r\n\r\n").isEmpty());
+    account->signInTimeoutMs = 300'000;
+
+    // The token request is refused: the sign-in ends with Spotify's reason, nothing is stored.
+    web.tokenAnswer = FakeSpotifyWeb::json(400, R"({"error":"invalid_client","error_description":"Invalid client"})");
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, QStringLiteral("Spotify refused the sign-in: Invalid client"));
+    EXPECT_TRUE(store->secrets.isEmpty());
+
+    // The accounts service cannot be reached.
+    web.tokenAnswer = FakeSpotifyWeb::Response();
+    web.tokenAnswer.drop = true;
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(result->value_or(QString()).startsWith(QStringLiteral("No internet connection ("))) << result->value_or("").toStdString();
+}
+
+TEST_F(SignIn, AFailedProfileRequestStillConnects)
+{
+    web.profileAnswer = FakeSpotifyWeb::json(500, "oops");
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_TRUE(account->isConnected());
+    EXPECT_FALSE(Prefs::isPresent(QStringLiteral("spotifyUser")));
+    EXPECT_EQ(changes, 1);
+
+    // A profile without a display name gives the user id.
+    web.profileAnswer = FakeSpotifyWeb::json(200, R"({"display_name":null,"id":"listener1"})");
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(account->user(), QStringLiteral("listener1"));
+}
+
+TEST_F(SignIn, ANewSignInReplacesTheListenerOfTheOldOne)
+{
+    std::optional<std::optional<QString>> first;
+    account->signInTimeoutMs = 1500;
+    account->connect([&first](std::optional<QString> m) { first = m; });
+    account->signInTimeoutMs = 300'000;
+    start();
+    // The old sign-in ends at its own time-out and leaves the new listener alone.
+    ASSERT_TRUE(test::spinUntil([&] { return first.has_value(); }, 4000));
+    EXPECT_EQ(*first, QStringLiteral("Spotify sign-in timed out. Try again."));
+    EXPECT_FALSE(result.has_value());
+    const QByteArray page = exchangeRaw("GET /callback?code=c3&state=" + state().toUtf8() + " HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(page.contains("Thanks! Go back to Velmora.")) << page.constData();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, std::nullopt);
+}

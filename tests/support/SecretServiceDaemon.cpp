@@ -1,0 +1,61 @@
+// Starts gnome-keyring-daemon's Secret Service on the test's bus and stops it by pid.
+#include "support/SecretServiceDaemon.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QProcess>
+#include <csignal>
+
+#include "support/Wait.h"
+
+namespace velmora::test {
+
+namespace {
+QProcessEnvironment keyringEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    return env;
+}
+} // namespace
+
+SecretServiceDaemon::SecretServiceDaemon()
+{
+    QProcess daemon;
+    daemon.setProcessEnvironment(keyringEnvironment(home_.path()));
+    daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                 {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
+    if (!daemon.waitForStarted(5000))
+        return;
+    daemon.write("test-password");
+    daemon.closeWriteChannel();
+    daemon.waitForFinished(10000);
+
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return;
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    spinUntil([bus, name] { return bus->isServiceRegistered(name).value(); }, 5000);
+    const QDBusReply<uint> pid = bus->servicePid(name);
+    if (pid.isValid())
+        pid_ = pid.value();
+}
+
+SecretServiceDaemon::~SecretServiceDaemon()
+{
+    if (pid_ > 0)
+        ::kill(pid_t(pid_), SIGTERM);
+}
+
+QString SecretServiceDaemon::lookup(const QStringList &attributes) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(keyringEnvironment(home_.path()));
+    tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace velmora::test

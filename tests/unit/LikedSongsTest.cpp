@@ -1,0 +1,175 @@
+// The like button through the controller, offscreen, against the local Web API fake: one lookup
+// per song, the instant toggle and its undo when Spotify refuses, the cache emptied when the
+// account changes, and no button or request for anything but a Spotify song.
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include "account/SpotifyAccount.h"
+#include "controller/AppDelegate.h"
+#include "core/Prefs.h"
+#include "support/FakeSpotifyWeb.h"
+#include "support/LogCapture.h"
+#include "support/MemorySecretStore.h"
+#include "support/Wait.h"
+#include "views/PlayerView.h"
+
+using namespace velmora;
+using test::FakeSpotifyWeb;
+
+namespace {
+
+Track song(const QString &id, MediaSource source = MediaSource::spotify, const QString &kind = QStringLiteral("track"))
+{
+    Track t;
+    t.source = source;
+    t.id = QStringLiteral("spotify:%1:%2").arg(kind, id);
+    t.name = QStringLiteral("Song ") + id;
+    t.duration = 200;
+    t.isPlaying = true;
+    return t;
+}
+
+class LikedSongs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearPrefs();
+        app = std::make_unique<AppDelegate>(clock);
+        app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); }; // polls keep the shown state
+        web.useInPreferences();
+        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+        store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("R0"));
+        account = std::make_unique<SpotifyAccount>(store, clock);
+        app->account = account.get();
+        app->buildPanel();
+        app->placePanel();
+        app->applySettings();
+        ASSERT_TRUE(test::spinUntil([this] { return account->isConnected(); }));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        account.reset();
+        clearPrefs();
+    }
+    static void clearPrefs()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+    }
+
+    void show(const Track &t)
+    {
+        app->state = PlayerState::playing(t);
+        app->render();
+    }
+    bool showsLiked() const { return app->player->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
+    int calls(const QString &prefix) const
+    {
+        const QStringList all = web.apiCalls();
+        return int(std::count_if(all.cbegin(), all.cend(), [&](const QString &c) { return c.startsWith(prefix); }));
+    }
+
+    ManualClock clock;
+    FakeSpotifyWeb web;
+    std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
+    std::unique_ptr<SpotifyAccount> account;
+    std::unique_ptr<AppDelegate> app;
+};
+
+} // namespace
+
+TEST_F(LikedSongs, RenderingTheSameSongLooksItUpOnce)
+{
+    web.liked.insert(QStringLiteral("spotify:track:A"));
+    web.tokenAnswer.delayMs = 300; // the lookup stays in flight over several renders
+    for (int i = 0; i < 4; ++i) {
+        show(song("A"));
+        test::spinFor(20);
+    }
+    EXPECT_FALSE(showsLiked()); // not known yet
+    ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
+    show(song("A"));
+    test::spinFor(50);
+    EXPECT_EQ(calls("GET /v1/me/library/contains"), 1);
+    EXPECT_TRUE(app->player->likeButton->isVisibleTo(app->player));
+    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), true);
+}
+
+TEST_F(LikedSongs, AFailedLookupIsAskedAgainOnTheNextRender)
+{
+    web.server.route("/v1/me/library/contains", FakeSpotifyWeb::json(500, "down"));
+    show(song("A"));
+    ASSERT_TRUE(test::spinUntil([this] { return app->likedPending.isEmpty() && calls("GET") == 1; }));
+    EXPECT_FALSE(showsLiked());
+    EXPECT_TRUE(app->likedCache.isEmpty());
+    show(song("A"));
+    EXPECT_TRUE(test::spinUntil([this] { return calls("GET") == 2; }));
+}
+
+TEST_F(LikedSongs, ToggleShowsAtOnceAndSendsPutThenDelete)
+{
+    web.libraryAnswer = FakeSpotifyWeb::json(200, {});
+    web.libraryAnswer->delayMs = 200;
+    web.server.route("/v1/me/library/contains", FakeSpotifyWeb::Response(500, "unknown"));
+    show(song("A"));
+    app->toggleLiked(); // not looked up yet: counts as not liked
+    EXPECT_TRUE(showsLiked());
+    ASSERT_TRUE(test::spinUntil([this] { return calls("PUT /v1/me/library?uris=spotify:track:A") == 1; }));
+    app->toggleLiked();
+    EXPECT_FALSE(showsLiked());
+    ASSERT_TRUE(test::spinUntil([this] { return calls("DELETE /v1/me/library?uris=spotify:track:A") == 1; }));
+    test::spinFor(300);
+    EXPECT_FALSE(showsLiked());
+    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), false);
+}
+
+TEST_F(LikedSongs, ARefusedToggleIsTakenBack)
+{
+    web.liked.insert(QStringLiteral("spotify:track:A"));
+    show(song("A"));
+    ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
+    web.libraryAnswer = FakeSpotifyWeb::json(403, R"({"error":{"status":403,"message":"Insufficient client scope"}})");
+    test::LogCapture log;
+    app->toggleLiked();
+    EXPECT_FALSE(showsLiked());
+    ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
+    const QString message =
+        QStringLiteral("Spotify said: Insufficient client scope (403). Click Disconnect, then Connect Spotify again and accept.");
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Liked Songs failed: ") + message));
+    EXPECT_EQ(app->spotifyError, message);
+    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), true);
+}
+
+TEST_F(LikedSongs, OnlySpotifySongsHaveTheButton)
+{
+    for (const Track &t : {song("E", MediaSource::spotify, QStringLiteral("episode")), song("A", MediaSource::chrome),
+                           song("A", MediaSource::system)}) {
+        show(t);
+        EXPECT_FALSE(app->player->likeButton->isVisibleTo(app->player)) << t.id.toStdString();
+        app->toggleLiked();
+    }
+    test::spinFor(100);
+    EXPECT_TRUE(web.server.requests().isEmpty());
+    EXPECT_TRUE(app->likedCache.isEmpty());
+}
+
+TEST_F(LikedSongs, WithoutALinkTheButtonSendsNothing)
+{
+    account->disconnect();
+    show(song("A"));
+    app->toggleLiked();
+    test::spinFor(100);
+    EXPECT_TRUE(web.server.requests().isEmpty());
+    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_FALSE(showsLiked());
+}
+
+TEST_F(LikedSongs, AnAccountChangeEmptiesTheCache)
+{
+    web.liked.insert(QStringLiteral("spotify:track:A"));
+    show(song("A"));
+    ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
+    account->disconnect();
+    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_FALSE(showsLiked()); // re-rendered with the plus
+}
