@@ -15,10 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display, exports DISPLAY and keeps the server's pid in XVFB_PID.
 start_x() {
   Xvfb -noreset -nolisten tcp -displayfd 3 -screen 0 1512x982x24 3>"$WORK/display" 2>/dev/null &
-  PIDS+=($!)
+  XVFB_PID=$!
+  PIDS+=($XVFB_PID)
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -1 "$WORK/display")"
 }

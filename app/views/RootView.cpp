@@ -2,6 +2,7 @@
 #include "views/RootView.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -99,21 +100,28 @@ void RootView::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void RootView::paintEvent(QPaintEvent *)
+void RootView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF b = rect();
     const double r = cornerRadius();
-    QPainterPath shape; // square top corners, rounded bottom ones
-    shape.moveTo(b.topLeft());
-    shape.lineTo(b.topRight());
-    shape.lineTo(b.right(), b.bottom() - r);
-    shape.arcTo(QRectF(b.right() - 2 * r, b.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
-    shape.lineTo(b.left() + r, b.bottom());
-    shape.arcTo(QRectF(b.left(), b.bottom() - 2 * r, 2 * r, 2 * r), -90, -90);
-    shape.closeSubpath();
-    p.setClipPath(shape);
+    // The rounded clip is rasterized afresh on every paint; the small repaints of the bars and
+    // the title lie away from the bottom corners, where the clip would change no pixel.
+    const QRectF dirty = event->rect();
+    const QRectF leftCorner(b.left(), b.bottom() - r - 1, r + 1, r + 1);
+    const QRectF rightCorner(b.right() - r - 1, b.bottom() - r - 1, r + 1, r + 1);
+    if (dirty.intersects(leftCorner) || dirty.intersects(rightCorner)) {
+        QPainterPath shape; // square top corners, rounded bottom ones
+        shape.moveTo(b.topLeft());
+        shape.lineTo(b.topRight());
+        shape.lineTo(b.right(), b.bottom() - r);
+        shape.arcTo(QRectF(b.right() - 2 * r, b.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+        shape.lineTo(b.left() + r, b.bottom());
+        shape.arcTo(QRectF(b.left(), b.bottom() - 2 * r, 2 * r, 2 * r), -90, -90);
+        shape.closeSubpath();
+        p.setClipPath(shape);
+    }
 
     if (solidAlpha_ > 0)
         p.fillRect(b, QColor::fromRgbF(0, 0, 0, float(solidAlpha_)));

@@ -1,16 +1,34 @@
 // The pill's sound bars over a fake clock: the two-sine targets, the 18 % easing, the tick
-// stopping once paused bars settle, no tick while hidden; and the pill's layout.
+// stopping once paused bars settle, no tick while hidden, small repaints that leave the picture
+// a full paint draws; and the pill's layout.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "base/Clock.h"
 #include "views/CollapsedView.h"
+#include "views/RootView.h"
 #include "views/WaveformView.h"
 
 using namespace velmora;
 
 namespace {
 constexpr double tick = 1.0 / 60;
+
+// How many pixels of two pictures of the same size differ (all of them when the sizes differ).
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
+} // namespace
 
 TEST(WaveformView, TargetsStayBetweenThreeAndTwelve)
 {
@@ -99,6 +117,45 @@ TEST(WaveformView, BarsAreCentredTwoPointsWideFourAndAHalfApart)
     wave.resize(20, 20);
     EXPECT_EQ(wave.barRect(0), QRectF(2.25, 8.5, 2, 3));
     EXPECT_EQ(wave.barRect(3), QRectF(15.75, 8.5, 2, 3));
+}
+
+TEST(WaveformView, ItsSmallRepaintsLeaveTheSamePixelsAsAFullPaint)
+{
+    // Each tick repaints only the band the bars cover, and the panel's background skips its
+    // rounded clip there: the window must still hold what painting everything afresh draws.
+    ManualClock clock;
+    auto *pill = new CollapsedView(nullptr, clock);
+    RootView root(new QWidget, pill);
+    root.pillSize = root.fullSize = QSizeF(254, 32); // a 190-pt notch with 32-pt wings
+    root.resize(254, 32);
+    root.show();
+    QCoreApplication::processEvents();
+    const auto onScreen = [&] { return QGuiApplication::primaryScreen()->grabWindow(root.winId()).toImage(); };
+    const auto fresh = [&] { // over black, as the window's opaque store shows the rounded corners
+        QImage composed(root.size(), QImage::Format_RGB32);
+        composed.fill(Qt::black);
+        QPainter(&composed).drawImage(0, 0, root.grab().toImage());
+        return composed;
+    };
+    // A tick that moves no bar far enough draws nothing, and the window keeps the heights it
+    // drew last: compare after each tick that changed the window.
+    QImage before = onScreen();
+    int compared = 0;
+    for (const bool playing : {true, false}) { // dancing, then sinking to rest
+        pill->wave->setPlaying(playing);
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(tick);
+            pill->wave->step();
+            QCoreApplication::processEvents();
+            const QImage shown = onScreen();
+            if (shown == before)
+                continue;
+            ASSERT_EQ(differingPixels(shown, fresh()), 0) << "tick " << i << (playing ? " playing" : " paused");
+            before = shown;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST(CollapsedView, ThumbnailLeftBarsRight)

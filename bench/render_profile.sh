@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Where a frame's time goes: runs Velmora under callgrind while a real mpv plays, counts the
+# instructions of its main thread over a window (default 20 s, after a 40 s start under
+# valgrind) and prints them per drawn frame, by layer. Instruction counts do not depend on the
+# machine's load, unlike CPU shares. Prints figures; never fails.
+# Usage: bench/render_profile.sh [pill|open] [seconds]
+source "$(dirname "$0")/common.sh"
+MODE=${1:-pill}
+SECONDS_TO_MEASURE=${2:-20}
+start_x
+xdotool mousemove 100 500
+
+read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+PIDS+=("$BUS_PID")
+export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
+  --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
+/usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
+mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
+PIDS+=($!)
+sleep 2
+
+SHOW=0; [ "$MODE" = open ] && SHOW=1
+VELMORA_SHOW=$SHOW valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.%p" "$BUILD/bin/velmora" >/dev/null 2>&1 &
+APP=$!
+PIDS+=("$APP")
+sleep 40 # valgrind starts the app slowly; then the pill or the open panel settles
+callgrind_control --zero "$APP" >/dev/null
+sleep "$SECONDS_TO_MEASURE"
+callgrind_control --dump=frames "$APP" >/dev/null
+sleep 2
+callgrind_annotate --inclusive=yes --tree=caller "$WORK"/callgrind.*.1 2>/dev/null >"$WORK/tree.txt"
+
+# Inclusive instructions of a function, and how often it was called (the callers' counts).
+cost() { awk -v f="$1" '
+  /^$/ { calls = 0; next }
+  /^ *[0-9,]+ .* < / { if (match($0, /\([0-9]+x\)/)) calls += substr($0, RSTART + 1, RLENGTH - 3); next }
+  /^ *[0-9,]+ .* \* / && index($0, f) { gsub(",", "", $1); print $1, calls; exit }' "$WORK/tree.txt"; }
+read -r TOTAL _ < <(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1, 0 }' "$WORK/tree.txt")
+read -r MAIN _ < <(cost ':QEventDispatcherGlib::processEvents(' || echo 0 0)
+read -r REPAINT FRAMES < <(cost ':QWidgetRepaintManager::paintAndFlush()')
+read -r FLUSH _ < <(cost ':QBackingStore::flush(')
+read -r BARS _ < <(cost 'velmora::WaveformView::paintEvent(' || true)
+read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(' || true)
+read -r BACK _ < <(cost 'velmora::RootView::paintEvent(' || true)
+read -r POLL _ < <(cost 'velmora::AppDelegate::poll()' || true)
+read -r TICKS_COST TICKS < <(cost 'velmora::FrameTimer::fire()' || true)
+
+awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="$TOTAL" -v main="$MAIN" -v repaint="$REPAINT" \
+    -v frames="$FRAMES" -v flush="$FLUSH" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
+    -v poll="${POLL:-0}" -v ticks="${TICKS:-0}" -v tickcost="${TICKS_COST:-0}" 'BEGIN {
+  if (frames == 0) { print "no frame was drawn"; exit }
+  f = frames
+  printf "%s: %d ticks and %d drawn frames in %d s under valgrind (slower than 60 Hz)\n", mode, ticks, frames, s
+  printf "instructions per drawn frame, by layer:\n"
+  row("the bars (WaveformView::paintEvent)", bars)
+  row("the title (MarqueeLabel::paintEvent)", title)
+  row("the panel background (RootView::paintEvent)", back)
+  row("widget repaint machinery (regions, painters)", repaint - flush - bars - title - back)
+  row("backing-store flush (shared-memory put to X)", flush)
+  row("the ticks themselves (FrameTimer::fire)", tickcost)
+  row("event loop, timer wake-up, X events", main - repaint - poll - tickcost)
+  row("other threads (X event reader, D-Bus)", total - main - poll)
+  printf "%-46s %9.0f\n", "sum", total / f
+  printf "not per frame: the once-a-second poll, %.0f instructions per poll second\n", poll / s
+}
+function row(name, n) { printf "%-46s %9.0f  %4.1f %%\n", name, n / f, 100 * n / total }'
