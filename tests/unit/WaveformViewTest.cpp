@@ -3,7 +3,6 @@
 // a full paint draws; and the pill's layout.
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -17,15 +16,19 @@ using namespace velmora;
 namespace {
 constexpr double tick = 1.0 / 60;
 
-// How many pixels of two pictures of the same size differ (all of them when the sizes differ).
-int differingPixels(const QImage &a, const QImage &b)
+// How many of the pixels the window paints opaque differ between what it shows and a fresh
+// paint of it (all of them when the sizes differ). The rounded corners' transparent pixels show
+// whatever lies below the window, so they are left out.
+int differingPixels(const QImage &shown, const QImage &fresh)
 {
-    if (a.size() != b.size())
-        return a.width() * a.height();
+    if (shown.size() != fresh.size())
+        return shown.width() * shown.height();
     int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb drawn = fresh.pixel(x, y);
+            n += qAlpha(drawn) == 255 && qRgb(qRed(drawn), qGreen(drawn), qBlue(drawn)) != (shown.pixel(x, y) | 0xff000000);
+        }
     return n;
 }
 } // namespace
@@ -131,12 +134,7 @@ TEST(WaveformView, ItsSmallRepaintsLeaveTheSamePixelsAsAFullPaint)
     root.show();
     QCoreApplication::processEvents();
     const auto onScreen = [&] { return QGuiApplication::primaryScreen()->grabWindow(root.winId()).toImage(); };
-    const auto fresh = [&] { // over black, as the window's opaque store shows the rounded corners
-        QImage composed(root.size(), QImage::Format_RGB32);
-        composed.fill(Qt::black);
-        QPainter(&composed).drawImage(0, 0, root.grab().toImage());
-        return composed;
-    };
+    const auto fresh = [&] { return root.grab().toImage(); };
     // A tick that moves no bar far enough draws nothing, and the window keeps the heights it
     // drew last: compare after each tick that changed the window.
     QImage before = onScreen();
