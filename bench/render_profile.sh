@@ -25,10 +25,12 @@ VELMORA_SHOW=$SHOW valgrind --tool=callgrind --callgrind-out-file="$WORK/callgri
 APP=$!
 PIDS+=("$APP")
 sleep 40 # valgrind starts the app slowly; then the pill or the open panel settles
-callgrind_control --zero "$APP" >/dev/null
+callgrind_control --zero "$APP" >/dev/null 2>&1
 sleep "$SECONDS_TO_MEASURE"
-callgrind_control --dump=frames "$APP" >/dev/null
-sleep 2
+callgrind_control --dump=frames "$APP" >/dev/null 2>&1
+for _ in $(seq 60); do compgen -G "$WORK/callgrind.*.1" >/dev/null && break; sleep 1; done
+sleep 2 # the dump is written
+kill "$APP"; wait "$APP" 2>/dev/null || true
 callgrind_annotate --inclusive=yes --tree=caller "$WORK"/callgrind.*.1 2>/dev/null >"$WORK/tree.txt"
 
 # Inclusive instructions of a function, and how often it was called (the callers' counts).
@@ -36,18 +38,19 @@ cost() { awk -v f="$1" '
   /^$/ { calls = 0; next }
   /^ *[0-9,]+ .* < / { if (match($0, /\([0-9]+x\)/)) calls += substr($0, RSTART + 1, RLENGTH - 3); next }
   /^ *[0-9,]+ .* \* / && index($0, f) { gsub(",", "", $1); print $1, calls; exit }' "$WORK/tree.txt"; }
-read -r TOTAL _ < <(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1, 0 }' "$WORK/tree.txt")
-read -r MAIN _ < <(cost ':QEventDispatcherGlib::processEvents(' || echo 0 0)
-read -r REPAINT FRAMES < <(cost ':QWidgetRepaintManager::paintAndFlush()')
-read -r FLUSH _ < <(cost ':QBackingStore::flush(')
-read -r BARS _ < <(cost 'velmora::WaveformView::paintEvent(' || true)
-read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(' || true)
-read -r BACK _ < <(cost 'velmora::RootView::paintEvent(' || true)
-read -r POLL _ < <(cost 'velmora::AppDelegate::poll()' || true)
-read -r TICKS_COST TICKS < <(cost 'velmora::FrameTimer::fire()' || true)
+read -r TOTAL _ < <(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1, 0 }' "$WORK/tree.txt") || true
+read -r MAIN _ < <(cost ':QEventDispatcherGlib::processEvents(') || true
+read -r REPAINT FRAMES < <(cost ':QWidgetRepaintManager::paintAndFlush()') || true
+read -r FLUSH _ < <(cost ':QBackingStore::flush(') || true
+read -r BARS _ < <(cost 'velmora::WaveformView::paintEvent(') || true
+read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(') || true
+read -r BACK _ < <(cost 'velmora::RootView::paintEvent(') || true
+read -r POLL _ < <(cost 'velmora::AppDelegate::poll()') || true
+read -r TICKS_COST _ < <(cost 'velmora::FrameTimer::fire()') || true
+read -r _ TICKS < <(cost 'velmora::FrameTimer::delayToNext(') || true # once per tick
 
-awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="$TOTAL" -v main="$MAIN" -v repaint="$REPAINT" \
-    -v frames="$FRAMES" -v flush="$FLUSH" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
+awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="${TOTAL:-0}" -v main="${MAIN:-0}" -v repaint="${REPAINT:-0}" \
+    -v frames="${FRAMES:-0}" -v flush="${FLUSH:-0}" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
     -v poll="${POLL:-0}" -v ticks="${TICKS:-0}" -v tickcost="${TICKS_COST:-0}" 'BEGIN {
   if (frames == 0) { print "no frame was drawn"; exit }
   f = frames

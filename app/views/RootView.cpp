@@ -1,12 +1,14 @@
 // The panel's content view.
 #include "views/RootView.h"
 
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/NotchGeometry.h"
 #include "core/Rect.h"
@@ -100,6 +102,17 @@ void RootView::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+bool RootView::reachesPastCorners(const QRectF &dirty, const QRectF &b, double r)
+{
+    // The bottom corners are quarter circles of radius r; one point inside them leaves room for
+    // the anti-aliased edge and the flattening of the arc.
+    const double bottom = std::min(dirty.bottom(), b.bottom());
+    const QPointF left(b.left() + r, b.bottom() - r), right(b.right() - r, b.bottom() - r);
+    const auto outside = [&](QPointF centre, double x) { return QLineF(centre, QPointF(x, bottom)).length() > r - 1; };
+    return bottom > left.y() && ((dirty.left() < left.x() && outside(left, std::max(dirty.left(), b.left())))
+                                 || (dirty.right() > right.x() && outside(right, std::min(dirty.right(), b.right()))));
+}
+
 void RootView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -107,11 +120,8 @@ void RootView::paintEvent(QPaintEvent *event)
     const QRectF b = rect();
     const double r = cornerRadius();
     // The rounded clip is rasterized afresh on every paint; the small repaints of the bars and
-    // the title lie away from the bottom corners, where the clip would change no pixel.
-    const QRectF dirty = event->rect();
-    const QRectF leftCorner(b.left(), b.bottom() - r - 1, r + 1, r + 1);
-    const QRectF rightCorner(b.right() - r - 1, b.bottom() - r - 1, r + 1, r + 1);
-    if (dirty.intersects(leftCorner) || dirty.intersects(rightCorner)) {
+    // the title lie inside the shape, where the clip would change no pixel.
+    if (reachesPastCorners(event->rect(), b, r)) {
         QPainterPath shape; // square top corners, rounded bottom ones
         shape.moveTo(b.topLeft());
         shape.lineTo(b.topRight());

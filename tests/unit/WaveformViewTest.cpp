@@ -129,8 +129,9 @@ TEST(WaveformView, ItsSmallRepaintsLeaveTheSamePixelsAsAFullPaint)
     ManualClock clock;
     auto *pill = new CollapsedView(nullptr, clock);
     RootView root(new QWidget, pill);
-    root.pillSize = root.fullSize = QSizeF(254, 32); // a 190-pt notch with 32-pt wings
-    root.resize(254, 32);
+    // A 200-pt notch 24 pt tall with 32-pt wings: the bars come near the rounded corner.
+    root.pillSize = root.fullSize = QSizeF(264, 24);
+    root.resize(264, 24);
     root.show();
     QCoreApplication::processEvents();
     const auto onScreen = [&] { return QGuiApplication::primaryScreen()->grabWindow(root.winId()).toImage(); };
