@@ -47,24 +47,23 @@ read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(') || true
 read -r BACK _ < <(cost 'velmora::RootView::paintEvent(') || true
 read -r POLL _ < <(cost 'velmora::AppDelegate::poll()') || true
 read -r TICKS_COST _ < <(cost 'velmora::FrameTimer::fire()') || true
-read -r _ TICKS < <(cost 'velmora::FrameTimer::delayToNext(') || true # once per tick
 
 awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="${TOTAL:-0}" -v main="${MAIN:-0}" -v repaint="${REPAINT:-0}" \
     -v frames="${FRAMES:-0}" -v flush="${FLUSH:-0}" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
-    -v poll="${POLL:-0}" -v ticks="${TICKS:-0}" -v tickcost="${TICKS_COST:-0}" 'BEGIN {
+    -v poll="${POLL:-0}" -v tickcost="${TICKS_COST:-0}" 'BEGIN {
   if (frames == 0) { print "no frame was drawn"; exit }
   f = frames
-  printf "%s: %d ticks and %d drawn frames in %d s under valgrind (slower than 60 Hz)\n", mode, ticks, frames, s
+  printf "%s: %d frames drawn in %d s under valgrind (slower than 60 Hz; the per-frame figures hold)\n", mode, frames, s
   printf "instructions per drawn frame, by layer:\n"
   row("the bars (WaveformView::paintEvent)", bars)
   row("the title (MarqueeLabel::paintEvent)", title)
   row("the panel background (RootView::paintEvent)", back)
   row("widget repaint machinery (regions, painters)", repaint - flush - bars - title - back)
   row("backing-store flush (shared-memory put to X)", flush)
-  row("the ticks themselves (FrameTimer::fire)", tickcost)
+  row("the ticks that draw and those that do not", tickcost)
   row("event loop, timer wake-up, X events", main - repaint - poll - tickcost)
-  row("other threads (X event reader, D-Bus)", total - main - poll)
-  printf "%-46s %9.0f\n", "sum", total / f
+  row("other threads (X event reader, D-Bus)", total - main)
+  printf "%-46s %9.0f\n", "a drawn frame in all", (total - poll) / f
   printf "not per frame: the once-a-second poll, %.0f instructions per poll second\n", poll / s
 }
 function row(name, n) { printf "%-46s %9.0f  %4.1f %%\n", name, n / f, 100 * n / total }'

@@ -131,4 +131,3 @@ TEST(MarqueeLabel, AVeryLongTitleIsDrawnAndKeepsOnlyTheVisibleStretch)
     EXPECT_GT(inked(), 100);
     EXPECT_LE(label.bufferedWidth(), 2 * 300 + 1);
 }
-
