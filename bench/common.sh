@@ -24,6 +24,20 @@ start_x() {
   export DISPLAY=":$(head -1 "$WORK/display")"
 }
 
+# A private bus (exported) and a real mpv playing a tagged tone whose title never fits the open
+# panel, with a cover beside it.
+start_player() {
+  read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+  PIDS+=("$BUS_PID")
+  export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+  sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
+    --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
+  /usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
+  mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
+  PIDS+=($!)
+  sleep 2
+}
+
 # CPU seconds (user + system) used so far by a process.
 cpu_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"

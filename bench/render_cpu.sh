@@ -7,21 +7,11 @@
 # Usage: bench/render_cpu.sh [seconds]
 source "$(dirname "$0")/common.sh"
 SECONDS_TO_MEASURE=${1:-60}
+[ -x "$BUILD/bench/velmora_bench_naive_bars" ] || cmake --build "$BUILD" --target velmora_bench_naive_bars >/dev/null
 start_x
 xdotool mousemove 100 500
 
-# A private bus for mpv and the app's Now Playing stream.
-read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
-PIDS+=("$BUS_PID")
-export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
-
-# A tagged tone with a title that never fits the panel, and a cover beside it.
-sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
-  --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
-/usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
-mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 2
+start_player
 
 # Starts a program, lets it settle 8 s (launch, the stream's first track, the open or close
 # animation), then prints its CPU and the X server's over the same window as shares of one core.

@@ -10,15 +10,7 @@ SECONDS_TO_MEASURE=${2:-20}
 start_x
 xdotool mousemove 100 500
 
-read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
-PIDS+=("$BUS_PID")
-export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
-sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
-  --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
-/usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
-mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 2
+start_player
 
 SHOW=0; [ "$MODE" = open ] && SHOW=1
 VELMORA_SHOW=$SHOW valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.%p" "$BUILD/bin/velmora" >/dev/null 2>&1 &
