@@ -1,5 +1,5 @@
 // Quillfeed's line from whatever a player publishes: always one compact JSON line whose texts
-// are cut to the limit and never split inside a character.
+// are well-formed, cut to the limit and never split inside a character.
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -26,8 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
     const std::string cut = capOutsideText(text);
-    FUZZ_CHECK(text.compare(0, cut.size(), cut) == 0);
-    FUZZ_CHECK(cut.size() <= 4 * kOutsideTextLimit);
+    FUZZ_CHECK(characters(cut) <= kOutsideTextLimit && cut.size() <= 4 * kOutsideTextLimit);
+    bool wellFormed = true;
+    try {
+        (void)nlohmann::json(cut).dump(); // the strict writer throws on broken UTF-8
+    } catch (const nlohmann::json::exception &) {
+        wellFormed = false;
+    }
+    FUZZ_CHECK(wellFormed);
+    if (cut.size() < size) // a cut of well-formed text is where it started
+        FUZZ_CHECK(characters(cut) == kOutsideTextLimit);
 
     NowPlaying np;
     np.hasInfo = true;

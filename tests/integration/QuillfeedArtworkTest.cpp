@@ -57,6 +57,19 @@ protected:
         }
     }
 
+    // The first line that carries artwork; empty when none came within `ms`.
+    static QJsonObject firstLineWithArt(StreamRun &run, int ms)
+    {
+        QJsonObject withArt;
+        spinUntil([&] {
+            const QJsonObject o = run.next(4000);
+            if (o.contains("art"))
+                withArt = o;
+            return !withArt.isEmpty();
+        }, ms);
+        return withArt;
+    }
+
     PrivateBus bus;
     FakeMprisPlayer player{bus.address()};
     LocalHttpServer server;
@@ -68,13 +81,8 @@ TEST_F(QuillfeedArtwork, DownloadsThenSurvivesBadAddresses)
 {
     player.artUrl = server.url("/cover.png").toString();
     StreamRun run;
-    QJsonObject withArt;
-    ASSERT_TRUE(spinUntil([&] {
-        const QJsonObject o = run.next(4000);
-        if (o.contains("art"))
-            withArt = o;
-        return !withArt.isEmpty();
-    }, 20000));
+    const QJsonObject withArt = firstLineWithArt(run, 20000);
+    ASSERT_FALSE(withArt.isEmpty());
     EXPECT_EQ(QByteArray::fromBase64(withArt["art"].toString().toLatin1()), cover);
     EXPECT_EQ(withArt["bundle"].toString(), "com.spotify.client") << "desktop entry through the alias table";
     EXPECT_EQ(withArt["artist"].toString(), "Ann, Bob");
@@ -107,13 +115,8 @@ TEST_F(QuillfeedArtwork, AFailedDownloadIsTriedAgainLater)
     });
     player.artUrl = server.url("/flaky.png").toString();
     StreamRun run;
-    QJsonObject withArt;
-    ASSERT_TRUE(spinUntil([&] {
-        const QJsonObject o = run.next(4000);
-        if (o.contains("art"))
-            withArt = o;
-        return !withArt.isEmpty();
-    }, 30000)) << "asked " << asked << " times";
+    const QJsonObject withArt = firstLineWithArt(run, 30000);
+    ASSERT_FALSE(withArt.isEmpty()) << "asked " << asked << " times";
     EXPECT_EQ(QByteArray::fromBase64(withArt["art"].toString().toLatin1()), cover);
     EXPECT_EQ(asked, 2) << "one failure, one later success, then no more downloads";
     spinFor(2500);

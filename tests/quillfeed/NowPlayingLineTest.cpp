@@ -116,6 +116,12 @@ TEST(NowPlayingLine, InvalidUtf8IsReplacedNotDropped)
 
 TEST(OutsideText, CutAtTheLimitNeverInsideACharacter)
 {
+    const auto replaced = [](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += "\xEF\xBF\xBD";
+        return out;
+    };
     const std::string limitA(kOutsideTextLimit, 'a');
     const std::string note = "\xF0\x9F\x8E\xB5"; // one character of four bytes
     struct Row {
@@ -127,10 +133,11 @@ TEST(OutsideText, CutAtTheLimitNeverInsideACharacter)
         {"one over", limitA + "b", limitA},
         {"a multi-byte character after the limit", limitA + note, limitA},
         {"multi-byte characters up to the limit", std::string(), std::string()},
-        {"a stray continuation run counts byte by byte", "a" + std::string(5000, '\x80'),
-         "a" + std::string(kOutsideTextLimit - 1, '\x80')},
-        {"a cut lead byte is one character", std::string(kOutsideTextLimit - 1, 'a') + "\xE2" + "zz",
-         std::string(kOutsideTextLimit - 1, 'a') + "\xE2"},
+        {"a stray continuation run: one replacement a byte", "a" + std::string(5000, '\x80'), "a" + replaced(kOutsideTextLimit - 1)},
+        {"a sequence cut short is one replacement", std::string(kOutsideTextLimit - 1, 'a') + "\xE2\x82" + "zz",
+         std::string(kOutsideTextLimit - 1, 'a') + replaced(1)},
+        {"overlong and surrogate forms are broken", "\xC0\x80\xED\xA0\x80" "b", replaced(5) + "b"},
+        {"the lead after a broken sequence starts a character", "\xE2\x82\xC3\xA9", replaced(1) + "\xC3\xA9"},
     };
     for (std::size_t i = 0; i < kOutsideTextLimit + 5; ++i)
         rows[4].text += note;
