@@ -15,12 +15,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display, exports DISPLAY and keeps the server's pid in XVFB_PID.
 start_x() {
   Xvfb -noreset -nolisten tcp -displayfd 3 -screen 0 1512x982x24 3>"$WORK/display" 2>/dev/null &
-  PIDS+=($!)
+  XVFB_PID=$!
+  PIDS+=($XVFB_PID)
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# A private bus (exported) and a real mpv playing a tagged tone whose title never fits the open
+# panel, with a cover beside it.
+start_player() {
+  read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
+  PIDS+=("$BUS_PID")
+  export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+  sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
+    --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
+  /usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
+  mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
+  PIDS+=($!)
+  sleep 2
 }
 
 # CPU seconds (user + system) used so far by a process.

@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
-# What drawing costs: Velmora's CPU over a window (default 60 s) while a real mpv plays, first
-# with the panel closed and the pill's sound bars dancing, then with the panel held open and a
-# title long enough to scroll. Prints figures; never fails on a time.
+# What drawing costs: the CPU of Velmora and of the X server over a window (default 60 s) while a
+# real mpv plays, with the panel closed and the pill's sound bars dancing, then with the panel held
+# open and a title long enough to scroll, beside a naive Qt program that repaints four bars at
+# 60 Hz, all in one run so every figure is a ratio on the same machine. Prints figures; never
+# fails on a time. bench/render_profile.sh shows where a frame's instructions go.
 # Usage: bench/render_cpu.sh [seconds]
 source "$(dirname "$0")/common.sh"
 SECONDS_TO_MEASURE=${1:-60}
+[ -x "$BUILD/bench/velmora_bench_naive_bars" ] || cmake --build "$BUILD" --target velmora_bench_naive_bars >/dev/null
 start_x
 xdotool mousemove 100 500
 
-# A private bus for mpv and the app's Now Playing stream.
-read -r BUS_ADDRESS BUS_PID < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd' ')
-PIDS+=("$BUS_PID")
-export DBUS_SESSION_BUS_ADDRESS=$BUS_ADDRESS
+start_player
 
-# A tagged tone with a title that never fits the panel, and a cover beside it.
-sox -n -r 44100 -c 2 --comment "TITLE=A Very Long Title That Keeps Scrolling Across The Open Panel" \
-  --add-comment "ARTIST=The Benchmarks" --add-comment "ALBUM=Figures" "$WORK/tone.flac" synth 300 sine 440 vol 0.2
-/usr/bin/convert -size 300x300 gradient:orange-purple "$WORK/cover.jpg"
-mpv --no-video --ao=null --loop-playlist=inf --really-quiet "$WORK/tone.flac" >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 2
-
-measure() { # name, then environment assignments for the app
+# Starts a program, lets it settle 8 s (launch, the stream's first track, the open or close
+# animation), then prints its CPU and the X server's over the same window as shares of one core.
+measure() { # name, command and arguments (environment assignments first)
   local name=$1; shift
-  env "$@" "$BUILD/bin/velmora" 2>/dev/null &
-  report_cpu "$name" 8 $! # launch, the stream's first track, the open or close animation
+  env "$@" 2>/dev/null &
+  local pid=$!
+  PIDS+=("$pid")
+  sleep 8
+  local app0 x0 app1 x1
+  app0=$(cpu_seconds "$pid"); x0=$(cpu_seconds "$XVFB_PID")
+  sleep "$SECONDS_TO_MEASURE"
+  app1=$(cpu_seconds "$pid"); x1=$(cpu_seconds "$XVFB_PID")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v n="$name" -v a0="$app0" -v a1="$app1" -v x0="$x0" -v x1="$x1" -v s="$SECONDS_TO_MEASURE" \
+    'BEGIN { p = 100 * (a1 - a0) / s; x = 100 * (x1 - x0) / s;
+             printf "%-38s %7.2f %% %9.2f %% %9.2f %%\n", n, p, x, p + x }'
 }
 
-echo "Velmora's CPU while mpv plays (goals: pill at most 1 %, open panel at most 3 %)"
-measure "pill shown, bars at 60 Hz"
-measure "panel open, title scrolling" VELMORA_SHOW=1
+echo "CPU while mpv plays, shares of one core over $SECONDS_TO_MEASURE s each"
+echo "(goals: pill 0.8 % for Velmora and 0.3 % for the X server, open panel 1.5 % for Velmora)"
+printf "%-38s %9s %11s %11s\n" "" "program" "X server" "together"
+measure "naive Qt window, four bars at 60 Hz" "$BUILD/bench/velmora_bench_naive_bars"
+measure "Velmora, pill shown, bars at 60 Hz" "$BUILD/bin/velmora"
+measure "Velmora, panel open, title scrolling" VELMORA_SHOW=1 "$BUILD/bin/velmora"

@@ -129,20 +129,37 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
     if (frame_.size() != size) {
         frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(dpr);
+        renderFadeMask();
     }
     frame_.fill(Qt::transparent);
     QPainter p(&frame_);
     p.drawImage(QPointF(windowStart_ - offset_, 0), textImage_);
+    // The mask is opaque between its two fades and keeps those pixels as they are: only the
+    // edges are masked (widened to whole pixels), so a tick blends two thin strips.
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const int edge = std::min(int(std::ceil(fadeWidth * dpr)) + 1, (size.width() + 1) / 2);
+    p.resetTransform();
+    for (const QRect strip : {QRect(0, 0, edge, size.height()), QRect(size.width() - edge, 0, edge, size.height())})
+        p.drawImage(strip, fadeMask_, strip);
+    p.end();
+    painter.drawImage(QPointF(0, 0), frame_);
+}
+
+void MarqueeLabel::renderFadeMask()
+{
+    // Drawn once per size: clear at both ends, opaque between the fades.
+    fadeMask_ = QImage(frame_.size(), QImage::Format_ARGB32_Premultiplied);
+    fadeMask_.setDevicePixelRatio(frame_.devicePixelRatio());
+    fadeMask_.fill(Qt::transparent);
     const auto stops = *fadeLocations();
     QLinearGradient fade(0, 0, width(), 0);
     fade.setColorAt(stops[0], Qt::transparent);
     fade.setColorAt(stops[1], Qt::black);
     fade.setColorAt(stops[2], Qt::black);
     fade.setColorAt(stops[3], Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QPainter p(&fadeMask_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(QRectF(0, 0, width(), height()), fade);
-    p.end();
-    painter.drawImage(QPointF(0, 0), frame_);
 }
 
 void MarqueeLabel::resizeEvent(QResizeEvent *)

@@ -56,6 +56,7 @@ private:
     void measure();
     // Draws the stretch of the loop that starts `from` points into it (the whole text when it fits).
     void renderWindow(double from);
+    void renderFadeMask();
 
     const Clock &clock_;
     QString text_;
@@ -69,6 +70,7 @@ private:
     QImage textImage_;   // the text from windowStart_ drawn once; scrolling only moves it
     double windowStart_ = 0;
     QImage frame_;     // reused compositing buffer for the faded edges
+    QImage fadeMask_;  // the faded edges' mask at frame_'s size
 };
 
 } // namespace velmora

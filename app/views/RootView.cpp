@@ -1,11 +1,14 @@
 // The panel's content view.
 #include "views/RootView.h"
 
+#include <QLineF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/NotchGeometry.h"
 #include "core/Rect.h"
@@ -99,21 +102,36 @@ void RootView::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
-void RootView::paintEvent(QPaintEvent *)
+bool RootView::reachesPastCorners(const QRectF &dirty, const QRectF &b, double r)
+{
+    // The bottom corners are quarter circles of radius r; one point inside them leaves room for
+    // the anti-aliased edge and the flattening of the arc.
+    const double bottom = std::min(dirty.bottom(), b.bottom());
+    const QPointF left(b.left() + r, b.bottom() - r), right(b.right() - r, b.bottom() - r);
+    const auto outside = [&](QPointF centre, double x) { return QLineF(centre, QPointF(x, bottom)).length() > r - 1; };
+    return bottom > left.y() && ((dirty.left() < left.x() && outside(left, std::max(dirty.left(), b.left())))
+                                 || (dirty.right() > right.x() && outside(right, std::min(dirty.right(), b.right()))));
+}
+
+void RootView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF b = rect();
     const double r = cornerRadius();
-    QPainterPath shape; // square top corners, rounded bottom ones
-    shape.moveTo(b.topLeft());
-    shape.lineTo(b.topRight());
-    shape.lineTo(b.right(), b.bottom() - r);
-    shape.arcTo(QRectF(b.right() - 2 * r, b.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
-    shape.lineTo(b.left() + r, b.bottom());
-    shape.arcTo(QRectF(b.left(), b.bottom() - 2 * r, 2 * r, 2 * r), -90, -90);
-    shape.closeSubpath();
-    p.setClipPath(shape);
+    // The rounded clip is rasterized afresh on every paint; the small repaints of the bars and
+    // the title lie inside the shape, where the clip would change no pixel.
+    if (reachesPastCorners(event->rect(), b, r)) {
+        QPainterPath shape; // square top corners, rounded bottom ones
+        shape.moveTo(b.topLeft());
+        shape.lineTo(b.topRight());
+        shape.lineTo(b.right(), b.bottom() - r);
+        shape.arcTo(QRectF(b.right() - 2 * r, b.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+        shape.lineTo(b.left() + r, b.bottom());
+        shape.arcTo(QRectF(b.left(), b.bottom() - 2 * r, 2 * r, 2 * r), -90, -90);
+        shape.closeSubpath();
+        p.setClipPath(shape);
+    }
 
     if (solidAlpha_ > 0)
         p.fillRect(b, QColor::fromRgbF(0, 0, 0, float(solidAlpha_)));

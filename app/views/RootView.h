@@ -53,6 +53,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Whether a repaint of `dirty` reaches the pixels the rounded bottom corners of `bounds` cut.
+    static bool reachesPastCorners(const QRectF &dirty, const QRectF &bounds, double radius);
+
     QWidget *player_;
     QWidget *pill_;
     QGraphicsOpacityEffect *playerOpacity_;

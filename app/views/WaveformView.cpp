@@ -2,6 +2,7 @@
 #include "views/WaveformView.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -59,8 +60,8 @@ void WaveformView::step()
     for (int i = 0; i < bars; ++i)
         visible = visible || std::abs(heights_[size_t(i)] - drawn_[size_t(i)]) >= repaintStep;
     if (visible) {
+        update(barsBand(drawn_, heights_)); // the band the old and the new bars cover
         drawn_ = heights_;
-        update();
     }
     if (resting) {
         animating_ = false;
@@ -72,6 +73,15 @@ QRectF WaveformView::barRect(int bar) const
 {
     const double h = heights_[size_t(bar)];
     return QRectF((width() - 15.5) / 2 + 4.5 * bar, (height() - h) / 2, 2, h);
+}
+
+QRect WaveformView::barsBand(const std::array<double, bars> &a, const std::array<double, bars> &b) const
+{
+    double tallest = 0;
+    for (int i = 0; i < bars; ++i)
+        tallest = std::max({tallest, a[size_t(i)], b[size_t(i)]});
+    // One point of margin for the anti-aliased edges.
+    return QRectF((width() - 15.5) / 2, (height() - tallest) / 2, 15.5, tallest).adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
 void WaveformView::paintEvent(QPaintEvent *)

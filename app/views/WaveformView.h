@@ -49,6 +49,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The rectangle that holds every bar at the heights in a and in b.
+    QRect barsBand(const std::array<double, bars> &a, const std::array<double, bars> &b) const;
+
     const Clock &clock_;
     double start_;
     std::array<double, bars> heights_{rest, rest, rest, rest};

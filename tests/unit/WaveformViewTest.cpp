@@ -1,16 +1,37 @@
 // The pill's sound bars over a fake clock: the two-sine targets, the 18 % easing, the tick
-// stopping once paused bars settle, no tick while hidden; and the pill's layout.
+// stopping once paused bars settle, no tick while hidden, small repaints that leave the picture
+// a full paint draws; and the pill's layout.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include "base/Clock.h"
 #include "views/CollapsedView.h"
+#include "views/RootView.h"
 #include "views/WaveformView.h"
 
 using namespace velmora;
 
 namespace {
 constexpr double tick = 1.0 / 60;
+
+// How many of the pixels the window paints opaque differ between what it shows and a fresh
+// paint of it (all of them when the sizes differ). The rounded corners' transparent pixels show
+// whatever lies below the window, so they are left out.
+int differingPixels(const QImage &shown, const QImage &fresh)
+{
+    if (shown.size() != fresh.size())
+        return shown.width() * shown.height();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb drawn = fresh.pixel(x, y);
+            n += qAlpha(drawn) == 255 && qRgb(qRed(drawn), qGreen(drawn), qBlue(drawn)) != (shown.pixel(x, y) | 0xff000000);
+        }
+    return n;
 }
+} // namespace
 
 TEST(WaveformView, TargetsStayBetweenThreeAndTwelve)
 {
@@ -99,6 +120,41 @@ TEST(WaveformView, BarsAreCentredTwoPointsWideFourAndAHalfApart)
     wave.resize(20, 20);
     EXPECT_EQ(wave.barRect(0), QRectF(2.25, 8.5, 2, 3));
     EXPECT_EQ(wave.barRect(3), QRectF(15.75, 8.5, 2, 3));
+}
+
+TEST(WaveformView, ItsSmallRepaintsLeaveTheSamePixelsAsAFullPaint)
+{
+    // Each tick repaints only the band the bars cover, and the panel's background skips its
+    // rounded clip there: the window must still hold what painting everything afresh draws.
+    ManualClock clock;
+    auto *pill = new CollapsedView(nullptr, clock);
+    RootView root(new QWidget, pill);
+    // A 200-pt notch 24 pt tall with 32-pt wings: the bars come near the rounded corner.
+    root.pillSize = root.fullSize = QSizeF(264, 24);
+    root.resize(264, 24);
+    root.show();
+    QCoreApplication::processEvents();
+    const auto onScreen = [&] { return QGuiApplication::primaryScreen()->grabWindow(root.winId()).toImage(); };
+    const auto fresh = [&] { return root.grab().toImage(); };
+    // A tick that moves no bar far enough draws nothing, and the window keeps the heights it
+    // drew last: compare after each tick that changed the window.
+    QImage before = onScreen();
+    int compared = 0;
+    for (const bool playing : {true, false}) { // dancing, then sinking to rest
+        pill->wave->setPlaying(playing);
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(tick);
+            pill->wave->step();
+            QCoreApplication::processEvents();
+            const QImage shown = onScreen();
+            if (shown == before)
+                continue;
+            ASSERT_EQ(differingPixels(shown, fresh()), 0) << "tick " << i << (playing ? " playing" : " paused");
+            before = shown;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST(CollapsedView, ThumbnailLeftBarsRight)
