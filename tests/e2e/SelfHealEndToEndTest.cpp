@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "VelmoraApp.h"
+#include "XClient.h"
 #include "XSession.h"
 #include "support/LocalHttpServer.h"
 #include "support/PrivateBus.h"
@@ -25,31 +26,6 @@ const QRect pillFrame(624, 0, 264, 24);
 constexpr int stripX = 756;
 const QString stuckDrag = QStringLiteral("Notch: clearing a stuck timeline drag");
 const QString refront = QStringLiteral("Notch: open panel was not on this screen, bringing it here. ");
-
-// Another program's window on our display, stopped by its pid when the test ends.
-class XClient {
-public:
-    XClient(const QString &display, const QString &program, const QStringList &args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        process_.setProcessEnvironment(env);
-        process_.start(program, args);
-        process_.waitForStarted(5000);
-    }
-    ~XClient()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-private:
-    QProcess process_;
-};
 
 // Just enough of logind on a private bus: the Manager answers GetSession with one session, and
 // the test sends the session's and the manager's signals.
