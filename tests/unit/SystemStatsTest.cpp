@@ -169,13 +169,15 @@ protected:
     }
 
     FakeProbe *probe = nullptr;
+    std::shared_ptr<SystemStats> stats; // keeps the probe alive until TearDown releases it
     SerialQueue queue{"velmora.stats.test"};
     std::unique_ptr<StatsRefresher> makeRefresher()
     {
         auto p = std::make_unique<FakeProbe>();
         probe = p.get();
         probe->ticks = CPUTicks{1, 1, 1, 1};
-        return std::make_unique<StatsRefresher>(std::make_shared<SystemStats>(std::move(p)), queue);
+        stats = std::make_shared<SystemStats>(std::move(p));
+        return std::make_unique<StatsRefresher>(stats, queue);
     }
 };
 
@@ -237,7 +239,6 @@ TEST_F(StatsRefresh, AGoneRefresherIgnoresItsLateSample)
     refresher.reset();
     probe->hold = false;
     queue.waitUntilIdle();
-    probe = nullptr; // went with the sampler
     test::spinFor(30);
     EXPECT_EQ(shown, 0);
 }

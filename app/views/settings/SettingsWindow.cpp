@@ -190,8 +190,14 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
         controlRow(QStringLiteral("Keyboard play keys follow the notch"),
                    QStringLiteral("Play/pause, next and previous go to the player shown in the notch"), keysSwitch),
     };
-    if (browserTabs)
+    if (browserTabs) {
         sourceRows << chromeRow_ << safariRow_;
+    } else { // kept, hidden, for the controller's switches; owned by the window
+        for (QWidget *row : {chromeRow_, safariRow_}) {
+            row->setParent(this);
+            row->hide();
+        }
+    }
     stack->addWidget(sectionHeader(QStringLiteral("Music sources")));
     stack->addWidget(card(sourceRows));
     keysNote = noteLabel(QString(), SettingsColors::hint());
@@ -236,10 +242,12 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
                                            "features for web developers, then menu Develop → Allow JavaScript from Apple Events.\n"
                                            "macOS will also ask you to let Velmora control the browser the first time."),
                             SettingsColors::secondary());
-    if (browserTabs)
+    if (browserTabs) {
         stack->addWidget(browserNote);
-    else
+    } else {
+        browserNote->setParent(this);
         browserNote->hide();
+    }
     note = noteLabel(QString(), SettingsColors::secondary());
     stack->addWidget(note);
     stack->addStretch(1);
