@@ -145,7 +145,9 @@ TEST(WaveformView, ItsSmallRepaintsLeaveTheSamePixelsAsAFullPaint)
         for (int i = 0; i < 60; ++i) {
             clock.advance(tick);
             pill->wave->step();
-            QCoreApplication::processEvents();
+            // Only the posted repaint: a full event pass could also run the view's own 60 Hz
+            // timer, whose step moves the bars after the repaint and before the comparison.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
             const QImage shown = onScreen();
             if (shown == before)
                 continue;
