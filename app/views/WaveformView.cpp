@@ -11,7 +11,7 @@
 namespace velmora {
 
 WaveformView::WaveformView(QWidget *parent, const Clock &clock)
-    : QWidget(parent), clock_(clock), start_(clock.now()), timer_([this] { step(); })
+    : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)), timer_([this] { step(); })
 {
 }
 
@@ -86,12 +86,11 @@ QRect WaveformView::barsBand(const std::array<double, bars> &a, const std::array
 
 void WaveformView::paintEvent(QPaintEvent *)
 {
+    // Copied from pre-rendered bars: rasterizing four rounded bars anti-aliased was two thirds
+    // of a frame's cost.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.82));
     for (int i = 0; i < bars; ++i)
-        painter.drawRoundedRect(barRect(i), 1, 1);
+        sprites_.draw(painter, barRect(i), devicePixelRatioF());
 }
 
 void WaveformView::showEvent(QShowEvent *)

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/Clock.h"
+#include "views/BarSprites.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
@@ -58,6 +59,7 @@ private:
     std::array<double, bars> drawn_{rest, rest, rest, rest}; // the heights painted last
     bool playing_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
+    BarSprites sprites_;
     FrameTimer timer_;
 };
 
