@@ -157,6 +157,50 @@ TEST(WaveformView, DancingBarsLookAsDirectlyDrawnOnesButForTheirEdges)
     }
 }
 
+TEST(WaveformView, SkippedTicksDrawNothingAndAreReplayedExactly)
+{
+    // As the title: one view ticks every frame, the other sleeps through the ticks its
+    // lookahead says draw nothing. Their heights agree at every wake, and the every-frame view
+    // draws only at those frames. Dancing for five seconds, then sinking to rest.
+    ManualClock clock;
+    WaveformView everyTick(nullptr, clock), skipping(nullptr, clock);
+    int wakes = 0, frames = 0, draws = 0;
+    int due = 1, waited = 0;
+    for (const bool playing : {true, false}) {
+        if (waited > 0) { // what a restart catches up: the ticks slept through, which draw nothing
+            EXPECT_EQ(skipping.advance(waited), due - waited);
+        }
+        everyTick.setPlaying(playing);
+        skipping.setPlaying(playing);
+        due = 1;
+        waited = 0;
+        for (int i = 0; i < 300 && skipping.isAnimating(); ++i) {
+            clock.advance(tick);
+            ++frames;
+            ++waited;
+            const auto drawnBefore = everyTick.drawnHeights();
+            everyTick.step();
+            const bool drew = everyTick.drawnHeights() != drawnBefore;
+            draws += drew;
+            if (waited < due) {
+                ASSERT_FALSE(drew) << "frame " << frames << " was skipped but drew";
+                continue;
+            }
+            due = skipping.advance(waited);
+            waited = 0;
+            ++wakes;
+            for (int b = 0; b < WaveformView::bars; ++b) {
+                ASSERT_NEAR(skipping.heights()[size_t(b)], everyTick.heights()[size_t(b)], 1e-9) << "frame " << frames;
+                ASSERT_NEAR(skipping.drawnHeights()[size_t(b)], everyTick.drawnHeights()[size_t(b)], 1e-9) << "frame " << frames;
+            }
+        }
+    }
+    EXPECT_FALSE(skipping.isAnimating());
+    EXPECT_FALSE(everyTick.isAnimating());
+    EXPECT_EQ(wakes, draws); // a wake for every picture, none for nothing
+    EXPECT_LT(wakes, frames * 2 / 3);
+}
+
 TEST(WaveformView, TargetsStayBetweenThreeAndTwelve)
 {
     EXPECT_DOUBLE_EQ(WaveformView::target(0, 0, true), 7.5);
