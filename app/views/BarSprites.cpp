@@ -11,7 +11,11 @@ namespace velmora {
 namespace {
 // Sixteenths of a pixel, and the whole pixel at or left of them.
 qint64 sixteenths(double pixels) { return qint64(std::llround(pixels * BarSprites::steps)); }
-qint64 wholeBelow(qint64 s) { return s >= 0 ? s / BarSprites::steps : -((-s + BarSprites::steps - 1) / BarSprites::steps); }
+qint64 wholeBelow(qint64 s)
+{
+    constexpr int n = BarSprites::steps;
+    return s >= 0 ? s / n : -((-s + n - 1) / n);
+}
 } // namespace
 
 void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRatio)
@@ -24,6 +28,7 @@ void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRa
     const int w = int(std::clamp<qint64>(right - left, 0, 0xffff)), h = int(std::clamp<qint64>(bottom - top, 0, 0xffff));
     if (w == 0 || h == 0)
         return;
+    // 4 bits each for the placement inside the pixel, 16 each for the size, then the density.
     const quint64 key = quint64(fx) | quint64(fy) << 4 | quint64(w) << 8 | quint64(h) << 24 |
                         quint64(std::llround(dpr * 64)) << 40;
     auto it = sprites_.constFind(key);
@@ -46,8 +51,8 @@ QImage BarSprites::render(int left, int top, int width, int height, double devic
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
         const double radius = std::min(width, height) / (2.0 * steps);
-        p.drawRoundedRect(QRectF(double(left) / steps, double(top) / steps, double(width) / steps, double(height) / steps),
-                          radius, radius);
+        const QRectF bar(double(left) / steps, double(top) / steps, double(width) / steps, double(height) / steps);
+        p.drawRoundedRect(bar, radius, radius);
     }
     image.setDevicePixelRatio(devicePixelRatio);
     return image;

@@ -20,8 +20,9 @@ public:
 
     explicit BarSprites(QColor color) : color_(color) {}
 
-    // Fills `bar` (the painter's logical coordinates) with a bar whose ends are half circles
-    // (corner radius half its width), on a device of `devicePixelRatio`.
+    // Fills `bar` (the painter's logical coordinates: translated and scaled by the density only)
+    // with a bar whose ends are half circles (corner radius half its width), on a device of
+    // `devicePixelRatio`.
     void draw(QPainter &painter, const QRectF &bar, double devicePixelRatio);
 
     qsizetype cached() const { return sprites_.size(); }

@@ -11,7 +11,8 @@
 namespace velmora {
 
 WaveformView::WaveformView(QWidget *parent, const Clock &clock)
-    : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)), timer_([this](int frames) { return advance(frames); })
+    : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)),
+      timer_([this](int frames) { return advance(frames); })
 {
 }
 

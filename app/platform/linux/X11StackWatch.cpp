@@ -68,8 +68,8 @@ bool StackWatch::startListening()
     // Checked, so every change after this answer is reported: a reader of the stack that asks
     // first and reads afterwards misses nothing.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_generic_error_t *error =
-        xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
+    const xcb_void_cookie_t select = xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_generic_error_t *error = xcb_request_check(connection_, select);
     std::free(error);
     if (error)
         return false;
