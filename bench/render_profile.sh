@@ -34,6 +34,7 @@ read -r TOTAL _ < <(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1, 0 }' "$
 read -r MAIN _ < <(cost ':QEventDispatcherGlib::processEvents(') || true
 read -r REPAINT FRAMES < <(cost ':QWidgetRepaintManager::paintAndFlush()') || true
 read -r FLUSH _ < <(cost ':QBackingStore::flush(') || true
+read -r PAINTS _ < <(cost ':QWidgetPrivate::sendPaintEvent(') || true
 read -r BARS _ < <(cost 'velmora::WaveformView::paintEvent(') || true
 read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(') || true
 read -r BACK _ < <(cost 'velmora::RootView::paintEvent(') || true
@@ -41,7 +42,7 @@ read -r POLL _ < <(cost 'velmora::AppDelegate::poll()') || true
 read -r TICKS_COST _ < <(cost 'velmora::FrameTimer::fire()') || true
 
 awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="${TOTAL:-0}" -v main="${MAIN:-0}" -v repaint="${REPAINT:-0}" \
-    -v frames="${FRAMES:-0}" -v flush="${FLUSH:-0}" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
+    -v frames="${FRAMES:-0}" -v flush="${FLUSH:-0}" -v paints="${PAINTS:-0}" -v bars="${BARS:-0}" -v title="${TITLE:-0}" -v back="${BACK:-0}" \
     -v poll="${POLL:-0}" -v tickcost="${TICKS_COST:-0}" 'BEGIN {
   if (frames == 0) { print "no frame was drawn"; exit }
   f = frames
@@ -50,7 +51,8 @@ awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="${TOTAL:-0}" -v main="$
   row("the bars (WaveformView::paintEvent)", bars)
   row("the title (MarqueeLabel::paintEvent)", title)
   row("the panel background (RootView::paintEvent)", back)
-  row("widget repaint machinery (regions, painters)", repaint - flush - bars - title - back)
+  row("other views repainted (times, progress, stats)", paints - bars - title - back)
+  row("widget repaint machinery (regions, painters)", repaint - flush - paints)
   row("backing-store flush (shared-memory put to X)", flush)
   row("the ticks that draw and those that do not", tickcost)
   row("event loop, timer wake-up, X events", main - repaint - poll - tickcost)

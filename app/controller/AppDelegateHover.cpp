@@ -94,11 +94,15 @@ void AppDelegate::updateHoverInterest()
     // Every sample matters while open or while a hover or a repair is under way (its end must
     // be seen). Otherwise only a pointer in the closed zone or behind the notch can change anything.
     const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value() || repair.behindSince().has_value();
+    if (everyTick) {
+        hoverTimer_->setInterest(true, {}); // no zone needed, so no preference read on every tick
+        return;
+    }
     const HoverPrefs prefs = hoverPrefs();
     const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
                           .united(HoverZones::behindNotchZone(geometry))
                           .grownBy(1);
-    hoverTimer_->setInterest(everyTick, QRectF(toQt(zone, primaryTop_)));
+    hoverTimer_->setInterest(false, QRectF(toQt(zone, primaryTop_)));
 }
 
 void AppDelegate::sensorEntered()

@@ -15,7 +15,7 @@ namespace velmora {
 
 MarqueeLabel::MarqueeLabel(QWidget *parent, const Clock &clock)
     : QWidget(parent), clock_(clock), font_(uiFont(16, QFont::DemiBold)), pauseUntil_(clock.now()),
-      timer_([this] { step(); })
+      timer_([this](int frames) { return advance(frames); })
 {
 }
 
@@ -72,22 +72,37 @@ void MarqueeLabel::reset()
     update();
 }
 
-void MarqueeLabel::step()
+void MarqueeLabel::move(double &offset, double &pauseUntil, double now) const
+{
+    if (now < pauseUntil)
+        return;
+    offset += stepSize;
+    if (offset >= textWidth() + gap) {
+        offset = 0;
+        pauseUntil = now + pause;
+    }
+}
+
+int MarqueeLabel::advance(int frames)
 {
     const double now = clock_.now();
-    if (now < pauseUntil_)
-        return;
     // The text image is drawn on whole device pixels: a step that does not reach the next pixel
     // would repaint the same picture.
     const double dpr = devicePixelRatioF();
     const int drawnAt = qRound(-offset_ * dpr);
-    offset_ += stepSize;
-    if (offset_ >= textWidth() + gap) {
-        offset_ = 0;
-        pauseUntil_ = now + pause;
-    }
+    for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
+        move(offset_, pauseUntil_, now - k * FrameTimer::frame);
     if (qRound(-offset_ * dpr) != drawnAt)
         update();
+    // The ticks until the text reaches the next pixel: they are kept and replayed then.
+    double offset = offset_, pauseUntil = pauseUntil_;
+    const int shownAt = qRound(-offset_ * dpr);
+    for (int k = 1; k < lookAhead; ++k) {
+        move(offset, pauseUntil, now + k * FrameTimer::frame);
+        if (qRound(-offset * dpr) != shownAt)
+            return k;
+    }
+    return lookAhead;
 }
 
 void MarqueeLabel::renderWindow(double from)

@@ -44,7 +44,11 @@ public:
     // Back to the start with a fresh pause; (re)decides between scrolling and centred text.
     void reset();
     // One tick: waits out the pause, then moves 0.6 pt; after a full loop, back to 0 and pause.
-    void step();
+    void step() { advance(1); }
+    // `frames` ticks, the last one now. Returns in how many ticks the text next moves to
+    // another device pixel or the pause ends: the ticks between change no pixel.
+    int advance(int frames);
+    static constexpr int lookAhead = 120; // ticks looked ahead at most (the pause is 90)
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +57,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // One tick at time `now` of the offset and the pause.
+    void move(double &offset, double &pauseUntil, double now) const;
     void measure();
     // Draws the stretch of the loop that starts `from` points into it (the whole text when it fits).
     void renderWindow(double from);

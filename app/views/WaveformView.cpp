@@ -11,7 +11,8 @@
 namespace velmora {
 
 WaveformView::WaveformView(QWidget *parent, const Clock &clock)
-    : QWidget(parent), clock_(clock), start_(clock.now()), timer_([this] { step(); })
+    : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)),
+      timer_([this](int frames) { return advance(frames); })
 {
 }
 
@@ -36,37 +37,68 @@ double WaveformView::target(int bar, double t, bool playing)
 
 void WaveformView::restart()
 {
+    catchUp();
     timer_.stop();
     animating_ = true;
     if (isVisible())
         timer_.start();
 }
 
-void WaveformView::step()
+void WaveformView::catchUp()
 {
-    const double t = clock_.now() - start_;
+    const int skipped = timer_.framesSkipped();
+    const double now = clock_.now() - start_;
+    for (int k = skipped; k >= 1; --k)
+        move(heights_, now - k * FrameTimer::frame);
+}
+
+bool WaveformView::move(std::array<double, bars> &heights, double t) const
+{
     bool allSettled = true;
     for (int i = 0; i < bars; ++i) {
-        const double old = heights_[size_t(i)];
+        const double old = heights[size_t(i)];
         const double now = old + (target(i, t, playing_) - old) * easing;
-        heights_[size_t(i)] = now;
+        heights[size_t(i)] = now;
         if (std::abs(now - old) > settled)
             allSettled = false;
     }
-    const bool resting = !playing_ && allSettled;
-    // Repaint only a change the eye can see: a tenth of a point at 60 Hz is below a pixel's
-    // antialiasing step, and every repaint is a round of X traffic.
-    bool visible = resting;
+    return allSettled;
+}
+
+bool WaveformView::worthDrawing(const std::array<double, bars> &heights) const
+{
+    // A tenth of a point at 60 Hz is below a pixel's antialiasing step, and every repaint is a
+    // round of X traffic.
     for (int i = 0; i < bars; ++i)
-        visible = visible || std::abs(heights_[size_t(i)] - drawn_[size_t(i)]) >= repaintStep;
-    if (visible) {
+        if (std::abs(heights[size_t(i)] - drawn_[size_t(i)]) >= repaintStep)
+            return true;
+    return false;
+}
+
+int WaveformView::advance(int frames)
+{
+    const double now = clock_.now() - start_;
+    bool allSettled = false;
+    for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
+        allSettled = move(heights_, now - k * FrameTimer::frame);
+    const bool resting = !playing_ && allSettled;
+    if (resting || worthDrawing(heights_)) {
         update(barsBand(drawn_, heights_)); // the band the old and the new bars cover
         drawn_ = heights_;
     }
     if (resting) {
         animating_ = false;
         timer_.stop();
+        return 1;
     }
+    // The ticks until the next one that draws: their motion is kept and replayed then.
+    std::array<double, bars> ahead = heights_;
+    for (int k = 1; k < lookAhead; ++k) {
+        const bool settledThen = move(ahead, now + k * FrameTimer::frame);
+        if ((!playing_ && settledThen) || worthDrawing(ahead))
+            return k;
+    }
+    return lookAhead;
 }
 
 QRectF WaveformView::barRect(int bar) const
@@ -86,12 +118,11 @@ QRect WaveformView::barsBand(const std::array<double, bars> &a, const std::array
 
 void WaveformView::paintEvent(QPaintEvent *)
 {
+    // Copied from pre-rendered bars: rasterizing four rounded bars anti-aliased was two thirds
+    // of a frame's cost.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.82));
     for (int i = 0; i < bars; ++i)
-        painter.drawRoundedRect(barRect(i), 1, 1);
+        sprites_.draw(painter, barRect(i), devicePixelRatioF());
 }
 
 void WaveformView::showEvent(QShowEvent *)
@@ -102,6 +133,7 @@ void WaveformView::showEvent(QShowEvent *)
 
 void WaveformView::hideEvent(QHideEvent *)
 {
+    catchUp();
     timer_.stop(); // a hidden pill costs nothing; the motion resumes when it shows again
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/Clock.h"
+#include "views/BarSprites.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
@@ -26,6 +27,7 @@ public:
     void setPlaying(bool playing);
 
     const std::array<double, bars> &heights() const { return heights_; }
+    const std::array<double, bars> &drawnHeights() const { return drawn_; } // as painted last
     // True while the bars still have to move (playing, or sinking to rest).
     bool isAnimating() const { return animating_; }
     bool isTicking() const { return timer_.isActive(); }
@@ -38,7 +40,11 @@ public:
     void restart();
     // One tick: every bar moves 18 % of the way to its target; the tick stops once the bars
     // have settled and nothing plays.
-    void step();
+    void step() { advance(1); }
+    // `frames` ticks, the last one now. Returns in how many ticks a bar will have moved far
+    // enough to be drawn again (or the bars come to rest): the ticks between change no pixel.
+    int advance(int frames);
+    static constexpr int lookAhead = 60; // ticks looked ahead at most
 
     // Bar i's rectangle in Qt coordinates.
     QRectF barRect(int bar) const;
@@ -49,6 +55,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Applies the motion of the ticks the timer slept through (they drew nothing), before the
+    // timer stops or starts afresh.
+    void catchUp();
+    // One tick of the motion at t seconds after the start; true when every bar has settled.
+    bool move(std::array<double, bars> &heights, double t) const;
+    // Whether heights differ from the drawn ones enough to be drawn again.
+    bool worthDrawing(const std::array<double, bars> &heights) const;
     // The rectangle that holds every bar at the heights in a and in b.
     QRect barsBand(const std::array<double, bars> &a, const std::array<double, bars> &b) const;
 
@@ -58,6 +71,7 @@ private:
     std::array<double, bars> drawn_{rest, rest, rest, rest}; // the heights painted last
     bool playing_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
+    BarSprites sprites_;
     FrameTimer timer_;
 };
 

@@ -181,6 +181,27 @@ TEST_F(SelfHealEndToEnd, AWindowMappedOverTheOpenPanelIsNamedAndThePanelComesBac
     EXPECT_EQ(lines(QStringLiteral("Notch RESET: ")), 0);
 }
 
+TEST_F(SelfHealEndToEnd, AWindowMovedOverTheOpenPanelLaterIsSeenToo)
+{
+    // The panel's visibility is read again only when the X server reports a change to its
+    // windows: a window already shown elsewhere and then moved over the panel must still count.
+    launch({{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}});
+    ASSERT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000));
+    XClient aside(x.display(), QStringLiteral("xmessage"),
+                  {QStringLiteral("-geometry"), QStringLiteral("600x200+0+600"), QStringLiteral("beside the panel")});
+    spinFor(1500); // shown, and the open panel checked many times since
+    EXPECT_EQ(field(QStringLiteral("panelOnScreen")), 1);
+    EXPECT_EQ(lines(refront), 0);
+    xdotool({QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("Xmessage"), QStringLiteral("windowmove"),
+             QStringLiteral("466"), QStringLiteral("0")});
+    const QString line = app.waitForLine(refront, 5000);
+    ASSERT_FALSE(line.isEmpty()) << app.logText().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" above=Xmessage L0 60\\dx20\\d$")).match(line).hasMatch())
+        << line.toStdString();
+    EXPECT_TRUE(spinUntil([this] { return field(QStringLiteral("panelOnScreen")) == 1; }, 3000));
+    EXPECT_EQ(lines(QStringLiteral("Notch RESET: ")), 0);
+}
+
 TEST_F(SelfHealEndToEnd, AWarpedPointerOpensThroughTheSensorAboveThePill)
 {
     // No hover timer: only the sensor can open the panel.

@@ -22,3 +22,10 @@ TEST(FrameTimer, ALateShotIsFollowedBySoonerOnes)
     EXPECT_EQ(FrameTimer::delayToNext(0.020, 1), 14); // tick 2 is due at 33.3 ms
     EXPECT_EQ(FrameTimer::delayToNext(0.040, 1), 0);  // already due
 }
+
+TEST(FrameTimer, ASkipAimsAtTheMarkOfTheFrameAsked)
+{
+    EXPECT_EQ(FrameTimer::delayTo(0, 90), 1500);         // sleeps through a 1.5 s pause
+    EXPECT_EQ(FrameTimer::delayTo(0.0505, 5), 33);       // frame 5 is due at 83.3 ms
+    EXPECT_EQ(FrameTimer::delayTo(1.0, 60), 0);          // on its mark
+}

@@ -131,3 +131,38 @@ TEST(MarqueeLabel, AVeryLongTitleIsDrawnAndKeepsOnlyTheVisibleStretch)
     EXPECT_GT(inked(), 100);
     EXPECT_LE(label.bufferedWidth(), 2 * 300 + 1);
 }
+
+TEST(MarqueeLabel, SkippedTicksChangeNoPixelAndAreReplayedExactly)
+{
+    // One label ticks every frame; the other sleeps through the ticks its lookahead says draw
+    // nothing, and catches up when it wakes. They must agree at every wake, and the every-frame
+    // label must not have moved to another pixel in between: the picture changes at the same
+    // frames. Over two loops, pauses included.
+    ManualClock clock;
+    const QString text = QStringLiteral("A title long enough to scroll");
+    std::unique_ptr<MarqueeLabel> everyTick(labelOfWidth(clock, text, -100));
+    std::unique_ptr<MarqueeLabel> skipping(labelOfWidth(clock, text, -100));
+    const int loop = int(std::ceil((everyTick->textWidth() + MarqueeLabel::gap) / MarqueeLabel::stepSize)) + 90;
+    int wakes = 0, frames = 0, due = 1, waited = 0;
+    int lastPixel = qRound(-everyTick->offset());
+    while (frames < 2 * loop) {
+        clock.advance(tick);
+        ++frames;
+        ++waited;
+        everyTick->step();
+        const int pixel = qRound(-everyTick->offset());
+        if (waited < due) {
+            ASSERT_EQ(pixel, lastPixel) << "frame " << frames << " was skipped but moved the text";
+            continue;
+        }
+        due = skipping->advance(waited);
+        ASSERT_GE(due, 1);
+        ASSERT_DOUBLE_EQ(skipping->offset(), everyTick->offset()) << "frame " << frames;
+        ASSERT_DOUBLE_EQ(skipping->pauseUntil(), everyTick->pauseUntil()) << "frame " << frames;
+        lastPixel = pixel;
+        waited = 0;
+        ++wakes;
+    }
+    // 36 pixels a second at 60 frames, and no wake during the pauses.
+    EXPECT_LT(wakes, frames * 2 / 3);
+}

@@ -3,10 +3,14 @@
 // a full paint draws; and the pill's layout.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "base/Clock.h"
+#include "views/BarSprites.h"
 #include "views/CollapsedView.h"
 #include "views/RootView.h"
 #include "views/WaveformView.h"
@@ -15,6 +19,7 @@ using namespace velmora;
 
 namespace {
 constexpr double tick = 1.0 / 60;
+constexpr int edgeBound = 20; // of 255: how far a bar's edge pixel may differ from direct drawing
 
 // How many of the pixels the window paints opaque differ between what it shows and a fresh
 // paint of it (all of them when the sizes differ). The rounded corners' transparent pixels show
@@ -31,7 +36,170 @@ int differingPixels(const QImage &shown, const QImage &fresh)
         }
     return n;
 }
+
+// The bars as they were drawn before they were pre-rendered: anti-aliased rounded rectangles.
+void drawBarsDirectly(QPainter &p, const std::vector<QRectF> &bars)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 209));
+    for (const QRectF &bar : bars)
+        p.drawRoundedRect(bar, 1, 1);
+}
+
+// A 20 x 20 square at `scale` device pixels per point over `background`, painted by `paint`.
+template <typename Paint> QImage square(double scale, QColor background, Paint paint)
+{
+    QImage image(QSize(20, 20) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(background);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+struct PixelDifference {
+    int largest = 0;       // the largest difference of a colour channel, 0 to 255
+    int largestInside = 0; // the same over pixels inside a bar's straight middle (no edge there)
+};
+
+// Compares bars drawn from images with the direct drawing of `bars` pixel by pixel.
+PixelDifference compare(const QImage &drawn, const QImage &direct, const std::vector<QRectF> &bars)
+{
+    const double scale = direct.devicePixelRatio();
+    const auto inside = [&](int x, int y) {
+        for (const QRectF &bar : bars) {
+            const QRectF middle(bar.left() * scale, (bar.top() + 1) * scale, bar.width() * scale, (bar.height() - 2) * scale);
+            if (middle.contains(QRectF(x, y, 1, 1)))
+                return true;
+        }
+        return false;
+    };
+    PixelDifference d;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y), b = direct.pixel(x, y);
+            const int diff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            d.largest = std::max(d.largest, diff);
+            if (inside(x, y))
+                d.largestInside = std::max(d.largestInside, diff);
+        }
+    return d;
+}
 } // namespace
+
+TEST(BarSprites, CopiedBarsDifferFromDrawnOnesOnlyInTheirEdgesAntialiasing)
+{
+    // Every height from rest to the tallest in small steps, at both horizontal placements the
+    // pill uses, at one and two device pixels per point, over black and over a tint. An edge
+    // moves by at most 1/32 of a pixel; Qt's anti-aliasing itself is not exact either (the same
+    // bar drawn directly one whole pixel further differs by up to 11 of 255 on its edges), so
+    // edge pixels may differ by up to 20 of 255 and covered pixels by rounding only (3). A bar half
+    // a pixel too tall or too far differs by about 100.
+    for (const double scale : {1.0, 2.0})
+        for (const QRgb background : {qRgb(0, 0, 0), qRgb(90, 40, 160)}) {
+            BarSprites sprites(QColor(255, 255, 255, 209));
+            for (double h = 3; h <= 12; h += 0.0137) {
+                const std::vector<QRectF> bars{{2.25, (20 - h) / 2, 2, h}, {6.75, (20 - h) / 2, 2, h}};
+                const QImage drawn = square(scale, background, [&](QPainter &p) {
+                    for (const QRectF &bar : bars)
+                        sprites.draw(p, bar, scale);
+                });
+                const QImage direct = square(scale, background, [&](QPainter &p) { drawBarsDirectly(p, bars); });
+                const PixelDifference d = compare(drawn, direct, bars);
+                ASSERT_LE(d.largest, edgeBound) << "height " << h << " scale " << scale;
+                ASSERT_LE(d.largestInside, 3) << "height " << h << " scale " << scale;
+            }
+            EXPECT_LE(sprites.cached(), BarSprites::capacity);
+        }
+}
+
+TEST(BarSprites, ABarOfAnotherSizePlaceOrColourIsCaught)
+{
+    // The comparison above fails on the faults it guards against.
+    const QRectF bar(2.25, 6, 2, 8);
+    const QImage direct = square(1, Qt::black, [&](QPainter &p) { drawBarsDirectly(p, {bar}); });
+    const auto copied = [&](const QRectF &r, QColor colour) {
+        BarSprites sprites(colour);
+        return square(1, Qt::black, [&](QPainter &p) { sprites.draw(p, r, 1); });
+    };
+    const QColor white82(255, 255, 255, 209);
+    EXPECT_LE(compare(copied(bar, white82), direct, {bar}).largest, edgeBound);
+    EXPECT_GT(compare(copied(bar.adjusted(0, 0, 0, 0.5), white82), direct, {bar}).largest, edgeBound);
+    EXPECT_GT(compare(copied(bar.translated(0.5, 0), white82), direct, {bar}).largest, edgeBound);
+    EXPECT_GT(compare(copied(bar, QColor(255, 255, 255, 180)), direct, {bar}).largestInside, 3);
+}
+
+TEST(WaveformView, DancingBarsLookAsDirectlyDrawnOnesButForTheirEdges)
+{
+    // The view itself, on the pill's black, against the direct drawing of its own bar rectangles.
+    ManualClock clock;
+    QWidget black;
+    black.setAutoFillBackground(true);
+    black.setPalette(QPalette(Qt::black));
+    black.resize(20, 20);
+    auto *wave = new WaveformView(&black, clock);
+    wave->resize(20, 20);
+    wave->setPlaying(true);
+    for (int i = 0; i < 240; ++i) {
+        clock.advance(tick);
+        wave->step();
+        if (i % 7)
+            continue;
+        std::vector<QRectF> bars;
+        for (int b = 0; b < WaveformView::bars; ++b)
+            bars.push_back(wave->barRect(b));
+        const QImage shown = black.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage direct = square(shown.devicePixelRatio(), Qt::black, [&](QPainter &p) { drawBarsDirectly(p, bars); });
+        const PixelDifference d = compare(shown, direct, bars);
+        ASSERT_LE(d.largest, edgeBound) << "tick " << i;
+        ASSERT_LE(d.largestInside, 3) << "tick " << i;
+    }
+}
+
+TEST(WaveformView, SkippedTicksDrawNothingAndAreReplayedExactly)
+{
+    // As the title: one view ticks every frame, the other sleeps through the ticks its
+    // lookahead says draw nothing. Their heights agree at every wake, and the every-frame view
+    // draws only at those frames. Dancing for five seconds, then sinking to rest.
+    ManualClock clock;
+    WaveformView everyTick(nullptr, clock), skipping(nullptr, clock);
+    int wakes = 0, frames = 0, draws = 0;
+    int due = 1, waited = 0;
+    for (const bool playing : {true, false}) {
+        if (waited > 0) { // what a restart catches up: the ticks slept through, which draw nothing
+            EXPECT_EQ(skipping.advance(waited), due - waited);
+        }
+        everyTick.setPlaying(playing);
+        skipping.setPlaying(playing);
+        due = 1;
+        waited = 0;
+        for (int i = 0; i < 300 && skipping.isAnimating(); ++i) {
+            clock.advance(tick);
+            ++frames;
+            ++waited;
+            const auto drawnBefore = everyTick.drawnHeights();
+            everyTick.step();
+            const bool drew = everyTick.drawnHeights() != drawnBefore;
+            draws += drew;
+            if (waited < due) {
+                ASSERT_FALSE(drew) << "frame " << frames << " was skipped but drew";
+                continue;
+            }
+            due = skipping.advance(waited);
+            waited = 0;
+            ++wakes;
+            for (int b = 0; b < WaveformView::bars; ++b) {
+                ASSERT_NEAR(skipping.heights()[size_t(b)], everyTick.heights()[size_t(b)], 1e-9) << "frame " << frames;
+                ASSERT_NEAR(skipping.drawnHeights()[size_t(b)], everyTick.drawnHeights()[size_t(b)], 1e-9) << "frame " << frames;
+            }
+        }
+    }
+    EXPECT_FALSE(skipping.isAnimating());
+    EXPECT_FALSE(everyTick.isAnimating());
+    EXPECT_EQ(wakes, draws); // a wake for every picture, none for nothing
+    EXPECT_LT(wakes, frames * 2 / 3);
+}
 
 TEST(WaveformView, TargetsStayBetweenThreeAndTwelve)
 {

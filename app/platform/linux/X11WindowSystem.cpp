@@ -1,6 +1,7 @@
 // Compositor, visibility and stacking questions through Qt's X connection. The stacking order is
 // the root window's children, bottom to top (XQueryTree); a window is covered where mapped
-// input-output windows of other programs above it overlap it. Off X11 every window that Qt shows
+// input-output windows of other programs above it overlap it. The visibility check reads the
+// stack again only after the X server reported a change to it. Off X11 every window that Qt shows
 // counts as on screen, there is no compositor and the stack cannot be read.
 #include "platform/WindowSystem.h"
 
@@ -19,6 +20,7 @@
 #include "core/ScreenCoordinates.h"
 #include "platform/Screens.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11StackWatch.h"
 
 namespace velmora::WindowSystem {
 
@@ -62,9 +64,9 @@ struct Stack {
     std::vector<StackedWindow> above;  // mapped input-output windows above it, bottom to top
 };
 
-// The window's place in the stack: its rectangle and the shown windows above it. A window that
-// was never created has no place yet: every shown window counts as above it.
-std::optional<Stack> readStack(const QWidget *window)
+// The window's place in the stack: its rectangle and the shown windows above it that are not
+// in `own`. A window that was never created has no place yet: every shown window counts as above it.
+std::optional<Stack> readStack(const QWidget *window, const QSet<xcb_window_t> &own)
 {
     xcb_connection_t *c = x11::connection();
     const xcb_window_t root = x11::rootWindow();
@@ -90,7 +92,6 @@ std::optional<Stack> readStack(const QWidget *window)
             return std::nullopt;
     }
 
-    const QSet<xcb_window_t> own = ownWindows();
     std::vector<xcb_window_t> candidates;
     if (self != XCB_NONE)
         candidates.push_back(self);
@@ -116,6 +117,21 @@ std::optional<Stack> readStack(const QWidget *window)
             stack.above.push_back({candidates[i], rect});
     }
     return stack;
+}
+
+// The stack read last for the visibility check, kept while the X server reports no change to the
+// root's windows: an open panel is checked every 30 ms, and reading the stack costs three round
+// trips on Qt's connection each time.
+struct CachedStack {
+    xcb_window_t window;
+    QSet<xcb_window_t> own;
+    Stack stack;
+};
+
+std::optional<CachedStack> &cachedStack()
+{
+    static std::optional<CachedStack> cached;
+    return cached;
 }
 
 double pixelRatio()
@@ -229,8 +245,21 @@ bool isOnScreen(const QWidget *window)
         return false;
     if (!x11::connection())
         return true;
-    const std::optional<Stack> stack = readStack(window);
-    if (!stack || stack->self.isEmpty())
+    // Asked before the read: a change the read misses is reported at the next check.
+    const bool changed = x11::StackWatch::instance().changedSinceAsked();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const QSet<xcb_window_t> own = ownWindows();
+    std::optional<CachedStack> &cached = cachedStack();
+    if (changed || !cached || cached->window != id || cached->own != own) {
+        std::optional<Stack> read = readStack(window, own);
+        if (!read) {
+            cached.reset();
+            return false;
+        }
+        cached = CachedStack{id, own, std::move(*read)};
+    }
+    const Stack *stack = &cached->stack;
+    if (stack->self.isEmpty())
         return false;
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect desktop = primary ? QRect(QPoint(), primary->virtualSize() * primary->devicePixelRatio()) : stack->self;
@@ -245,7 +274,7 @@ std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window)
     xcb_connection_t *c = x11::connection();
     if (!window || !c)
         return std::nullopt;
-    const std::optional<Stack> stack = readStack(window);
+    const std::optional<Stack> stack = readStack(window, ownWindows());
     if (!stack)
         return std::nullopt;
     const double scale = pixelRatio();
