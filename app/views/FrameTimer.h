@@ -26,8 +26,6 @@ public:
     // Frames whose marks have passed since the tick's last call while it slept through them.
     int framesSkipped() const;
 
-    // Milliseconds from `elapsed` seconds after the start to the mark of tick `done` + 1.
-    static int delayToNext(double elapsed, qint64 done) { return delayTo(elapsed, done + 1); }
     // Milliseconds from `elapsed` seconds after the start to the mark of tick `mark`.
     static int delayTo(double elapsed, qint64 mark);
 

@@ -10,7 +10,7 @@ TEST(FrameTimer, SixHundredTicksTakeTenSeconds)
 {
     double elapsed = 0;
     for (qint64 done = 0; done < 600; ++done) {
-        const int delay = FrameTimer::delayToNext(elapsed, done);
+        const int delay = FrameTimer::delayTo(elapsed, done + 1);
         ASSERT_TRUE(delay == 16 || delay == 17) << done << ": " << delay;
         elapsed += delay / 1000.0;
     }
@@ -19,8 +19,8 @@ TEST(FrameTimer, SixHundredTicksTakeTenSeconds)
 
 TEST(FrameTimer, ALateShotIsFollowedBySoonerOnes)
 {
-    EXPECT_EQ(FrameTimer::delayToNext(0.020, 1), 14); // tick 2 is due at 33.3 ms
-    EXPECT_EQ(FrameTimer::delayToNext(0.040, 1), 0);  // already due
+    EXPECT_EQ(FrameTimer::delayTo(0.020, 2), 14); // tick 2 is due at 33.3 ms
+    EXPECT_EQ(FrameTimer::delayTo(0.040, 2), 0);  // already due
 }
 
 TEST(FrameTimer, ASkipAimsAtTheMarkOfTheFrameAsked)
