@@ -77,7 +77,7 @@ void AppDelegate::repairIfStuck(Point p)
 
 void AppDelegate::clearStuckDrag(unsigned pressedButtons)
 {
-    if (!player || !PanelRepair::dragIsStuck(player->bar->isDragging(), pressedButtons))
+    if (!player || !repair.dragIsStuck(player->bar->isDragging(), pressedButtons))
         return;
     logLine(QStringLiteral("Notch: clearing a stuck timeline drag"));
     if (player->bar->isDragging())

@@ -52,4 +52,10 @@ VisibilityAction PanelRepair::checkOpenPanel(bool onScreen, double openedAt)
     return VisibilityAction::none;
 }
 
+bool PanelRepair::dragIsStuck(bool dragging, unsigned pressedButtons)
+{
+    releasedChecks_ = dragging && pressedButtons == 0 ? releasedChecks_ + 1 : 0;
+    return releasedChecks_ >= 2;
+}
+
 } // namespace velmora

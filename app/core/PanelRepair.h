@@ -42,8 +42,10 @@ public:
     // opened afresh now (`behindSince` is then cleared).
     bool repairIfStuck(const NotchGeometry &g, const RepairFacts &facts);
 
-    // A drag the bar still believes in while no mouse button is held: its release was lost.
-    static bool dragIsStuck(bool dragging, unsigned pressedButtons) { return dragging && pressedButtons == 0; }
+    // A drag the bar still believes in while no mouse button is held, on two hover checks in a
+    // row: its release was lost. One is not enough: the pointer is sampled off the main thread,
+    // so a quick click's sample can show the button up before the bar has seen the release.
+    bool dragIsStuck(bool dragging, unsigned pressedButtons);
 
     // The open panel's visibility check; call only while the panel is open.
     VisibilityAction checkOpenPanel(bool onScreen, double openedAt);
@@ -56,6 +58,7 @@ private:
     const Clock &clock_;
     std::optional<double> behindSince_;
     std::optional<double> hiddenSince_;
+    int releasedChecks_ = 0; // hover checks in a row that saw a drag with no button held
     double lastRefront_ = -1e9; // the distant past
 };
 

@@ -3,6 +3,7 @@
 // after 1.5 s hidden and 1.5 s open, an old hidden time counting after a reopen), the stuck
 // drag, the watchdog's rule, and the covering-window report.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "NoNotchScreen.h"
 
@@ -169,11 +170,32 @@ TEST(PanelRepair, AnOldHiddenTimeCountsAfterAReopen)
     EXPECT_EQ(repair.checkOpenPanel(false, reopened), VisibilityAction::reset);
 }
 
-TEST(PanelRepair, StuckDragNeedsTheBarDraggingWithNoButtonHeld)
+TEST(PanelRepair, StuckDragNeedsTheBarDraggingWithNoButtonHeldOnTwoChecksInARow)
 {
-    EXPECT_TRUE(PanelRepair::dragIsStuck(true, 0));
-    EXPECT_FALSE(PanelRepair::dragIsStuck(true, 1)); // the left button is still down
-    EXPECT_FALSE(PanelRepair::dragIsStuck(false, 0));
+    struct Check {
+        bool dragging;
+        unsigned buttons;
+    };
+    const struct {
+        const char *what;
+        std::vector<Check> checks;
+        bool stuckAtLast;
+    } cases[] = {
+        {"a release lost: the second check clears it", {{true, 0}, {true, 0}}, true},
+        {"a quick click: the sample saw the button up before the bar saw the release", {{true, 0}}, false},
+        {"the release arrived between the checks", {{true, 0}, {false, 0}}, false},
+        {"the left button still down", {{true, 1}, {true, 1}}, false},
+        {"pressed again in between starts the count afresh", {{true, 0}, {true, 1}, {true, 0}}, false},
+        {"no drag", {{false, 0}, {false, 0}}, false},
+    };
+    for (const auto &c : cases) {
+        ManualClock clock;
+        PanelRepair repair(clock);
+        bool stuck = false;
+        for (const Check &check : c.checks)
+            stuck = repair.dragIsStuck(check.dragging, check.buttons);
+        EXPECT_EQ(stuck, c.stuckAtLast) << c.what;
+    }
 }
 
 TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
