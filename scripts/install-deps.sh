@@ -29,6 +29,10 @@ extra=(
   # tests: real players, a private bus, an X server, a window manager, pointer control, screenshots
   libgtest-dev libgmock-dev
   dbus dbus-bin xvfb openbox xdotool x11-utils x11-xserver-utils
+  # the window managers of the common X11 desktops, one row each in the desktop table
+  xfwm4 marco mutter kwin-x11 i3-wm
+  # marco stops at start without the MATE mouse settings schema
+  mate-settings-daemon-common
   mpv mpv-mpris sox libsox-fmt-all playerctl
   nodejs
   imagemagick gnome-keyring libsecret-tools
