@@ -1,6 +1,6 @@
-// Keeps the panel and the sensor above every other window on every desktop, each at its own
-// level: a window of a higher level always stays above one of a lower level. Knows nothing about
-// what the windows show.
+// Keeps the panel and the sensor in their own size and place above the windows people work in, on
+// every desktop, each at its own level: a window of a higher level always stays above one of a
+// lower level. Knows nothing about what the windows show.
 #pragma once
 
 class QWidget;

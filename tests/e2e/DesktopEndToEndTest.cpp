@@ -1,8 +1,8 @@
 // Velmora on a desktop rather than a bare X server: media keys from a settings daemon that holds
 // them (a fake GNOME daemon on the private bus, a real mpv), the X11 grab when no daemon runs,
-// and the panel under a real window manager (openbox): sticky, above ordinary windows, out of
-// the task bar and pager, undecorated, never focused by a hover. The screen is 1512 x 982
-// without a notch, so the notch strip is at the top centre.
+// and the panel under a real window manager (openbox): above ordinary windows, unmanaged (so out
+// of the task bar and pager, on every desktop, undecorated), never focused by a hover. The screen
+// is 1512 x 982 without a notch, so the notch strip is at the top centre.
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -107,12 +107,36 @@ TEST_F(DesktopEndToEnd, PanelStaysAboveOrdinaryWindowsUnderOpenbox)
             covered += isCover(px, py);
     EXPECT_EQ(covered, 0) << "the ordinary window covers part of the open panel";
 
-    // What the window manager made of it.
-    const QString props = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), panel->id});
-    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295"))) << props.toStdString();
-    const QString states = QRegularExpression(QStringLiteral("_NET_WM_STATE\\(ATOM\\) = ([^\\n]*)")).match(props).captured(1);
-    // openbox says "every desktop" by _NET_WM_DESKTOP alone, without the sticky state.
-    for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
-        EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " missing in: " << states.toStdString();
-    EXPECT_TRUE(props.contains(QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"))) << props.toStdString();
+    // The window manager left it alone: no frame around it (a child of the root itself) and not
+    // among the windows it manages, which are all that task bars and pagers list.
+    const QString parent = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), panel->id});
+    EXPECT_TRUE(parent.contains(QStringLiteral("(the root window)"))) << parent.toStdString();
+    const QString managed = x.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    const auto lists = [&](const QString &id) { return managed.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(id))); };
+    ASSERT_TRUE(lists(coverActive)) << managed.toStdString();
+    EXPECT_FALSE(lists(panel->id)) << managed.toStdString();
+}
+
+TEST_F(DesktopEndToEnd, WithoutAWindowManagerAnOrdinaryWindowMappedOverThePanelGoesBelowIt)
+{
+    // Nothing else keeps the panel on top of a bare X server: the app raises it again as soon as
+    // the window comes, so the open panel never needs the repair.
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
+    std::optional<XSession::Window> panel;
+    ASSERT_TRUE(spinUntil([&] { return (panel = x.window(QStringLiteral("Velmora panel"))) && panel->geometry.height() == 136; }, 5000));
+    spinFor(600); // past the open
+    XClient cover(x.display(), QStringLiteral("xmessage"),
+                  {QStringLiteral("-name"), QStringLiteral("cover"), QStringLiteral("-geometry"), QStringLiteral("600x200+466+0"),
+                   QStringLiteral(" ")});
+    const auto stack = [&] { // the root's children, topmost first
+        return x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    };
+    ASSERT_TRUE(spinUntil([&] { return stack().contains(QStringLiteral("\"cover\"")); }, 5000));
+    EXPECT_TRUE(spinUntil([&] {
+        const QString s = stack();
+        return s.indexOf(panel->id + QLatin1Char(' ')) < s.indexOf(QStringLiteral("\"cover\""));
+    }, 3000)) << stack().toStdString();
+    spinFor(1000);
+    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: open panel was not on this screen")).size(), 0) << app.logText().toStdString();
+    EXPECT_EQ(app.field(QStringLiteral("panelOnScreen")), 1);
 }

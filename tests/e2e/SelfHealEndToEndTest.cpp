@@ -168,13 +168,14 @@ TEST_F(SelfHealEndToEnd, AWindowMappedOverTheOpenPanelIsNamedAndThePanelComesBac
     launch({{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}});
     ASSERT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000));
     spinFor(600); // past the first half second of the open
-    XClient cover(x.display(), QStringLiteral("xmessage"),
-                  {QStringLiteral("-geometry"), QStringLiteral("600x200+466+0"), QStringLiteral("covering the panel")});
+    // Another program's unmanaged window: the top space leaves those above it (an ordinary window
+    // it would simply stay above), so only the repair brings the panel back.
+    UnmanagedWindow cover(x.display(), QRect(466, 0, 600, 200), "Popup");
+    ASSERT_TRUE(cover.shown());
     const QString line = app.waitForLine(refront, 5000);
     ASSERT_FALSE(line.isEmpty()) << app.logText().toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("panelVisible=1 panelOnScreen=0"))) << line.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(" above=Xmessage L0 60\\dx20\\d$")).match(line).hasMatch())
-        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" above=Popup L0 600x200"))) << line.toStdString();
     // Brought above it, the panel can be seen again and stays open (pinned).
     EXPECT_TRUE(spinUntil([this] { return field(QStringLiteral("panelOnScreen")) == 1; }, 3000));
     EXPECT_TRUE(expanded());
@@ -187,17 +188,15 @@ TEST_F(SelfHealEndToEnd, AWindowMovedOverTheOpenPanelLaterIsSeenToo)
     // windows: a window already shown elsewhere and then moved over the panel must still count.
     launch({{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}});
     ASSERT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000));
-    XClient aside(x.display(), QStringLiteral("xmessage"),
-                  {QStringLiteral("-geometry"), QStringLiteral("600x200+0+600"), QStringLiteral("beside the panel")});
+    UnmanagedWindow aside(x.display(), QRect(0, 600, 600, 200), "Popup");
+    ASSERT_TRUE(aside.shown());
     spinFor(1500); // shown, and the open panel checked many times since
     EXPECT_EQ(field(QStringLiteral("panelOnScreen")), 1);
     EXPECT_EQ(lines(refront), 0);
-    xdotool({QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("Xmessage"), QStringLiteral("windowmove"),
-             QStringLiteral("466"), QStringLiteral("0")});
+    aside.moveTo(466, 0);
     const QString line = app.waitForLine(refront, 5000);
     ASSERT_FALSE(line.isEmpty()) << app.logText().toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(" above=Xmessage L0 60\\dx20\\d$")).match(line).hasMatch())
-        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" above=Popup L0 600x200"))) << line.toStdString();
     EXPECT_TRUE(spinUntil([this] { return field(QStringLiteral("panelOnScreen")) == 1; }, 3000));
     EXPECT_EQ(lines(QStringLiteral("Notch RESET: ")), 0);
 }

@@ -1,12 +1,16 @@
 // Whether the windows on the X server's root (mapped, unmapped, moved, resized, restacked,
 // created, destroyed, reparented) may have changed since the last question, from structure
-// events on an X connection of its own. It listens only while asked: the first question after a
-// pause starts listening and answers "changed"; two quiet seconds stop it again, so a closed
-// panel receives no events. Main thread only.
+// events on an X connection of its own, and a follower told of every change that can put a
+// window above another. Asked only, it listens while asked: the first question after a pause
+// starts listening and answers "changed"; two quiet seconds stop it again. Once followed it
+// listens for good. Main thread only.
 #pragma once
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <functional>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace velmora::x11 {
@@ -20,18 +24,30 @@ public:
     // cannot listen, so callers read the stack as if there were no watch).
     bool changedSinceAsked();
 
+    // From now on, `follower` runs on the main thread (from the event loop, never inside a
+    // question) after windows were mapped, moved, restacked or reparented, with those windows.
+    // One follower; false when the watch cannot listen.
+    using Follower = std::function<void(const std::vector<xcb_window_t> &)>;
+    bool follow(Follower follower);
+
 private:
     StackWatch() = default;
+    bool connect();
     bool startListening();
     void stopListening();
     bool drain(); // reads every queued event; true when any arrived
+    void readAndTell();
 
     xcb_connection_t *connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     bool listening_ = false;
     bool broken_ = false;
+    bool changed_ = false;                 // an event arrived that no question has reported yet
+    std::vector<xcb_window_t> restacked_;  // windows that may have come above others, for the follower
+    Follower follower_;
     QElapsedTimer lastAsked_;
-    QPointer<QTimer> idle_; // stops listening after a quiet spell; lives with the application
+    QPointer<QTimer> idle_;                 // stops listening after a quiet spell; lives with the application
+    QPointer<QSocketNotifier> readable_;    // the follower's wake-up
 };
 
 } // namespace velmora::x11

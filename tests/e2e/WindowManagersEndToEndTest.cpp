@@ -1,0 +1,206 @@
+// Velmora under each X11 window manager Debian ships, one row each, on its own Xvfb with a real
+// mpv: the closed pill and the sensor keep their own size and place (no frame, not tiled or
+// docked, not managed at all, so in no task bar or pager), an activated ordinary window across the
+// top of the screen stays below them, a push into the notch with real pointer motion opens the
+// panel above it, its play button pauses mpv, the app stays quiet while the pointer rests in the
+// open panel, and the panel closes when the pointer leaves. The screen is 1512 x 982 without a
+// notch: the pill is 264 x 24 at (624, 0), the open panel 480 x 136 at (516, 0), the sensor the
+// strip behind the notch (x 656..855, the top 4 rows) one row taller.
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "SessionTest.h"
+#include "XClient.h"
+#include "support/MpvPlayer.h"
+
+using namespace velmora::test;
+
+namespace {
+const QRect pillFrame(624, 0, 264, 24);
+const QRect sensorFrame(656, 0, 200, 5);
+const QRect openFrame(516, 0, 480, 136);
+const QPoint playButton(747, 112);
+
+struct WindowManager {
+    const char *name;
+    const char *program;
+    QStringList args; // "%config" stands for a one-line i3 config file
+};
+
+void PrintTo(const WindowManager &wm, std::ostream *os) { *os << wm.name; }
+
+// The app's CPU time so far (user + system), in clock ticks, from /proc/<pid>/stat.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command name, which may hold spaces, start after its ')'.
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+class WindowManagersEndToEnd : public SessionTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    bool startWindowManager()
+    {
+        const WindowManager &wm = GetParam();
+        QStringList args = wm.args;
+        if (args.contains(QStringLiteral("%config"))) {
+            QFile config(dir.filePath(QStringLiteral("wm.conf")));
+            if (!config.open(QIODevice::WriteOnly) || config.write("font pango:monospace 8\n") < 0)
+                return false;
+            config.close();
+            args.replaceInStrings(QStringLiteral("%config"), config.fileName());
+        }
+        manager = std::make_unique<XClient>(x.display(), QLatin1String(wm.program), args);
+        return spinUntil([&] { return manager->running() && windowManagerAnnounced(x); }, 15000);
+    }
+
+    // Where the window stands: its geometry, and whether it is a child of the root itself (no
+    // window manager's frame around it).
+    struct Placed {
+        QRect geometry;
+        bool viewable = false;
+        bool unframed = false;
+    };
+    std::optional<Placed> placed(const QString &title)
+    {
+        const auto w = x.window(title);
+        if (!w)
+            return std::nullopt;
+        const QString children = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), w->id});
+        return Placed{w->geometry, w->viewable, children.contains(QStringLiteral("Parent window id: ")) &&
+                                                     children.contains(QStringLiteral("(the root window)"))};
+    }
+
+    // The root's children from the bottom of the stack to the top.
+    QStringList stackOrder()
+    {
+        const QString tree = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+        QStringList ids;
+        for (const auto &m : QRegularExpression(QStringLiteral("^\\s+(0x[0-9a-f]+) "), QRegularExpression::MultilineOption).globalMatch(tree))
+            ids << m.captured(1);
+        std::reverse(ids.begin(), ids.end()); // xwininfo lists the topmost first
+        return ids;
+    }
+
+    // The root child that holds the window with this title (the window manager's frame, if any).
+    QString topLevelOf(const QString &title)
+    {
+        const QString tree = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        QString top;
+        for (const QString &line : tree.split(QLatin1Char('\n'))) {
+            const auto m = QRegularExpression(QStringLiteral("^(\\s+)(0x[0-9a-f]+) ")).match(line);
+            if (!m.hasMatch())
+                continue;
+            if (m.captured(1).size() == 5) // the root's children are indented by five spaces
+                top = m.captured(2);
+            if (line.contains(QStringLiteral("\"%1\"").arg(title)))
+                return top;
+        }
+        return {};
+    }
+
+    QStringList clientList()
+    {
+        const QString list = x.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+        QStringList ids;
+        for (const auto &m : QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(list))
+            ids << m.captured(0);
+        return ids;
+    }
+
+    // Moves the pointer by real motion (XTest), as a mouse would.
+    void nudge(int dx, int dy)
+    {
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(dx), QString::number(dy)});
+    }
+
+    bool expanded() { return app.field(QStringLiteral("expanded")) == 1; }
+    bool collapsed() { return app.field(QStringLiteral("expanded")) == 0; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<XClient> manager;
+};
+
+TEST_P(WindowManagersEndToEnd, PanelKeepsItsPlaceOpensAndClosesWithoutSpinning)
+{
+    ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+
+    // An ordinary window across the top of the screen, activated: the window manager raises it.
+    XClient cover(x.display(), QStringLiteral("xmessage"),
+                  {QStringLiteral("-name"), QStringLiteral("cover"), QStringLiteral("-title"), QStringLiteral("cover"),
+                   QStringLiteral("-geometry"), QStringLiteral("1000x300+256+0"), QStringLiteral(" ")});
+    ASSERT_TRUE(spinUntil([&] { const auto w = x.window(QStringLiteral("cover")); return w && w->viewable; }, 10000));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^cover$"),
+                                      QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    const QString coverTop = topLevelOf(QStringLiteral("cover"));
+    ASSERT_FALSE(coverTop.isEmpty());
+
+    // The closed windows: their own size and place, no frame, unmanaged, above the ordinary window.
+    const QStringList managed = clientList();
+    for (const auto &[title, frame] : {std::pair{QStringLiteral("Velmora panel"), pillFrame},
+                                       std::pair{QStringLiteral("Velmora sensor"), sensorFrame}}) {
+        std::optional<Placed> p;
+        EXPECT_TRUE(spinUntil([&] { return (p = placed(title)) && p->viewable && p->geometry == frame; }, 3000))
+            << title.toStdString() << " at " << (p ? p->geometry : QRect()).x() << "," << (p ? p->geometry : QRect()).y()
+            << " " << (p ? p->geometry : QRect()).width() << "x" << (p ? p->geometry : QRect()).height();
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->unframed) << title.toStdString() << " was put in a frame";
+        const QString id = x.window(title)->id;
+        EXPECT_FALSE(managed.contains(id)) << title.toStdString() << " is managed, so task bars and pagers list it";
+        EXPECT_TRUE(spinUntil([&] { const QStringList s = stackOrder(); return s.indexOf(id) > s.indexOf(coverTop); }, 3000))
+            << title.toStdString() << " lies below the activated ordinary window";
+    }
+
+    // A push into the notch with real motion opens the panel, in its own size and place, on top.
+    x.movePointer(756, 400);
+    nudge(0, -600);
+    ASSERT_TRUE(spinUntil([&] { return expanded(); }, 5000)) << "the push did not open the panel\n" << app.logText().toStdString();
+    std::optional<Placed> open;
+    EXPECT_TRUE(spinUntil([&] { return (open = placed(QStringLiteral("Velmora panel"))) && open->geometry == openFrame; }, 3000));
+    const QString panelId = x.window(QStringLiteral("Velmora panel"))->id;
+    EXPECT_GT(stackOrder().indexOf(panelId), stackOrder().indexOf(coverTop)) << "the open panel lies below the ordinary window";
+
+    // Its play button pauses mpv.
+    x.click(playButton.x(), playButton.y());
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 3000))
+        << app.logText().toStdString();
+
+    // Resting in the open panel the app stays quiet: far from a spin's 20 % of a core, and its
+    // state dump answers.
+    const qint64 before = cpuTicks(app.process().processId());
+    spinFor(2000);
+    const qint64 after = cpuTicks(app.process().processId());
+    ASSERT_GE(before, 0);
+    const double share = double(after - before) / double(::sysconf(_SC_CLK_TCK)) / 2.0;
+    EXPECT_LT(share, 0.10) << "the app used " << share * 100 << " % of a core with the pointer resting in the panel";
+    EXPECT_FALSE(app.stateLine().isEmpty()) << "the state dump did not answer";
+    EXPECT_TRUE(expanded());
+
+    // Moving away closes it, back to the pill in its place.
+    nudge(0, 500);
+    EXPECT_TRUE(spinUntil([&] { return collapsed(); }, 5000)) << app.logText().toStdString();
+    std::optional<Placed> pill;
+    EXPECT_TRUE(spinUntil([&] { return (pill = placed(QStringLiteral("Velmora panel"))) && pill->geometry == pillFrame; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, WindowManagersEndToEnd,
+    ::testing::Values(WindowManager{"openbox", "openbox", {QStringLiteral("--sm-disable")}},
+                      WindowManager{"xfwm4", "xfwm4", {QStringLiteral("--compositor=off")}},
+                      WindowManager{"marco", "marco", {QStringLiteral("--no-composite")}},
+                      WindowManager{"mutter", "mutter", {QStringLiteral("--x11"), QStringLiteral("--replace"), QStringLiteral("--sm-disable")}},
+                      WindowManager{"kwin_x11", "kwin_x11", {QStringLiteral("--replace")}},
+                      WindowManager{"i3", "i3", {QStringLiteral("-c"), QStringLiteral("%config")}}),
+    [](const ::testing::TestParamInfo<WindowManager> &info) { return std::string(info.param.name); });
+
+} // namespace
