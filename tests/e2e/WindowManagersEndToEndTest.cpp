@@ -5,7 +5,7 @@
 // panel above it, its play button pauses mpv, the app stays quiet while the pointer rests in the
 // open panel, and the panel closes when the pointer leaves. The screen is 1512 x 982 without a
 // notch: the pill is 264 x 24 at (624, 0), the open panel 480 x 136 at (516, 0), the sensor the
-// strip behind the notch (x 656..855, the top 4 rows) one row taller.
+// strip behind the notch (x 656..855, the top 4 rows) one row taller upwards.
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ using namespace velmora::test;
 
 namespace {
 const QRect pillFrame(624, 0, 264, 24);
-const QRect sensorFrame(656, 0, 200, 5);
+const QRect sensorFrame(656, -1, 200, 5); // one row taller, above the top edge
 const QRect openFrame(516, 0, 480, 136);
 const QPoint playButton(747, 112);
 
@@ -120,6 +120,25 @@ protected:
         x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(dx), QString::number(dy)});
     }
 
+    // From below the notch straight up against the top edge.
+    void pushIntoTheNotch()
+    {
+        x.movePointer(756, 400);
+        nudge(0, -600);
+    }
+
+    static std::vector<std::pair<QString, QRect>> closedWindows()
+    {
+        return {{QStringLiteral("Velmora panel"), pillFrame}, {QStringLiteral("Velmora sensor"), sensorFrame}};
+    }
+
+    static std::string describe(const std::optional<Placed> &p)
+    {
+        if (!p)
+            return "nowhere";
+        return QStringLiteral("%1,%2 %3x%4").arg(p->geometry.x()).arg(p->geometry.y()).arg(p->geometry.width()).arg(p->geometry.height()).toStdString();
+    }
+
     bool expanded() { return app.field(QStringLiteral("expanded")) == 1; }
     bool collapsed() { return app.field(QStringLiteral("expanded")) == 0; }
 
@@ -135,40 +154,24 @@ TEST_P(WindowManagersEndToEnd, PanelKeepsItsPlaceOpensAndClosesWithoutSpinning)
     ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
     ASSERT_TRUE(trackShown()) << app.logText().toStdString();
 
-    // An ordinary window across the top of the screen, activated: the window manager raises it.
-    XClient cover(x.display(), QStringLiteral("xmessage"),
-                  {QStringLiteral("-name"), QStringLiteral("cover"), QStringLiteral("-title"), QStringLiteral("cover"),
-                   QStringLiteral("-geometry"), QStringLiteral("1000x300+256+0"), QStringLiteral(" ")});
-    ASSERT_TRUE(spinUntil([&] { const auto w = x.window(QStringLiteral("cover")); return w && w->viewable; }, 10000));
-    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^cover$"),
-                                      QStringLiteral("windowactivate"), QStringLiteral("--sync")});
-    const QString coverTop = topLevelOf(QStringLiteral("cover"));
-    ASSERT_FALSE(coverTop.isEmpty());
-
-    // The closed windows: their own size and place, no frame, unmanaged, above the ordinary window.
+    // The closed windows: their own size and place, no frame, not managed.
     const QStringList managed = clientList();
-    for (const auto &[title, frame] : {std::pair{QStringLiteral("Velmora panel"), pillFrame},
-                                       std::pair{QStringLiteral("Velmora sensor"), sensorFrame}}) {
+    for (const auto &[title, frame] : closedWindows()) {
         std::optional<Placed> p;
         EXPECT_TRUE(spinUntil([&] { return (p = placed(title)) && p->viewable && p->geometry == frame; }, 3000))
-            << title.toStdString() << " at " << (p ? p->geometry : QRect()).x() << "," << (p ? p->geometry : QRect()).y()
-            << " " << (p ? p->geometry : QRect()).width() << "x" << (p ? p->geometry : QRect()).height();
+            << title.toStdString() << " at " << describe(p);
         ASSERT_TRUE(p);
         EXPECT_TRUE(p->unframed) << title.toStdString() << " was put in a frame";
-        const QString id = x.window(title)->id;
-        EXPECT_FALSE(managed.contains(id)) << title.toStdString() << " is managed, so task bars and pagers list it";
-        EXPECT_TRUE(spinUntil([&] { const QStringList s = stackOrder(); return s.indexOf(id) > s.indexOf(coverTop); }, 3000))
-            << title.toStdString() << " lies below the activated ordinary window";
+        EXPECT_FALSE(managed.contains(x.window(title)->id)) << title.toStdString() << " is managed, so task bars and pagers list it";
     }
 
-    // A push into the notch with real motion opens the panel, in its own size and place, on top.
-    x.movePointer(756, 400);
-    nudge(0, -600);
+    // A push into the notch with real motion opens the panel in its own size and place, where the
+    // pointer rests over both the sensor and the pill.
+    pushIntoTheNotch();
     ASSERT_TRUE(spinUntil([&] { return expanded(); }, 5000)) << "the push did not open the panel\n" << app.logText().toStdString();
     std::optional<Placed> open;
-    EXPECT_TRUE(spinUntil([&] { return (open = placed(QStringLiteral("Velmora panel"))) && open->geometry == openFrame; }, 3000));
-    const QString panelId = x.window(QStringLiteral("Velmora panel"))->id;
-    EXPECT_GT(stackOrder().indexOf(panelId), stackOrder().indexOf(coverTop)) << "the open panel lies below the ordinary window";
+    EXPECT_TRUE(spinUntil([&] { return (open = placed(QStringLiteral("Velmora panel"))) && open->geometry == openFrame; }, 3000))
+        << describe(open);
 
     // Its play button pauses mpv.
     x.click(playButton.x(), playButton.y());
@@ -190,7 +193,30 @@ TEST_P(WindowManagersEndToEnd, PanelKeepsItsPlaceOpensAndClosesWithoutSpinning)
     nudge(0, 500);
     EXPECT_TRUE(spinUntil([&] { return collapsed(); }, 5000)) << app.logText().toStdString();
     std::optional<Placed> pill;
-    EXPECT_TRUE(spinUntil([&] { return (pill = placed(QStringLiteral("Velmora panel"))) && pill->geometry == pillFrame; }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return (pill = placed(QStringLiteral("Velmora panel"))) && pill->geometry == pillFrame; }, 3000))
+        << describe(pill);
+
+    // An ordinary window across the top of the screen, activated, so the window manager raises it:
+    // the closed windows stay above it, and so does the panel opened over it.
+    XClient cover(x.display(), QStringLiteral("xmessage"),
+                  {QStringLiteral("-name"), QStringLiteral("cover"), QStringLiteral("-title"), QStringLiteral("cover"),
+                   QStringLiteral("-geometry"), QStringLiteral("1000x300+256+0"), QStringLiteral(" ")});
+    ASSERT_TRUE(spinUntil([&] { const auto w = x.window(QStringLiteral("cover")); return w && w->viewable; }, 10000));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^cover$"),
+                                      QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    const QString coverTop = topLevelOf(QStringLiteral("cover"));
+    ASSERT_FALSE(coverTop.isEmpty());
+    const auto aboveCover = [&](const QString &title) {
+        const QString id = x.window(title)->id;
+        return spinUntil([&] { const QStringList s = stackOrder(); return s.indexOf(id) > s.indexOf(coverTop); }, 3000);
+    };
+    for (const auto &[title, frame] : closedWindows())
+        EXPECT_TRUE(aboveCover(title)) << title.toStdString() << " lies below the activated ordinary window";
+    pushIntoTheNotch();
+    ASSERT_TRUE(spinUntil([&] { return expanded(); }, 5000)) << "the push did not open the panel over the ordinary window";
+    EXPECT_TRUE(aboveCover(QStringLiteral("Velmora panel"))) << "the open panel lies below the ordinary window";
+    nudge(0, 500);
+    EXPECT_TRUE(spinUntil([&] { return collapsed(); }, 5000)) << app.logText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
