@@ -1,7 +1,8 @@
-// Centred square crop.
+// Centred square crop and the kept cover size.
 #include "core/SquareImage.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -19,6 +20,21 @@ QImage squareImage(const QImage &image)
     QImage out = image.copy(source);
     out.setDevicePixelRatio(dpr);
     return out;
+}
+
+int coverPixels(double devicePixelRatio)
+{
+    return int(std::ceil(largestCoverPoints * std::max(1.0, devicePixelRatio)));
+}
+
+QImage coverImage(const QImage &image, int side)
+{
+    const QImage square = squareImage(image);
+    if (square.isNull() || side <= 0 || (square.width() <= side && square.height() <= side))
+        return square;
+    QImage scaled = square.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);
+    return scaled;
 }
 
 } // namespace velmora
