@@ -19,4 +19,10 @@ int coverPixels(double devicePixelRatio);
 // 3000 x 3000 cover is not held as 36 MB for a 100 pt view. Smaller covers keep their pixels.
 QImage coverImage(const QImage &image, int side);
 
+// The cover in `data` as coverImage() keeps it; a null image when `data` is no complete picture
+// or one narrower than `minimumWidth`. A JPEG larger than needed is decoded straight at a half,
+// a quarter or an eighth of its size, so its full pixels are never held. The reader's allocation
+// limit stays in force: a small file claiming enormous dimensions is refused before any pixels.
+QImage decodeCoverImage(const QByteArray &data, int side, int minimumWidth = 1);
+
 } // namespace velmora

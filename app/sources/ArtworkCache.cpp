@@ -1,8 +1,6 @@
 // Artwork: hook, memory, then one load per track key, address after address.
 #include "sources/ArtworkCache.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -54,18 +52,9 @@ QString retryKey(const Track &track)
 
 } // namespace
 
-// QImageReader's allocation limit stays in force, so a tiny file that claims enormous dimensions
-// is refused before any pixel memory is taken.
 QImage ArtworkCache::decodeCover(const QByteArray &data, int side)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image;
-    if (!reader.read(&image) || image.isNull() || image.width() < minimumWidth)
-        return {};
-    return coverImage(image, side);
+    return decodeCoverImage(data, side, minimumWidth);
 }
 
 ArtworkCache::ArtworkCache(QObject *parent, const Clock &clock)

@@ -51,11 +51,8 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
         if (!parsed)
             return;
         QImage image;
-        if (!parsed->art.isEmpty()) {
-            const QImage decoded = QImage::fromData(parsed->art);
-            if (!decoded.isNull())
-                image = coverImage(decoded, coverSide);
-        }
+        if (!parsed->art.isEmpty())
+            image = decodeCoverImage(parsed->art, coverSide);
         // Holding the feed keeps its identity unique until the owner has compared it.
         runOnMain([owner = owner, from = shared_from_this(), item = std::move(parsed->item), hash = parsed->artHash, image] {
             if (owner)

@@ -314,12 +314,17 @@ TEST_F(ArtworkDownloadTest, LocalCoversAreReadOnlyFromRegularFilesOfCoverSize)
 // A 3000 x 3000 cover is kept at the size the player draws it, not as 36 MB of pixels.
 TEST_F(ArtworkDownloadTest, LargeCoversAreKeptAtTheDrawnSize)
 {
-    server.route("/big", png(gradient(3000, 2000)));
-    for (const int side : {100, 200}) {
-        cache.coverSide = [side] { return side; };
-        const std::optional<QImage> cover = fetch(trackWith(QStringLiteral("big%1").arg(side), {server.url("/big")}));
-        ASSERT_TRUE(cover) << side;
-        EXPECT_EQ(cover->size(), QSize(side, side));
+    const QImage big = gradient(3000, 2000);
+    server.route("/big.png", png(big));
+    server.route("/big.jpg", {200, encoded(big, "JPEG"), "image/jpeg"}); // decoded at a reduced size
+    for (const QByteArray path : {"/big.png", "/big.jpg"}) {
+        for (const int side : {100, 200, 1999}) {
+            cache.coverSide = [side] { return side; };
+            const std::optional<QImage> cover =
+                fetch(trackWith(QStringLiteral("%1 %2").arg(QString::fromLatin1(path)).arg(side), {server.url(path)}));
+            ASSERT_TRUE(cover) << path.data() << " " << side;
+            EXPECT_EQ(cover->size(), QSize(side, side)) << path.data();
+        }
     }
     cache.coverSide = [] { return 100; };
     server.route("/small", png(solid(64, 64, Qt::blue)));
