@@ -24,17 +24,20 @@ SerialQueue &decodeQueue() { return SerialQueue::shared("velmora.artwork"); }
 // main thread or the downloads' decoding.
 SerialQueue &fileQueue() { return SerialQueue::shared("velmora.artwork.files"); }
 
-bool isDownload(const QUrl &url)
+// Addresses Qt's loader takes: downloads, and data addresses it decodes from memory. Never a
+// local file: Qt opens those inside get(), on the main thread.
+bool forQtLoader(const QUrl &url)
 {
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("data");
 }
 
-// The body of a finished reply when it may hold a cover: no transport error and HTTP status 200
-// (a 404 page with an image in it does not count).
+// The body of a finished reply when it may hold a cover: no transport error, and for HTTP
+// exactly status 200 (a 404 page with an image in it does not count).
 std::optional<QByteArray> usableBody(QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply.error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200)
+    if (reply.error() != QNetworkReply::NoError || (status.isValid() && status.toInt() != 200))
         return std::nullopt;
     QByteArray body = reply.readAll();
     if (body.isEmpty() || body.size() > ArtworkCache::maxDownloadBytes)
@@ -134,7 +137,7 @@ void ArtworkCache::load(QList<QUrl> urls, int index, int side, std::function<voi
         });
         return;
     }
-    if (!isDownload(url)) {
+    if (!forQtLoader(url)) {
         load(urls, index + 1, side, completion);
         return;
     }

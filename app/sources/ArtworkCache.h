@@ -1,8 +1,8 @@
-// Square cover images and their tint colours, by track key: from the installed hook, from memory,
-// downloaded (http, https) or read (a local file) from the track's artwork addresses. Lives on the
-// main thread; never blocks it (file reads, downloads and decoding run elsewhere) and never writes
-// anything to disk. Covers are kept no larger than a view draws them; failures wait before the
-// same addresses are tried again.
+// Square cover images and their tint colours, by track key: from the installed hook, from
+// memory, downloaded (http, https, data) or read (a local file) from the track's artwork
+// addresses. Lives on the main thread; never blocks it (file reads, downloads and decoding run
+// elsewhere) and never writes anything to disk. Covers are kept no larger than a view draws them;
+// failures wait before the same addresses are tried again.
 #pragma once
 #include <QHash>
 #include <QImage>
