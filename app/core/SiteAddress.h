@@ -19,9 +19,15 @@ QString pageAddress(const QString &text);
 // "youtube"; otherwise the host without a leading "www.".
 std::optional<QString> siteNameForHost(const QString &host);
 
+// True for a host that names a machine of the user's own network, which must never be told to a
+// service on the internet: an IP address (v4 or v6), a single-label name ("nas", "localhost")
+// and a name under ".local".
+bool isPrivateHost(const QString &host);
+
 // Where the favicon of `host` is looked for, in order, each kept only when it parses: the site's
 // own "https://<host>/favicon.ico", then the favicon service's "<base>/ip3/<host>.ico". A base
-// that is not an http or https address with a host gives no second candidate.
+// that is not an http or https address with a host (an empty one switches the service off) and
+// a private host give no second candidate.
 QList<QUrl> faviconCandidates(const QString &host, const QString &serviceBase);
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/ScreenCoordinates.h"
 
@@ -13,6 +14,15 @@ double primaryTop()
 {
     const QScreen *primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry().height() + primary->geometry().y() : 0;
+}
+
+double largestDevicePixelRatio()
+{
+    double largest = 1;
+    if (qGuiApp)
+        for (const QScreen *s : QGuiApplication::screens())
+            largest = std::max(largest, s->devicePixelRatio());
+    return largest;
 }
 
 std::vector<ScreenFacts> all()

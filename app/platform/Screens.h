@@ -14,5 +14,7 @@ std::vector<ScreenFacts> all();
 std::optional<size_t> mainIndex();
 // Height of the primary screen: the flip line between bottom-left and Qt coordinates.
 double primaryTop();
+// The highest device pixel ratio of the screens (1 without any): covers are kept sharp for it.
+double largestDevicePixelRatio();
 
 } // namespace velmora::Screens

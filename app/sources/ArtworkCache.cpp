@@ -1,8 +1,6 @@
-// Artwork: hook, memory, then one download per track key, address after address.
+// Artwork: hook, memory, then one load per track key, address after address.
 #include "sources/ArtworkCache.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +9,8 @@
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
 #include "core/SquareImage.h"
+#include "platform/RegularFile.h"
+#include "platform/Screens.h"
 
 namespace velmora {
 
@@ -20,6 +20,17 @@ constexpr int kTransferTimeoutMs = 60'000; // an address that goes quiet this lo
 
 // Decoding runs here, one cover at a time, so at most one decoded image is being built at once.
 SerialQueue &decodeQueue() { return SerialQueue::shared("velmora.artwork"); }
+// Local covers are read here: a file on a hung mount holds up other local covers, never the
+// main thread or the downloads' decoding.
+SerialQueue &fileQueue() { return SerialQueue::shared("velmora.artwork.files"); }
+
+// Addresses Qt's loader takes: downloads, and data addresses it decodes from memory. Never a
+// local file: Qt opens those inside get(), on the main thread.
+bool forQtLoader(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("data");
+}
 
 // The body of a finished reply when it may hold a cover: no transport error, and for HTTP
 // exactly status 200 (a 404 page with an image in it does not count).
@@ -34,24 +45,24 @@ std::optional<QByteArray> usableBody(QNetworkReply &reply)
     return body;
 }
 
-} // namespace
-
-// QImageReader's allocation limit stays in force, so a tiny file that claims enormous dimensions
-// is refused before any pixel memory is taken.
-QImage ArtworkCache::decodeCover(const QByteArray &data)
+QString retryKey(const Track &track)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image;
-    if (!reader.read(&image) || image.isNull() || image.width() < minimumWidth)
-        return {};
-    return square(image);
+    QStringList parts{track.key()};
+    for (const QUrl &url : track.artworkURLs)
+        parts << url.toString();
+    return parts.join(QLatin1Char('\n'));
 }
 
-ArtworkCache::ArtworkCache(QObject *parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this))
+} // namespace
+
+QImage ArtworkCache::decodeCover(const QByteArray &data, int side)
+{
+    return decodeCoverImage(data, side, minimumWidth);
+}
+
+ArtworkCache::ArtworkCache(QObject *parent, const Clock &clock)
+    : QObject(parent), coverSide([] { return coverPixels(Screens::largestDevicePixelRatio()); }), clock_(clock),
+      network_(new QNetworkAccessManager(this))
 {
 }
 
@@ -75,19 +86,24 @@ void ArtworkCache::image(const Track &track, std::function<void(QImage)> complet
         completion(*cached);
         return;
     }
-    if (track.artworkURLs.isEmpty() || inFlight_.contains(key))
+    const QString retry = retryKey(track);
+    if (track.artworkURLs.isEmpty() || inFlight_.contains(key) || !backoff_.mayTry(retry, clock_.now()))
         return;
 
     inFlight_.insert(key);
-    load(track.artworkURLs, 0, [this, key, completion = std::move(completion)](std::optional<QImage> cover) {
-        inFlight_.remove(key);
-        if (!cover)
-            return;
-        if (images_.size() >= imageLimit)
-            images_.clear();
-        images_.insert(key, *cover);
-        completion(*cover);
-    });
+    load(track.artworkURLs, 0, coverSide(),
+         [this, key, retry, completion = std::move(completion)](std::optional<QImage> cover) {
+             inFlight_.remove(key);
+             if (!cover) {
+                 backoff_.failed(retry, clock_.now());
+                 return;
+             }
+             backoff_.succeeded(retry);
+             if (images_.size() >= imageLimit)
+                 images_.clear();
+             images_.insert(key, *cover);
+             completion(*cover);
+         });
 }
 
 ColorPair ArtworkCache::colors(const QString &key, const QImage &image)
@@ -102,13 +118,30 @@ ColorPair ArtworkCache::colors(const QString &key, const QImage &image)
     return pair;
 }
 
-void ArtworkCache::load(QList<QUrl> urls, int index, std::function<void(std::optional<QImage>)> completion)
+void ArtworkCache::load(QList<QUrl> urls, int index, int side, std::function<void(std::optional<QImage>)> completion)
 {
     if (index >= urls.size()) {
         completion(std::nullopt);
         return;
     }
-    QNetworkRequest request(urls[index]);
+    const QUrl url = urls[index];
+    if (url.isLocalFile()) {
+        // Qt's loader would open a local file inside get(), on this thread: a FIFO nobody writes
+        // or a hung mount would freeze the app.
+        fileQueue().async([self = QPointer(this), path = url.toLocalFile(), urls, index, side, completion] {
+            std::optional<QByteArray> bytes = readRegularFile(path, maxDownloadBytes);
+            runOnMain([self, bytes = std::move(bytes), urls, index, side, completion] {
+                if (self)
+                    self->decodeOrNext(bytes, urls, index, side, completion);
+            });
+        });
+        return;
+    }
+    if (!forQtLoader(url)) {
+        load(urls, index + 1, side, completion);
+        return;
+    }
+    QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = network_->get(request);
 
@@ -118,24 +151,28 @@ void ArtworkCache::load(QList<QUrl> urls, int index, std::function<void(std::opt
             reply->abort();
     });
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, urls, index, completion] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, urls, index, side, completion] {
         reply->deleteLater();
-        const std::optional<QByteArray> body = usableBody(*reply);
-        if (!body) {
-            load(urls, index + 1, completion);
-            return;
-        }
-        QPointer<ArtworkCache> self(this);
-        decodeQueue().async([self, data = *body, urls, index, completion] {
-            const QImage cover = decodeCover(data);
-            runOnMain([self, cover, urls, index, completion] {
-                if (!self)
-                    return; // the cache is gone: nobody to deliver to
-                if (cover.isNull())
-                    self->load(urls, index + 1, completion);
-                else
-                    completion(cover);
-            });
+        decodeOrNext(usableBody(*reply), urls, index, side, completion);
+    });
+}
+
+void ArtworkCache::decodeOrNext(std::optional<QByteArray> body, QList<QUrl> urls, int index, int side,
+                                std::function<void(std::optional<QImage>)> completion)
+{
+    if (!body || body->isEmpty()) {
+        load(urls, index + 1, side, completion);
+        return;
+    }
+    decodeQueue().async([self = QPointer(this), data = std::move(*body), urls, index, side, completion] {
+        const QImage cover = decodeCover(data, side);
+        runOnMain([self, cover, urls, index, side, completion] {
+            if (!self)
+                return; // the cache is gone: nobody to deliver to
+            if (cover.isNull())
+                self->load(urls, index + 1, side, completion);
+            else
+                completion(cover);
         });
     });
 }

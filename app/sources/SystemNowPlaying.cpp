@@ -11,15 +11,20 @@
 #include "core/DecimalText.h"
 #include "core/SquareImage.h"
 #include "platform/ChildProcess.h"
+#include "platform/Screens.h"
 
 namespace velmora {
 
 // Bytes of one stream not yet ended by a line feed. Used by one reading thread at a time; the
 // owner is only touched on the main thread.
 struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
-    Feed(SystemNowPlaying *owner, Clock *clock) : owner(owner), clock(clock) {}
+    Feed(SystemNowPlaying *owner, Clock *clock)
+        : owner(owner), clock(clock), coverSide(coverPixels(Screens::largestDevicePixelRatio()))
+    {
+    }
     QPointer<SystemNowPlaying> owner;
     Clock *clock;
+    const int coverSide; // read on the main thread when the feed is made
     QByteArray buffer;
     bool skipping = false; // inside a line that outgrew kMaxLineBytes: dropped up to its end
 
@@ -46,11 +51,8 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
         if (!parsed)
             return;
         QImage image;
-        if (!parsed->art.isEmpty()) {
-            const QImage decoded = QImage::fromData(parsed->art);
-            if (!decoded.isNull())
-                image = squareImage(decoded);
-        }
+        if (!parsed->art.isEmpty())
+            image = decodeCoverImage(parsed->art, coverSide);
         // Holding the feed keeps its identity unique until the owner has compared it.
         runOnMain([owner = owner, from = shared_from_this(), item = std::move(parsed->item), hash = parsed->artHash, image] {
             if (owner)

@@ -100,6 +100,8 @@ QImage TabIcons::icon(const Track &t)
         return *done;
     if (const auto favicon = favicons_.constFind(*host); favicon != favicons_.constEnd()) {
         const QImage icon = compose(*favicon, options_.badge(bundle));
+        if (composed_.size() >= faviconLimit)
+            composed_.clear();
         composed_.insert(key, icon);
         return icon;
     }
@@ -151,15 +153,22 @@ std::optional<QString> TabIcons::lookup(const QString &app, bool safari, const Q
 void TabIcons::loadFavicon(const QString &host)
 {
     Q_ASSERT(isMainThread());
-    if (favicons_.contains(host) || faviconPending_.contains(host))
+    if (favicons_.contains(host) || faviconPending_.contains(host) || !backoff_.mayTry(host, options_.clock->now()))
         return;
     faviconPending_.insert(host);
     fetch(options_.candidates(host), 0, [self = QPointer(this), host](std::optional<QImage> favicon) {
         if (!self)
             return;
         self->faviconPending_.remove(host);
-        if (!favicon)
-            return; // no trace: the next icon() of the host tries again
+        if (!favicon) {
+            self->backoff_.failed(host, self->options_.clock->now());
+            return;
+        }
+        self->backoff_.succeeded(host);
+        if (self->favicons_.size() >= faviconLimit) {
+            self->favicons_.clear();
+            self->composed_.clear(); // made from the favicons just dropped
+        }
         self->favicons_.insert(host, *favicon);
         self->updated();
     });

@@ -1,7 +1,8 @@
 // Site names and tab icons of browser tracks: the host a track plays (its own address, or one
 // looked up for a system track and remembered), the site's favicon downloaded over HTTPS, and
 // the icon composed with the browser's badge. Main thread only; look-ups run on the
-// "velmora.tabicons" queue and downloads on the network loader; nothing is written to disk.
+// "velmora.tabicons" queue and downloads on the network loader; nothing is written to disk. A
+// host whose favicon could not be had waits before it is asked for again.
 #pragma once
 #include <QHash>
 #include <QImage>
@@ -13,7 +14,9 @@
 #include <functional>
 #include <optional>
 
+#include "base/Clock.h"
 #include "core/Media.h"
+#include "core/RetryBackoff.h"
 #include "core/TabBrowsers.h"
 
 class QNetworkAccessManager;
@@ -33,6 +36,7 @@ public:
         // adds the favicon service it is configured with).
         std::function<QList<QUrl>(const QString &host)> candidates;
         int fetchTimeoutMs = 6000;                            // an address quiet this long fails
+        const Clock *clock = &Clock::system();                // times the waits after failures
     };
 
     explicit TabIcons(QObject *parent = nullptr);
@@ -56,6 +60,8 @@ public:
     // playing. Blocks up to 13 s: only on the tab-icons queue. What the Mac asks its browsers.
     static std::optional<QString> lookup(const QString &app, bool safari, const QString &title);
     // Downloads the host's favicon, once at a time: the site's own, then the favicon service's.
+    // After every candidate failed the host waits 5 s, then twice as long after each further
+    // failure, up to 300 s.
     void loadFavicon(const QString &host);
     // Tries urls[index], then the next, until one answers 200 with a picture at least 8 pt wide;
     // `completion` gets it, or none, on the main thread.
@@ -63,6 +69,8 @@ public:
     static QImage compose(const QImage &favicon, const QImage &badge);
 
     static constexpr int hostLimit = 50;                 // learned hosts; emptied before the 52nd
+    static constexpr int faviconLimit = 50;              // favicons and composed icons held; emptied
+                                                         // wholesale before storing the 51st
     static constexpr qint64 maxFaviconBytes = 1 << 20;   // larger answers are dropped
     static inline const QByteArray userAgent = QByteArrayLiteral("Mozilla/5.0 (Macintosh) Velmora");
 
@@ -72,6 +80,7 @@ public:
     const QHash<QString, QImage> &favicons() const { return favicons_; }
     const QSet<QString> &faviconPending() const { return faviconPending_; }
     const QHash<QString, QImage> &composed() const { return composed_; }
+    const RetryBackoff &backoff() const { return backoff_; }
 
 private:
     // The host of a track's page: its own address, or the learned one; none when not yet known.
@@ -84,6 +93,7 @@ private:
     QHash<QString, QImage> favicons_;      // by host
     QSet<QString> faviconPending_;         // hosts being downloaded
     QHash<QString, QImage> composed_;      // by host, "|" and browser identifier
+    RetryBackoff backoff_;                 // hosts whose favicon could not be had, by host
     QNetworkAccessManager *network_;
 };
 

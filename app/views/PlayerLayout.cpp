@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/SquareImage.h"
+
 namespace velmora {
 
 PlayerLayout playerLayout(const PlayerLayoutInput &in)
@@ -12,7 +14,7 @@ PlayerLayout playerLayout(const PlayerLayoutInput &in)
     const double h = H - in.topInset;
     l.bodyHeight = h;
 
-    l.artwork = {14, (h - 100) / 2, 100, 100};
+    l.artwork = {14, (h - largestCoverPoints) / 2, largestCoverPoints, largestCoverPoints};
     const double bandY = h + (in.topInset - 22) / 2;
     l.gear = {W - 36, bandY, 22, 22};
     l.pill = {W - 62, bandY, 22, 22};

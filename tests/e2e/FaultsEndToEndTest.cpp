@@ -1,6 +1,7 @@
 // Faults the running app must survive, each under its own X server and bus: the Now Playing
 // stream's perl killed, a player that stops answering or vanishes, the session bus restarted, an
-// artwork server that never answers, a 50 MB cover, and desktop entries that are huge or broken.
+// artwork server that never answers, a 50 MB cover, a cover address naming a FIFO nobody writes,
+// and desktop entries that are huge or broken.
 // Through every fault the panel's hover keeps working: the state line answers and a push into
 // the notch opens the panel. Only processes these tests started (or the app started) are signalled.
 #include <QDir>
@@ -8,9 +9,11 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "VelmoraApp.h"
 #include "XSession.h"
+#include "support/FakeMprisPlayer.h"
 #include "support/LocalHttpServer.h"
 #include "support/MpvPlayer.h"
 #include "support/PrivateBus.h"
@@ -159,6 +162,36 @@ TEST_F(FaultsEndToEnd, AFiftyMegabyteCoverBesideTheTrack)
     launch();
     ASSERT_TRUE(trackShown()) << app.logText().toStdString();
     EXPECT_TRUE(hoverWorks());
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+// Any program on the session bus can name a cover; one that names a FIFO nobody writes must not
+// freeze the app: the panel still opens by hover and a second start is still answered.
+TEST_F(FaultsEndToEnd, ACoverAddressNamingAFifoNobodyWrites)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("cover.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FakeMprisPlayer radio(bus.address(), QStringLiteral("radio"));
+    radio.desktopEntry = QStringLiteral("org.example.Radio");
+    radio.title = QStringLiteral("Late Show");
+    radio.artUrl = QUrl::fromLocalFile(fifo).toString();
+    ASSERT_TRUE(radio.registered());
+
+    launch();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    spinFor(2500); // a few polls, each asking for the cover again
+    EXPECT_TRUE(hoverWorks());
+    EXPECT_TRUE(hoverWorks());
+
+    QProcess second;
+    second.setProcessEnvironment(app.process().processEnvironment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(VelmoraApp::buildDir() + QStringLiteral("/bin/velmora"), {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    const QString output = QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("did not answer"))) << output.toStdString();
     EXPECT_EQ(app.process().state(), QProcess::Running);
 }
 

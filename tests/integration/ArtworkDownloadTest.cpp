@@ -1,14 +1,17 @@
-// Artwork downloads against a loopback HTTP server: the order of attempts, what counts as a
-// usable answer, one download per track in flight, the square crop and the wholesale emptying.
+// Artwork downloads against a loopback HTTP server and local files: the order of attempts, what
+// counts as a usable answer or a readable file, one load per track in flight, the square crop,
+// the kept size, the wait after failures and the wholesale emptying.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QPainter>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
@@ -116,7 +119,8 @@ protected:
     }
 
     LocalHttpServer server;
-    ArtworkCache cache;
+    ManualClock clock;
+    ArtworkCache cache{nullptr, clock};
 };
 
 } // namespace
@@ -134,6 +138,7 @@ TEST_F(ArtworkDownloadTest, TriesTheAddressesInOrderAndCropsTheFirstUsableCover)
 
     const Track track = trackWith(QStringLiteral("7"), {server.url("/missing"), server.url("/broken"), server.url("/page"),
                                                         server.url("/thumbnail"), server.url("/later")});
+    cache.coverSide = [] { return 360; }; // a view this large keeps the crop's every pixel
     bool onMain = false;
     std::optional<QImage> delivered;
     cache.image(track, [&](QImage image) {
@@ -229,7 +234,9 @@ TEST_F(ArtworkDownloadTest, TwoRendersInFlightShareOneDownload)
     EXPECT_EQ(server.requestCount("/cover"), 1);
 }
 
-TEST_F(ArtworkDownloadTest, WhenEveryAddressFailsALaterRenderTriesThemAllAgain)
+// A track whose addresses all failed is not asked for at every poll: it waits 5 s, then twice as
+// long after each further failure (at most 300 s); a success or a new address starts afresh.
+TEST_F(ArtworkDownloadTest, AFailedTrackWaitsBeforeItsAddressesAreTriedAgain)
 {
     server.route("/gone", {404, "", "text/plain"});
     server.route("/tiny", png(solid(1, 1, Qt::white)));
@@ -237,9 +244,93 @@ TEST_F(ArtworkDownloadTest, WhenEveryAddressFailsALaterRenderTriesThemAllAgain)
 
     EXPECT_FALSE(fetch(track)) << "nothing is delivered when no address works";
     EXPECT_EQ(cache.imageCount(), 0);
-    EXPECT_FALSE(fetch(track));
-    EXPECT_EQ(server.requestCount("/gone"), 2);
-    EXPECT_EQ(server.requestCount("/tiny"), 2);
+    int attempts = 1;
+    for (const double wait : {5.0, 10.0, 20.0, 40.0}) {
+        for (double waited = 0.5; waited < wait; waited += 0.5) { // polls within the wait ask nobody
+            clock.advance(0.5); // binary fractions, so the sums are exact
+            EXPECT_FALSE(fetch(track)) << wait;
+            EXPECT_FALSE(cache.isLoading(track.key())) << wait;
+        }
+        EXPECT_EQ(server.requestCount("/gone"), attempts) << "still waiting " << wait << " s";
+        clock.advance(0.5);
+        EXPECT_FALSE(fetch(track)) << wait;
+        ++attempts;
+        EXPECT_EQ(server.requestCount("/gone"), attempts) << "tried again after " << wait << " s";
+        EXPECT_EQ(server.requestCount("/tiny"), attempts) << wait;
+    }
+
+    // The same track with a new address is tried at once; once it works, it is kept.
+    server.route("/now", png(solid(40, 40, Qt::green)));
+    Track moved = track;
+    moved.artworkURLs << server.url("/now");
+    EXPECT_TRUE(fetch(moved));
+    EXPECT_EQ(server.requestCount("/now"), 1);
+}
+
+// A player names its cover as a local file; any program on the bus can name anything there. A
+// FIFO nobody writes, a device, a folder or an oversized file is refused without stopping the
+// app, and the next address is tried.
+TEST_F(ArtworkDownloadTest, LocalCoversAreReadOnlyFromRegularFilesOfCoverSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("cover.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString oversize = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile file(oversize);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(encoded(solid(20, 20, Qt::red), "PNG")));
+        ASSERT_TRUE(file.resize(ArtworkCache::maxDownloadBytes + 1)); // a valid PNG, padded past the cap
+    }
+    const QString fine = dir.filePath(QStringLiteral("fine.png"));
+    ASSERT_TRUE(solid(50, 50, Qt::blue).save(fine));
+
+    struct Row { const char *name; QString path; };
+    const Row rows[] = {
+        {"a FIFO nobody writes", fifo},
+        {"a device", QStringLiteral("/dev/zero")},
+        {"a folder", dir.path()},
+        {"a file past the size cap", oversize},
+        {"a missing file", dir.filePath(QStringLiteral("missing.png"))},
+    };
+    server.route("/next", png(solid(40, 40, Qt::green)));
+    int n = 0;
+    for (const Row &row : rows) {
+        std::optional<QImage> delivered;
+        const Track track = trackWith(QStringLiteral("local%1").arg(n++), {QUrl::fromLocalFile(row.path), server.url("/next")});
+        cache.image(track, [&](QImage image) { delivered = image; }); // Qt's loader would hang here on the FIFO
+        EXPECT_FALSE(delivered) << row.name << ": delivered later, never inside image()";
+        ASSERT_TRUE(test::spinUntil([&] { return delivered.has_value(); }, 15000)) << row.name;
+        EXPECT_EQ(delivered->size(), QSize(40, 40)) << row.name << ": the next address's cover";
+    }
+    EXPECT_EQ(server.requestCount("/next"), n);
+
+    const std::optional<QImage> local = fetch(trackWith(QStringLiteral("fine"), {QUrl::fromLocalFile(fine)}));
+    ASSERT_TRUE(local) << "a regular file is read";
+    EXPECT_EQ(local->pixel(25, 25), qRgb(0, 0, 255));
+}
+
+// A 3000 x 3000 cover is kept at the size the player draws it, not as 36 MB of pixels.
+TEST_F(ArtworkDownloadTest, LargeCoversAreKeptAtTheDrawnSize)
+{
+    const QImage big = gradient(3000, 2000);
+    server.route("/big.png", png(big));
+    server.route("/big.jpg", {200, encoded(big, "JPEG"), "image/jpeg"}); // decoded at a reduced size
+    for (const QByteArray path : {"/big.png", "/big.jpg"}) {
+        for (const int side : {100, 200, 1999}) {
+            cache.coverSide = [side] { return side; };
+            const std::optional<QImage> cover =
+                fetch(trackWith(QStringLiteral("%1 %2").arg(QString::fromLatin1(path)).arg(side), {server.url(path)}));
+            ASSERT_TRUE(cover) << path.data() << " " << side;
+            EXPECT_EQ(cover->size(), QSize(side, side)) << path.data();
+        }
+    }
+    cache.coverSide = [] { return 100; };
+    server.route("/small", png(solid(64, 64, Qt::blue)));
+    const std::optional<QImage> small = fetch(trackWith(QStringLiteral("small"), {server.url("/small")}));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), QSize(64, 64)) << "a smaller cover keeps its own pixels";
 }
 
 TEST_F(ArtworkDownloadTest, TheSixtySecondCoverEmptiesTheImageCacheBeforeItIsStored)

@@ -1,8 +1,8 @@
 // Favicon downloads against a loopback HTTP server: what counts as a favicon (status 200, a
-// picture at least 8 pt wide, in time), the order of the candidates, the request's header, and a
-// browser track's finished icon once its favicon has arrived.
+// picture at least 8 pt wide, in time), the order of the candidates, the request's header, a
+// browser track's finished icon once its favicon has arrived, and the wait after a site and the
+// service both had none.
 #include <gtest/gtest.h>
-
 
 #include "core/SiteAddress.h"
 #include "sources/TabIcons.h"
@@ -87,8 +87,8 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
 {
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
-    server.route("/ip3/127.0.0.1.ico", png(16));
-    // The local server as the favicon service; the site's own https address is refused here.
+    server.route("/ip3/site.example.ico", png(16));
+    // The local server as the favicon service; the site's own https address cannot be reached.
     TabIcons::Options options = quickOptions();
     options.candidates = [&server](const QString &host) { return faviconCandidates(host, server.url("").toString()); };
     TabIcons icons(options);
@@ -98,11 +98,11 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
     Track tab;
     tab.source = MediaSource::chrome;
     tab.id = QStringLiteral("12");
-    tab.url = QStringLiteral("http://127.0.0.1/watch?v=1");
+    tab.url = QStringLiteral("http://site.example/watch?v=1");
     EXPECT_TRUE(icons.icon(tab).isNull()) << "nothing yet: the download starts";
     EXPECT_TRUE(icons.icon(tab).isNull());
     ASSERT_TRUE(test::spinUntil([&] { return updates == 1; }, 10000));
-    EXPECT_EQ(server.requestCount("/ip3/127.0.0.1.ico"), 1) << "one download per host at a time";
+    EXPECT_EQ(server.requestCount("/ip3/site.example.ico"), 1) << "one download per host at a time";
 
     const QImage icon = icons.icon(tab);
     ASSERT_FALSE(icon.isNull());
@@ -115,4 +115,85 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
     EXPECT_LT(ring.lightness(), 30) << "its dark ring";
     EXPECT_EQ(icons.composed().size(), 1);
     EXPECT_EQ(icons.icon(tab).cacheKey(), icon.cacheKey()) << "composed once per site and browser";
+}
+
+// A site without /favicon.ico that the service does not know either: one request each, then the
+// host waits 5 s, 10 s, 20 s... however often the panel asks for its icon (once a second while
+// open); a favicon that finally comes is kept.
+TEST(FaviconDownload, AHostWithoutAFaviconWaitsLongerAfterEachFailure)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    ManualClock clock;
+    TabIcons::Options options = quickOptions();
+    options.clock = &clock;
+    options.candidates = [&server](const QString &) { return QList<QUrl>{server.url("/favicon.ico"), server.url("/ip3/site.example.ico")}; };
+    TabIcons icons(options);
+    Track tab;
+    tab.source = MediaSource::chrome;
+    tab.id = QStringLiteral("3");
+    tab.url = QStringLiteral("https://site.example/watch?v=1");
+    const auto poll = [&] { // one render's question, then the download it started runs to its end
+        EXPECT_TRUE(icons.icon(tab).isNull());
+        EXPECT_TRUE(test::spinUntil([&] { return icons.faviconPending().isEmpty(); }, 10000));
+    };
+
+    poll();
+    EXPECT_EQ(server.requestCount("/favicon.ico"), 1);
+    EXPECT_EQ(server.requestCount("/ip3/site.example.ico"), 1);
+    int asked = 1;
+    for (const double wait : {5.0, 10.0, 20.0, 40.0, 80.0}) {
+        for (double waited = 1; waited < wait; waited += 1) { // a poll a second
+            clock.advance(1);
+            poll();
+        }
+        clock.advance(0.5); // binary fractions, so the sums are exact
+        poll();
+        EXPECT_EQ(server.requestCount("/favicon.ico"), asked) << "within the " << wait << " s wait";
+        EXPECT_EQ(server.requestCount("/ip3/site.example.ico"), asked) << "within the " << wait << " s wait";
+        clock.advance(0.5);
+        poll();
+        ++asked;
+        EXPECT_EQ(server.requestCount("/favicon.ico"), asked) << "after " << wait << " s";
+        EXPECT_EQ(server.requestCount("/ip3/site.example.ico"), asked) << "after " << wait << " s";
+    }
+
+    server.route("/ip3/site.example.ico", png(16));
+    clock.advance(160);
+    poll();
+    EXPECT_EQ(icons.favicons().size(), 1) << "the favicon that came is kept";
+    clock.advance(1000);
+    EXPECT_FALSE(icons.icon(tab).isNull());
+    EXPECT_EQ(server.requestCount("/ip3/site.example.ico"), asked + 1) << "and never asked for again";
+}
+
+// Favicons are held for at most faviconLimit hosts; the composed icons go with them.
+TEST(FaviconDownload, TheFaviconCacheIsBounded)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.route("/icon.png", png(16));
+    TabIcons::Options options = quickOptions();
+    options.candidates = [&server](const QString &) { return QList<QUrl>{server.url("/icon.png")}; };
+    TabIcons icons(options);
+    const auto tabOn = [](int site) {
+        Track tab;
+        tab.source = MediaSource::chrome;
+        tab.id = QString::number(site);
+        tab.url = QStringLiteral("https://site%1.example/").arg(site);
+        return tab;
+    };
+    for (int site = 0; site < TabIcons::faviconLimit; ++site) {
+        icons.icon(tabOn(site));
+        ASSERT_TRUE(test::spinUntil([&] { return icons.faviconPending().isEmpty(); }, 10000));
+        EXPECT_FALSE(icons.icon(tabOn(site)).isNull()) << site;
+    }
+    EXPECT_EQ(icons.favicons().size(), TabIcons::faviconLimit);
+    EXPECT_EQ(icons.composed().size(), TabIcons::faviconLimit);
+
+    icons.icon(tabOn(TabIcons::faviconLimit));
+    ASSERT_TRUE(test::spinUntil([&] { return icons.faviconPending().isEmpty(); }, 10000));
+    EXPECT_EQ(icons.favicons().size(), 1) << "emptied, then the newest stored";
+    EXPECT_TRUE(icons.composed().isEmpty());
+    EXPECT_FALSE(icons.icon(tabOn(TabIcons::faviconLimit)).isNull());
 }

@@ -73,6 +73,7 @@ TEST(PlayerIdentity, BothDeliverablesNameAPlayerAlike)
         {"org.mpris.MediaPlayer2.firefox.instance_1_23", "", "Mozilla Firefox", "org.mozilla.firefox"}, // nothing installed
         {"org.mpris.MediaPlayer2.electronapp", "", "", "electronapp"},                       // nothing at all
         {"org.mpris.MediaPlayer2.foo", "", "VLC media player", "vlc"},                       // Identity names vlc
+        {"org.mpris.MediaPlayer2.org.example.Radio.instance3", "", "", "org.example.Radio"}, // dotted: kept whole
     };
     DesktopEntryLookup appLookup{
         [&](const QString &id) { return installed.count(id.toStdString()) > 0; },

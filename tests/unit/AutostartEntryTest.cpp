@@ -26,6 +26,26 @@ TEST(AutostartEntry, ExecReadsBackAsThePathWhateverItHolds)
     }
 }
 
+// The Exec line as written in the file, character for character: every desktop reads it, not
+// only our own reader (which also accepts an unescaped `$`). Inside the quotes `"`, backquote,
+// `$` and `\` take a backslash, and the value escapes double every backslash; `%` becomes `%%`
+// outside the quotes.
+TEST(AutostartEntry, ExecIsWrittenExactlyAsTheDesktopEntryRulesSpellIt)
+{
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("/usr/bin/velmora"), QStringLiteral(R"(Exec="/usr/bin/velmora")")},
+        {QStringLiteral("/home/ada/My Apps/velmora"), QStringLiteral(R"(Exec="/home/ada/My Apps/velmora")")},
+        {QStringLiteral(R"(/opt/a"b`c$d\e/velmora)"), QStringLiteral(R"(Exec="/opt/a\\"b\\`c\\$d\\\\e/velmora")")},
+        {QStringLiteral("/opt/100%/velmora"), QStringLiteral(R"(Exec="/opt/100"%%"/velmora")")},
+    };
+    for (const auto &[path, exec] : rows) {
+        const auto text = autostartEntryText(path);
+        ASSERT_TRUE(text) << path.toStdString();
+        const QStringList lines = text->split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(exec)) << "wanted " << exec.toStdString() << " in\n" << text->toStdString();
+    }
+}
+
 TEST(AutostartEntry, RefusesPathsAnEntryCannotHold)
 {
     for (const QString &path : {QString(), QStringLiteral("velmora"), QStringLiteral("./velmora"),

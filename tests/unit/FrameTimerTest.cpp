@@ -1,7 +1,9 @@
-// The 60 Hz frame timer's schedule: shots fired when aimed keep exactly 60 ticks a second (a
-// 16 ms interval would give 62.5), whatever the millisecond rounding.
+// The 60 Hz frame timer: shots fired when aimed keep exactly 60 ticks a second (a
+// 16 ms interval would give 62.5), whatever the millisecond rounding; a tick woken after a skip
+// is told how many frames passed.
 #include <gtest/gtest.h>
 
+#include "support/Wait.h"
 #include "views/FrameTimer.h"
 
 using namespace velmora;
@@ -28,4 +30,24 @@ TEST(FrameTimer, ASkipAimsAtTheMarkOfTheFrameAsked)
     EXPECT_EQ(FrameTimer::delayTo(0, 90), 1500);         // sleeps through a 1.5 s pause
     EXPECT_EQ(FrameTimer::delayTo(0.0505, 5), 33);       // frame 5 is due at 83.3 ms
     EXPECT_EQ(FrameTimer::delayTo(1.0, 60), 0);          // on its mark
+}
+
+// A tick that asks to be woken in N frames is told N when it is: the frames it slept through
+// still count (the scrolling title moves N steps), whatever the clock did meanwhile.
+TEST(FrameTimer, ATickWokenAfterASkipIsToldHowManyFramesPassed)
+{
+    for (const int asked : {2, 5, 30}) {
+        QList<int> told;
+        FrameTimer *timer = nullptr;
+        FrameTimer frames([&](int passed) {
+            told << passed;
+            if (told.size() == 3)
+                timer->stop();
+            return told.size() == 1 ? asked : 1;
+        });
+        timer = &frames;
+        frames.start();
+        ASSERT_TRUE(test::spinUntil([&] { return told.size() == 3; }, 10000)) << asked;
+        EXPECT_EQ(told, (QList<int>{1, asked, 1})) << asked;
+    }
 }

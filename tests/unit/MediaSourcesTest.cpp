@@ -301,3 +301,39 @@ TEST(MprisTracksTest, ReadingsBecomeTracks)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0].busName, "b");
 }
+
+// Several players of one application (two browser windows, two mpv): the first that plays is
+// shown, else the first; the chosen one keeps the first one's place in the list.
+TEST(MprisTracksTest, OnePlayerPerApplicationTheFirstThatPlays)
+{
+    struct Row {
+        const char *name;
+        QList<MprisReading> readings;
+        QStringList shown; // bus names, in order
+    };
+    const Row rows[] = {
+        {"two playing: the first",
+         {reading("mpv.instance1", "mpv", "One", true), reading("mpv.instance2", "mpv", "Two", true)},
+         {"mpv.instance1"}},
+        {"paused, then playing: the playing one",
+         {reading("mpv.instance1", "mpv", "One", false), reading("mpv.instance2", "mpv", "Two", true)},
+         {"mpv.instance2"}},
+        {"paused, playing, playing: the first playing",
+         {reading("mpv.instance1", "mpv", "One", false), reading("mpv.instance2", "mpv", "Two", true),
+          reading("mpv.instance3", "mpv", "Three", true)},
+         {"mpv.instance2"}},
+        {"none playing: the first",
+         {reading("mpv.instance1", "mpv", "One", false), reading("mpv.instance2", "mpv", "Two", false)},
+         {"mpv.instance1"}},
+        {"the chosen one keeps the first one's place",
+         {reading("mpv.instance1", "mpv", "One", false), reading("vlc", "vlc", "Other", true),
+          reading("mpv.instance2", "mpv", "Two", true)},
+         {"mpv.instance2", "vlc"}},
+    };
+    for (const Row &row : rows) {
+        QStringList shown;
+        for (const MprisReading &r : onePerApplication(row.readings))
+            shown << r.busName;
+        EXPECT_EQ(shown, row.shown) << row.name;
+    }
+}

@@ -230,6 +230,40 @@ TEST(FaviconCandidates, TheSitesOwnThenTheService)
         EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), QString::fromLatin1(base)).size(), 1) << base;
     EXPECT_TRUE(faviconCandidates(QString(), QStringLiteral("https://icons.example")).isEmpty());
     EXPECT_EQ(Prefs::faviconServiceBase(), QStringLiteral("https://icons.duckduckgo.com")) << "the default service is reached over HTTPS";
+
+    // An empty value in the settings file switches the service off: only the site is asked.
+    Prefs::setString(QString::fromLatin1(Prefs::faviconServiceBaseKey), QString());
+    EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), Prefs::faviconServiceBase()),
+              QList<QUrl>{QUrl(QStringLiteral("https://a.example/favicon.ico"))});
+    Prefs::remove(QString::fromLatin1(Prefs::faviconServiceBaseKey));
+}
+
+// A machine of the user's own network is never named to the favicon service; only the site
+// itself is asked.
+TEST(FaviconCandidates, PrivateHostsNeverReachTheService)
+{
+    struct Row {
+        const char *host;
+        bool isPrivate;
+    };
+    const Row rows[] = {
+        {"192.168.1.20", true},       {"10.0.0.7", true},          {"127.0.0.1", true},
+        {"0x7f.1", true},             {"2130706433", true},        {"10.0.0.08", true},
+        {"::1", true},
+        {"fe80::1", true},            {"nas", true},               {"localhost", true},
+        {"printer.local", true},      {"Printer.LOCAL.", true},    {"nas.", true},
+        {"www.youtube.com", false},   {"radio.example", false},    {"local.example.com", false},
+        {"music.example.net", false}, {"1password.com", false},    {"x.y.z.museum", false},
+    };
+    for (const Row &row : rows) {
+        const QString host = QString::fromLatin1(row.host);
+        EXPECT_EQ(isPrivateHost(host), row.isPrivate) << row.host;
+        const QList<QUrl> urls = faviconCandidates(host, QStringLiteral("https://icons.example"));
+        bool toService = false;
+        for (const QUrl &url : urls)
+            toService = toService || url.host() == QLatin1String("icons.example");
+        EXPECT_EQ(toService, !row.isPrivate) << row.host;
+    }
 }
 
 TEST(PageAddress, OnlyWebAddressesCount)
