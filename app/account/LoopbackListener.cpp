@@ -1,4 +1,5 @@
-// The sign-in's loopback HTTP listener: accepts on 127.0.0.1, reads once, answers once, closes.
+// The sign-in's loopback HTTP listener: accepts on 127.0.0.1 (a few connections at a time), reads
+// once, answers once, closes; a connection that stays silent is dropped.
 #include "account/LoopbackListener.h"
 
 #include <QPointer>
@@ -37,8 +38,20 @@ void LoopbackListener::cancel()
 void LoopbackListener::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        if (open_ >= maxConnections) { // the browser's real callback comes on a fresh connection later
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++open_;
+        QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        auto *silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, socket, &QTcpSocket::abort);
+        silence->start(firstByteTimeoutMs);
         // Exactly one read per connection: the first bytes that arrive, at most 16384 of them.
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, silence] {
+            silence->stop();
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
             const QByteArray request = socket->read(maxRequestBytes);
             // The rest of an oversized request is read and dropped: closing a connection with

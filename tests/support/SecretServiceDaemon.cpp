@@ -21,10 +21,10 @@ QProcessEnvironment keyringEnvironment(const QString &home)
 }
 } // namespace
 
-SecretServiceDaemon::SecretServiceDaemon()
+SecretServiceDaemon::SecretServiceDaemon(const QString &home) : homePath_(home.isEmpty() ? home_.path() : home)
 {
     QProcess daemon;
-    daemon.setProcessEnvironment(keyringEnvironment(home_.path()));
+    daemon.setProcessEnvironment(keyringEnvironment(homePath_));
     daemon.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
     if (!daemon.waitForStarted(5000))
@@ -49,10 +49,33 @@ SecretServiceDaemon::~SecretServiceDaemon()
         ::kill(pid_t(pid_), SIGTERM);
 }
 
+void SecretServiceDaemon::stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_t(pid_), SIGTERM);
+    pid_ = 0;
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (bus)
+        spinUntil([bus] { return !bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); }, 5000);
+}
+
+bool SecretServiceDaemon::store(const QStringList &attributes, const QString &secret) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(keyringEnvironment(homePath_));
+    tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("store"), QStringLiteral("--label=Velmora")} + attributes);
+    if (!tool.waitForStarted(5000))
+        return false;
+    tool.write(secret.toUtf8());
+    tool.closeWriteChannel();
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
 QString SecretServiceDaemon::lookup(const QStringList &attributes) const
 {
     QProcess tool;
-    tool.setProcessEnvironment(keyringEnvironment(home_.path()));
+    tool.setProcessEnvironment(keyringEnvironment(homePath_));
     tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes);
     tool.waitForFinished(10000);
     return QString::fromUtf8(tool.readAllStandardOutput());
