@@ -47,7 +47,10 @@ void LoopbackListener::accept()
         QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
         auto *silence = new QTimer(socket);
         silence->setSingleShot(true);
-        QObject::connect(silence, &QTimer::timeout, socket, &QTcpSocket::abort);
+        QObject::connect(silence, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         silence->start(firstByteTimeoutMs);
         // Exactly one read per connection: the first bytes that arrive, at most 16384 of them.
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, silence] {
@@ -66,7 +69,10 @@ void LoopbackListener::accept()
                 // the sign-in right after the answer does not cut it off; a reader that never
                 // takes them is dropped after a while.
                 guarded->setParent(nullptr);
-                QTimer::singleShot(10000, guarded, &QTcpSocket::abort);
+                QTimer::singleShot(10000, guarded, [s = guarded.data()] {
+                    s->abort();
+                    s->deleteLater();
+                });
                 QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, [s = guarded.data()] {
                     if (s->bytesToWrite() == 0)
                         s->disconnectFromHost();

@@ -492,11 +492,16 @@ void SpotifyAccount::refresh()
         // The link changed while the answer was on its way (a new sign-in, a disconnect): this
         // answer speaks for a token that is no longer ours. Waiters start over with what is stored.
         if (refreshToken_ != sent) {
-            if (refreshToken_ && !refreshWaiters_.isEmpty()) {
+            const bool fresh = accessToken_ && clock_.now() < expires_; // from the new sign-in
+            if (refreshToken_ && !fresh) {
                 refresh();
                 return;
             }
-            transportFailure = QStringLiteral("Spotify is not connected.");
+            transportFailure = fresh ? std::nullopt : std::optional<QString>(QStringLiteral("Spotify is not connected."));
+            const auto waiters = std::exchange(refreshWaiters_, {});
+            for (const TokenCompletion &waiter : waiters)
+                waiter(fresh ? accessToken_ : std::nullopt, transportFailure);
+            return;
         }
         std::optional<QString> message = transportFailure;
         if (!message && !answer.accessToken) {

@@ -27,13 +27,13 @@ namespace {
 
 const QString settingsTitle = QStringLiteral("Velmora Settings");
 
-struct Run {
+struct Outcome {
     int status = -1;
     QString output;
 };
 
 // Runs the built velmora with these arguments in `env`; its exit status and its output.
-Run velmora(const QStringList &arguments, const QProcessEnvironment &env)
+Outcome runVelmora(const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -82,19 +82,19 @@ TEST_F(SessionEndToEnd, MediaKeyCommandReachesTheShownPlayer)
     };
     for (const Step &s : steps) {
         const qsizetype before = app.log().size();
-        const Run run = velmora({QStringLiteral("--media-key"), QString::fromLatin1(s.verb)}, env);
+        const Outcome run = runVelmora({QStringLiteral("--media-key"), QString::fromLatin1(s.verb)}, env);
         EXPECT_EQ(run.status, 0) << s.verb << ": " << run.output.toStdString();
         EXPECT_TRUE(spinUntil([&] { return app.log().size() > before && app.log().mid(before).join('\n').contains(QStringLiteral("from velmora --media-key")); }, 3000))
             << s.verb << ": " << app.logText().toStdString();
-        if (s.logged)
+        if (s.logged) {
             EXPECT_TRUE(app.log().mid(before).contains(QString::fromLatin1(s.logged))) << s.verb << ": " << app.logText().toStdString();
+        }
         EXPECT_TRUE(spinUntil([&] { return playerStatus() == QLatin1String(s.status); }, 3000)) << s.verb << " left mpv " << playerStatus().toStdString();
         spinFor(700); // the panel's poll confirms what it guessed, so the next command sees mpv's state
     }
-    EXPECT_TRUE(app.log().contains(QStringLiteral("Media key playPause sent to system:mpv (macOS would have used mpv)"))
-                || app.logText().contains(QStringLiteral("Media key playPause sent to system:mpv")))
+    EXPECT_TRUE(app.logText().contains(QStringLiteral("Media key playPause sent to system:mpv")))
         << "the same route as a real key: the shown MPRIS player";
-    const Run next = velmora({QStringLiteral("--media-key"), QStringLiteral("next")}, env);
+    const Outcome next = runVelmora({QStringLiteral("--media-key"), QStringLiteral("next")}, env);
     EXPECT_EQ(next.status, 0);
     EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("metadata"), QStringLiteral("title")}) == QLatin1String("Tone Two"); }, 3000));
 }
@@ -103,17 +103,17 @@ TEST_F(SessionEndToEnd, MediaKeyCommandWithoutARunningVelmoraSaysSoAndFails)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
-    const Run none = velmora({QStringLiteral("--media-key"), QStringLiteral("play-pause")}, env);
+    const Outcome none = runVelmora({QStringLiteral("--media-key"), QStringLiteral("play-pause")}, env);
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(none.output.contains(QStringLiteral("Velmora is not running in this session"))) << none.output.toStdString();
 
     for (const QStringList &wrong : {QStringList{QStringLiteral("--media-key")}, QStringList{QStringLiteral("--media-key"), QStringLiteral("stop")},
                                      QStringList{QStringLiteral("--media-key"), QStringLiteral("next"), QStringLiteral("extra")}}) {
-        const Run run = velmora(wrong, env);
+        const Outcome run = runVelmora(wrong, env);
         EXPECT_EQ(run.status, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("Usage: velmora --media-key play-pause|next|previous|play|pause")));
     }
-    const Run help = velmora({QStringLiteral("--help")}, env);
+    const Outcome help = runVelmora({QStringLiteral("--help")}, env);
     EXPECT_TRUE(help.output.contains(QStringLiteral("bindsym XF86AudioPlay exec velmora --media-key play-pause")));
 }
 
@@ -185,7 +185,7 @@ TEST_F(SessionEndToEnd, WithoutARuntimeFolderTheClaimIsPrivate)
 
     // A second start in the same session finds the first there.
     QProcessEnvironment second = app.process().processEnvironment();
-    const Run run = velmora({}, second);
+    const Outcome run = runVelmora({}, second);
     EXPECT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_TRUE(spinUntil([&] { return x.window(settingsTitle) && x.window(settingsTitle)->viewable; }, 5000));
     EXPECT_EQ(asked, 0) << "the planted socket was never asked";
@@ -207,7 +207,7 @@ TEST_F(SessionEndToEnd, StartingAgainBringsAMinimisedSettingsWindowBack)
     x.run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), id});
     ASSERT_TRUE(spinUntil([&] { return wmState().contains(QStringLiteral("window state: Iconic")); }, 5000)) << wmState().toStdString();
 
-    const Run again = velmora({}, app.process().processEnvironment());
+    const Outcome again = runVelmora({}, app.process().processEnvironment());
     EXPECT_EQ(again.status, 0) << again.output.toStdString();
     EXPECT_TRUE(spinUntil([&] { return wmState().contains(QStringLiteral("window state: Normal")); }, 5000)) << wmState().toStdString();
     EXPECT_TRUE(spinUntil([&] { return x.window(settingsTitle) && x.window(settingsTitle)->viewable; }, 3000));

@@ -224,8 +224,9 @@ TEST(SpotifyAnswers, TokenAnswers)
         EXPECT_EQ(a.message, c.message) << c.name;
         EXPECT_EQ(a.grantGone, c.grantGone) << c.name;
         // A code exchange refused for any reason is a failed sign-in, never an expired link.
-        if (!c.access)
+        if (!c.access) {
             EXPECT_TRUE(a.refusal.startsWith(QStringLiteral("Spotify refused the sign-in: "))) << c.name;
+        }
     }
 }
 
