@@ -399,6 +399,13 @@ TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
         ++requests;
         reply(httpReplyForTest());
     };
+    const auto answered = [](QTcpSocket &socket) {
+        QByteArray answer;
+        return test::spinUntil([&] {
+            answer += socket.readAll();
+            return answer.endsWith("done");
+        }, 3000);
+    };
     const auto connected = [&](QTcpSocket &socket) {
         socket.connectToHost(QHostAddress::LocalHost, listener.port());
         return socket.waitForConnected(2000);
@@ -425,11 +432,7 @@ TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
     QTcpSocket browser;
     ASSERT_TRUE(connected(browser));
     browser.write("GET /callback HTTP/1.1\r\n\r\n");
-    QByteArray answer;
-    EXPECT_TRUE(test::spinUntil([&] {
-        answer += browser.readAll();
-        return answer.endsWith("done");
-    }, 3000));
+    EXPECT_TRUE(answered(browser));
     EXPECT_EQ(requests, 1);
 
     // A client that speaks in time is not cut off by the time-out.
@@ -437,9 +440,5 @@ TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
     ASSERT_TRUE(connected(slowReader));
     test::spinFor(500);
     slowReader.write("GET / HTTP/1.1\r\n\r\n");
-    QByteArray slowAnswer;
-    EXPECT_TRUE(test::spinUntil([&] {
-        slowAnswer += slowReader.readAll();
-        return slowAnswer.endsWith("done");
-    }, 3000));
+    EXPECT_TRUE(answered(slowReader));
 }
