@@ -246,10 +246,12 @@ void SpotifyAccount::writeUnsaved()
 
 void SpotifyAccount::removeStored()
 {
+    // The user hears of a refusal once, at the removal they asked for; the retries are silent.
+    const bool firstTry = !Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false);
     Prefs::setBool(QLatin1String(Prefs::spotifyForgetPendingKey), true);
     const int generation = tokenGeneration_;
     const QPointer<SpotifyAccount> self(this);
-    store_->remove(refreshTokenAccount, [self, generation](std::optional<QString> error) {
+    store_->remove(refreshTokenAccount, [self, generation, firstTry](std::optional<QString> error) {
         if (!self || generation != self->tokenGeneration_)
             return; // a new link was stored meanwhile
         if (!error) {
@@ -257,7 +259,7 @@ void SpotifyAccount::removeStored()
             return;
         }
         logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
-        if (self->onKeyringProblem)
+        if (firstTry && self->onKeyringProblem)
             self->onKeyringProblem(
                 QStringLiteral("Velmora could not remove the Spotify link from your keyring (%1). It keeps trying; "
                                "unlock or start your keyring.")

@@ -379,6 +379,8 @@ TEST_F(SpotifyAccountTest, ARefusedRemovalIsToldAndTriedAgainAndNeverRevivesTheL
         << problems.first().toStdString();
     EXPECT_FALSE(account->isConnected());
     EXPECT_TRUE(store->secrets.contains(refreshKey)) << "still in the keyring";
+    test::spinFor(350); // a few silent retries
+    EXPECT_EQ(problems.size(), 1) << "told once";
 
     // A start before the keyring answers again does not take the old token as a link.
     store->unavailable = false;
@@ -429,6 +431,15 @@ TEST_F(SpotifyAccountTest, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)
         EXPECT_EQ(store->reads, reads + 1) << c.name;
         EXPECT_EQ(changes, 1) << c.name << ": the card and the panel learn of the link";
     }
-    EXPECT_TRUE(test::spinUntil([&] { return web.liked.contains(QStringLiteral("spotify:track:T1")); }, 3000))
-        << "the like that found the link went through";
+}
+
+TEST_F(SpotifyAccountTest, ALikeThatFindsTheLinkGoesThrough)
+{
+    store->secrets.insert(refreshKey, QStringLiteral("R0"));
+    store->unavailable = true; // locked at start
+    make(std::nullopt);
+    store->unavailable = false;
+    EXPECT_EQ(like(true), std::nullopt);
+    EXPECT_TRUE(web.liked.contains(QStringLiteral("spotify:track:T1")));
+    EXPECT_EQ(web.tokenForms().last().queryItemValue("refresh_token"), QStringLiteral("R0"));
 }
