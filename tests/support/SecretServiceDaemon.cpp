@@ -21,10 +21,10 @@ QProcessEnvironment keyringEnvironment(const QString &home)
 }
 } // namespace
 
-SecretServiceDaemon::SecretServiceDaemon(const QString &home) : homePath_(home.isEmpty() ? home_.path() : home)
+SecretServiceDaemon::SecretServiceDaemon()
 {
     QProcess daemon;
-    daemon.setProcessEnvironment(keyringEnvironment(homePath_));
+    daemon.setProcessEnvironment(keyringEnvironment(home_.path()));
     daemon.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
     if (!daemon.waitForStarted(5000))
@@ -60,22 +60,10 @@ void SecretServiceDaemon::stop()
         spinUntil([bus] { return !bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); }, 5000);
 }
 
-bool SecretServiceDaemon::store(const QStringList &attributes, const QString &secret) const
-{
-    QProcess tool;
-    tool.setProcessEnvironment(keyringEnvironment(homePath_));
-    tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("store"), QStringLiteral("--label=Velmora")} + attributes);
-    if (!tool.waitForStarted(5000))
-        return false;
-    tool.write(secret.toUtf8());
-    tool.closeWriteChannel();
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
-}
-
 QString SecretServiceDaemon::lookup(const QStringList &attributes) const
 {
     QProcess tool;
-    tool.setProcessEnvironment(keyringEnvironment(homePath_));
+    tool.setProcessEnvironment(keyringEnvironment(home_.path()));
     tool.start(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes);
     tool.waitForFinished(10000);
     return QString::fromUtf8(tool.readAllStandardOutput());

@@ -9,10 +9,9 @@ namespace velmora::test {
 
 class SecretServiceDaemon {
 public:
-    // `home`: the keyring files of an earlier daemon, to start that keyring again; empty: a new one.
-    explicit SecretServiceDaemon(const QString &home = QString()); // pid() is 0 when it did not come up
+    SecretServiceDaemon();  // pid() is 0 when it did not come up on the bus
     ~SecretServiceDaemon(); // stops exactly that daemon
-    // Stops it now (the keyring files stay in home()) and waits until its name leaves the bus.
+    // Stops it now and waits until its name leaves the bus.
     void stop();
     SecretServiceDaemon(const SecretServiceDaemon &) = delete;
     SecretServiceDaemon &operator=(const SecretServiceDaemon &) = delete;
@@ -20,14 +19,11 @@ public:
     qint64 pid() const { return pid_; }
     // `secret-tool lookup` with these attribute pairs; empty when nothing is stored.
     QString lookup(const QStringList &attributes) const;
-    // `secret-tool store`: keeps `secret` under these attribute pairs; true on success.
-    bool store(const QStringList &attributes, const QString &secret) const;
     // The folder that holds the keyring files.
-    QString home() const { return homePath_; }
+    QString home() const { return home_.path(); }
 
 private:
     QTemporaryDir home_;
-    QString homePath_;
     qint64 pid_ = 0;
 };
 
