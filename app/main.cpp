@@ -1,6 +1,7 @@
-// Velmora's entry point: claims the session (a second start only asks the first to show its
-// settings), builds the main menu and the controller, keeps the app off the taskbar (accessory),
-// and runs the event loop. The controller's launch runs once the loop has started.
+// Velmora's entry point: answers --help, --version and --media-key (which only hands a key to the
+// running Velmora), claims the session (a second start only asks the first to show its settings),
+// builds the main menu and the controller, keeps the app off the taskbar (accessory), and runs
+// the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -8,9 +9,11 @@
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
+#include "core/SessionRequest.h"
 #include "platform/ActivationPolicy.h"
-#include "platform/WindowingPlatform.h"
+#include "platform/SessionEnvironment.h"
 #include "platform/SessionInstance.h"
+#include "platform/WindowingPlatform.h"
 #include "views/MainMenu.h"
 
 namespace {
@@ -23,13 +26,47 @@ bool answeredOption(int argc, char **argv)
         return true;
     }
     if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h")) {
-        std::printf("Usage: velmora [--help | --version]\n"
+        std::printf("Usage: velmora [--help | --version | --media-key KEY]\n"
                     "Shows what is playing in a panel around the screen's camera notch (or a notch-sized\n"
                     "area at the top centre). Push the pointer up into the notch to open it.\n"
+                    "\n"
+                    "  --media-key KEY  acts as if a media key was pressed, in the Velmora already running\n"
+                    "                   in this session; KEY is play-pause, next, previous, play or pause.\n"
+                    "                   For desktops where no program can take the keys (sway, Hyprland),\n"
+                    "                   e.g. in sway's config: bindsym XF86AudioPlay exec velmora --media-key play-pause\n"
+                    "                   Exits 1 when no Velmora runs.\n"
+                    "\n"
                     "Settings: ~/.config/Velmora/Velmora.ini\n");
         return true;
     }
     return false;
+}
+
+// `velmora --media-key KEY`: hands the key to the running Velmora and returns the exit status.
+int sendMediaKey(int argc, char **argv)
+{
+    const std::optional<velmora::MediaKey> key =
+        argc == 3 ? velmora::mediaKeyForVerb(QString::fromLocal8Bit(argv[2])) : std::nullopt;
+    if (!key) {
+        std::fprintf(stderr, "Usage: velmora --media-key play-pause|next|previous|play|pause\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv); // the socket needs one; no display is opened
+    using Delivery = velmora::SessionInstance::Delivery;
+    switch (velmora::SessionInstance::send({velmora::SessionRequest::Kind::mediaKey, *key})) {
+    case Delivery::taken:
+        return 0;
+    case Delivery::noneRunning:
+        std::fprintf(stderr, "Velmora is not running in this session, so the key went nowhere. Start velmora first.\n");
+        return 1;
+    case Delivery::noAnswer:
+        std::fprintf(stderr, "Velmora is running in this session but did not answer.\n");
+        return 1;
+    case Delivery::refused:
+        std::fprintf(stderr, "The running Velmora refused the key (an older version?). Restart it.\n");
+        return 1;
+    }
+    return 1;
 }
 } // namespace
 
@@ -37,15 +74,19 @@ int main(int argc, char **argv)
 {
     if (answeredOption(argc, argv))
         return 0;
+    if (argc > 1 && !std::strcmp(argv[1], "--media-key"))
+        return sendMediaKey(argc, argv);
 
     // The panel repaints small areas often (the bars, the scrolling title). Through X shared
     // memory each of them costs a completion round trip; sent inline they cost less than half.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+        velmora::SessionEnvironment::setOwn("QT_XCB_NO_MITSHM", "1");
     // Under Wayland the panel could neither place itself nor see the pointer: run through XWayland.
     if (const QString note = velmora::WindowingPlatform::choose(); !note.isEmpty())
         velmora::logLine(note);
     QApplication app(argc, argv);
+    // Qt has read its variables: what Velmora launches gets the session's own environment.
+    velmora::SessionEnvironment::restore();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -58,6 +99,7 @@ int main(int argc, char **argv)
     velmora::MainMenu menu;
     velmora::AppDelegate delegate;
     session->onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
+    session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
     QTimer::singleShot(0, &delegate, &velmora::AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -26,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The error Spotify names is shown on the page as text, never as markup of its own.
     if (answer.kind == CallbackAnswer::Kind::failed && request.error)
         FUZZ_CHECK(answer.reply.contains(htmlEscaped(*request.error).toUtf8()));
+    // Only this sign-in's state ends it or hands over a code; once its code is taken, nothing does.
+    if (answer.kind == CallbackAnswer::Kind::success || answer.kind == CallbackAnswer::Kind::failed)
+        FUZZ_CHECK(request.state == expected);
+    const CallbackAnswer later = answerCallback(request, expected, true);
+    FUZZ_CHECK(later.kind != CallbackAnswer::Kind::success && later.kind != CallbackAnswer::Kind::failed);
     return 0;
 }

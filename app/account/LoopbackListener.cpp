@@ -1,4 +1,5 @@
-// The sign-in's loopback HTTP listener: accepts on 127.0.0.1, reads once, answers once, closes.
+// The sign-in's loopback HTTP listener: accepts on 127.0.0.1 (a few connections at a time), reads
+// once, answers once, closes; a connection that stays silent is dropped.
 #include "account/LoopbackListener.h"
 
 #include <QPointer>
@@ -37,8 +38,23 @@ void LoopbackListener::cancel()
 void LoopbackListener::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        if (open_ >= maxConnections) { // the browser's real callback comes on a fresh connection later
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++open_;
+        QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        auto *silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        QObject::connect(silence, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        silence->start(firstByteTimeoutMs);
         // Exactly one read per connection: the first bytes that arrive, at most 16384 of them.
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, silence] {
+            silence->stop();
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
             const QByteArray request = socket->read(maxRequestBytes);
             // The rest of an oversized request is read and dropped: closing a connection with
@@ -53,7 +69,10 @@ void LoopbackListener::accept()
                 // the sign-in right after the answer does not cut it off; a reader that never
                 // takes them is dropped after a while.
                 guarded->setParent(nullptr);
-                QTimer::singleShot(10000, guarded, &QTcpSocket::abort);
+                QTimer::singleShot(10000, guarded, [s = guarded.data()] {
+                    s->abort();
+                    s->deleteLater();
+                });
                 QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, [s = guarded.data()] {
                     if (s->bytesToWrite() == 0)
                         s->disconnectFromHost();

@@ -1,6 +1,7 @@
 // The sign-in's HTTP listener: a TCP server on 127.0.0.1 only (never another interface), one read
-// of at most 16384 bytes per connection, one answer, then the connection is closed. What to answer
-// is decided by the owner; this class only moves bytes.
+// of at most 16384 bytes per connection, one answer, then the connection is closed. At most
+// `maxConnections` are open at once (any web page can open them), and one that sends nothing for
+// `firstByteTimeoutMs` is dropped. What to answer is decided by the owner; this class only moves bytes.
 #pragma once
 #include <QByteArray>
 #include <QObject>
@@ -14,6 +15,8 @@ namespace velmora {
 class LoopbackListener : public QObject {
 public:
     static constexpr qint64 maxRequestBytes = 16384;
+    static constexpr int maxConnections = 8;
+    int firstByteTimeoutMs = 10'000; // tests shorten it
 
     explicit LoopbackListener(QObject *parent = nullptr);
     ~LoopbackListener() override;
@@ -33,6 +36,7 @@ private:
     void accept();
 
     QTcpServer *server_;
+    int open_ = 0; // connections accepted and not yet destroyed
 };
 
 } // namespace velmora

@@ -19,6 +19,7 @@
 #include "core/Pkce.h"
 #include "core/Prefs.h"
 #include "core/SpotifyAnswers.h"
+#include "platform/PlatformTexts.h"
 #include "platform/SecretStore.h"
 
 namespace velmora {
@@ -54,6 +55,7 @@ struct SpotifyAccount::SignIn {
     Completion completion;
     QString verifier;
     QString stateParam;
+    bool codeTaken = false;
     QPointer<LoopbackListener> listener;
 };
 
@@ -127,6 +129,14 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
     tokenLoading_ = true;
     const QPointer<SpotifyAccount> self(this);
 
+    // A link the user removed while the keyring refused: finish removing it, never take it back.
+    if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false)) {
+        refreshToken_.reset();
+        removeStored();
+        tokenKnown(false);
+        return;
+    }
+
     // An older Velmora kept the token in the preferences: move it into the keyring. The
     // preference goes only once the keyring holds it, so a missing keyring loses no link.
     const QString legacy = Prefs::stringValue(QLatin1String(Prefs::spotifyRefreshTokenKey));
@@ -140,7 +150,7 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
             else
                 Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
             if (self)
-                self->tokenKnown();
+                self->tokenKnown(false);
         });
         return;
     }
@@ -150,24 +160,35 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
         if (!self)
             return;
         if (result.error)
-            logLine(QStringLiteral("Spotify: no keyring answered (%1)").arg(*result.error));
-        if (generation == self->tokenGeneration_) // nothing written or removed meanwhile
+            logLine(QStringLiteral("Spotify: no keyring answered (%1); asking again at the next need").arg(*result.error));
+        else if (generation == self->tokenGeneration_) // nothing written or removed meanwhile
             self->refreshToken_ = result.secret;
-        self->tokenKnown();
+        self->tokenKnown(result.error.has_value() && generation == self->tokenGeneration_);
     });
 }
 
-void SpotifyAccount::tokenKnown()
+void SpotifyAccount::tokenKnown(bool readRefused)
 {
     const bool wasLoaded = tokenLoaded_;
-    tokenLoaded_ = true;
+    // A refused read is no answer: the next need asks again (a locked keyring may be open by then).
+    tokenLoaded_ = !readRefused;
     tokenLoading_ = false;
     const auto waiters = std::exchange(tokenWaiters_, {});
     for (const auto &next : waiters)
         next();
-    // A link found at start changes what the panel and the settings show.
-    if (!wasLoaded && isConnected() && onChange)
+    // A link found at start (or at a later read) changes what the panel and the settings show.
+    if (!wasLoaded && tokenLoaded_ && isConnected() && onChange)
         onChange();
+}
+
+void SpotifyAccount::recheck()
+{
+    if (!clientID().isEmpty())
+        whenTokenKnown({});
+    if (unsaved_)
+        writeUnsaved();
+    if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false))
+        removeStored();
 }
 
 void SpotifyAccount::storeRefreshToken(const QString &token, Completion done)
@@ -185,25 +206,98 @@ void SpotifyAccount::storeRefreshToken(const QString &token, Completion done)
             return;
         }
         self->refreshToken_ = token;
+        self->unsaved_ = false;
         self->tokenLoaded_ = true;
         Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
+        Prefs::remove(QLatin1String(Prefs::spotifyForgetPendingKey)); // a new link replaces the old one
         done(std::nullopt);
     });
 }
 
-void SpotifyAccount::disconnect()
+void SpotifyAccount::keepRotatedToken(const QString &token)
+{
+    // The service may already have retired the old token: the new one is used from now on,
+    // whether or not the keyring takes it at once.
+    ++tokenGeneration_;
+    refreshToken_ = token;
+    tokenLoaded_ = true;
+    unsaved_ = true;
+    writeUnsaved();
+}
+
+void SpotifyAccount::writeUnsaved()
+{
+    if (!unsaved_ || !refreshToken_)
+        return;
+    const QString token = *refreshToken_;
+    const QPointer<SpotifyAccount> self(this);
+    store_->write(refreshTokenAccount, token, [self, token](std::optional<QString> error) {
+        if (!self || !self->unsaved_ || self->refreshToken_ != token)
+            return; // replaced or removed meanwhile
+        if (!error) {
+            self->unsaved_ = false;
+            return;
+        }
+        logLine(QStringLiteral("Spotify: the keyring refused the new refresh token (%1); it is kept in memory and "
+                               "written again later").arg(*error));
+        self->retryKeyringLater();
+    });
+}
+
+void SpotifyAccount::removeStored()
+{
+    // The user hears of a refusal once, at the removal they asked for; the retries are silent.
+    const bool firstTry = !Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false);
+    Prefs::setBool(QLatin1String(Prefs::spotifyForgetPendingKey), true);
+    const int generation = tokenGeneration_;
+    const QPointer<SpotifyAccount> self(this);
+    store_->remove(refreshTokenAccount, [self, generation, firstTry](std::optional<QString> error) {
+        if (!self || generation != self->tokenGeneration_)
+            return; // a new link was stored meanwhile
+        if (!error) {
+            Prefs::remove(QLatin1String(Prefs::spotifyForgetPendingKey));
+            return;
+        }
+        logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
+        if (firstTry && self->onKeyringProblem)
+            self->onKeyringProblem(
+                QStringLiteral("Velmora could not remove the Spotify link from your keyring (%1). It keeps trying; "
+                               "unlock or start your keyring.")
+                    .arg(*error));
+        self->retryKeyringLater();
+    });
+}
+
+void SpotifyAccount::retryKeyringLater()
+{
+    if (retryScheduled_)
+        return;
+    retryScheduled_ = true;
+    QTimer::singleShot(keyringRetryMs, this, [this] {
+        retryScheduled_ = false;
+        if (unsaved_)
+            writeUnsaved();
+        if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false))
+            removeStored();
+    });
+}
+
+void SpotifyAccount::forget()
 {
     ++tokenGeneration_;
     refreshToken_.reset();
+    unsaved_ = false;
     tokenLoaded_ = true;
-    store_->remove(refreshTokenAccount, [](std::optional<QString> error) {
-        if (error)
-            logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
-    });
+    removeStored();
     Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
     Prefs::remove(QLatin1String(Prefs::spotifyUserKey));
     accessToken_.reset();
     expires_ = distantPast;
+}
+
+void SpotifyAccount::disconnect()
+{
+    forget();
     if (onChange)
         onChange();
 }
@@ -226,7 +320,7 @@ void SpotifyAccount::connect(Completion completion)
     auto *listener = new LoopbackListener(this);
     if (!listener->listen(port)) {
         delete listener;
-        completion(QStringLiteral("Port 8972 is busy on this Mac. Quit the app using it and try again."));
+        completion(PlatformTexts::portBusy());
         return;
     }
 
@@ -275,12 +369,17 @@ void SpotifyAccount::finish(const std::shared_ptr<SignIn> &signIn, std::optional
 void SpotifyAccount::handleRequest(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
                                    const std::function<void(QByteArray)> &reply)
 {
-    const CallbackAnswer answer = answerCallback(parseCallbackRequest(request), signIn->stateParam);
+    const CallbackAnswer answer = answerCallback(parseCallbackRequest(request), signIn->stateParam, signIn->codeTaken);
     reply(answer.reply);
     switch (answer.kind) {
     case CallbackAnswer::Kind::notFound:
+    case CallbackAnswer::Kind::repeated:
+        break;
+    case CallbackAnswer::Kind::refused:
+        logLine(QStringLiteral("Spotify sign-in: refused a callback that did not carry this sign-in's state"));
         break;
     case CallbackAnswer::Kind::success:
+        signIn->codeTaken = true; // a code is exchanged once: a reload only sees the thanks again
         exchange(signIn, answer.code);
         break;
     case CallbackAnswer::Kind::failed:
@@ -298,59 +397,67 @@ void SpotifyAccount::exchange(const std::shared_ptr<SignIn> &signIn, const QStri
         {QStringLiteral("client_id"), clientID()},
         {QStringLiteral("code_verifier"), signIn->verifier},
     };
-    tokenRequest(fields, [this, signIn](std::optional<QString> message) {
-        if (message) {
-            finish(signIn, message);
+    tokenRequest(fields, [this, signIn](std::optional<QString> transportFailure, const SpotifyAnswers::TokenAnswer &answer) {
+        if (transportFailure) {
+            finish(signIn, transportFailure);
             return;
         }
-        api(QStringLiteral("GET"), QStringLiteral("/v1/me"), std::nullopt,
-            [this, signIn](std::optional<QByteArray> data, int status, std::optional<QString>) {
-                const QJsonDocument doc = QJsonDocument::fromJson(data.value_or(QByteArray()));
-                if (status == 200 && doc.isObject()) {
-                    const QJsonObject me = doc.object();
-                    const QString key = QLatin1String(Prefs::spotifyUserKey);
-                    if (me.value(QLatin1String("display_name")).isString())
-                        Prefs::setString(key, me.value(QLatin1String("display_name")).toString());
-                    else if (me.value(QLatin1String("id")).isString())
-                        Prefs::setString(key, me.value(QLatin1String("id")).toString());
-                    else
-                        Prefs::remove(key);
-                }
-                if (onChange)
-                    onChange();
-                finish(signIn, std::nullopt);
+        // A refused code (used twice, expired) fails this sign-in; a stored link stays as it is.
+        if (!answer.accessToken) {
+            finish(signIn, answer.refusal);
+            return;
+        }
+        accessToken_ = answer.accessToken;
+        expires_ = clock_.now() + answer.lifetime;
+        if (answer.refreshToken)
+            storeRefreshToken(*answer.refreshToken, [this, signIn](std::optional<QString> message) {
+                if (message)
+                    finish(signIn, message);
+                else
+                    fetchProfile(signIn);
             });
+        else
+            fetchProfile(signIn);
     });
+}
+
+void SpotifyAccount::fetchProfile(const std::shared_ptr<SignIn> &signIn)
+{
+    api(QStringLiteral("GET"), QStringLiteral("/v1/me"), std::nullopt,
+        [this, signIn](std::optional<QByteArray> data, int status, std::optional<QString>) {
+            const QJsonDocument doc = QJsonDocument::fromJson(data.value_or(QByteArray()));
+            if (status == 200 && doc.isObject()) {
+                const QJsonObject me = doc.object();
+                const QString key = QLatin1String(Prefs::spotifyUserKey);
+                if (me.value(QLatin1String("display_name")).isString())
+                    Prefs::setString(key, me.value(QLatin1String("display_name")).toString());
+                else if (me.value(QLatin1String("id")).isString())
+                    Prefs::setString(key, me.value(QLatin1String("id")).toString());
+                else
+                    Prefs::remove(key);
+            }
+            if (onChange)
+                onChange();
+            finish(signIn, std::nullopt);
+        });
 }
 
 // ---- Tokens and requests ----
 
-void SpotifyAccount::tokenRequest(const QList<QPair<QString, QString>> &fields, Completion completion)
+void SpotifyAccount::tokenRequest(const QList<QPair<QString, QString>> &fields,
+                                  std::function<void(std::optional<QString>, const SpotifyAnswers::TokenAnswer &)> done)
 {
     QNetworkRequest request(Pkce::joinURL(accountsBase(), QStringLiteral("/api/token")));
     request.setTransferTimeout(requestTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = network_->post(request, Pkce::formBody(fields));
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, completion = std::move(completion)] {
+    QObject::connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
-        const int status = statusOf(reply);
         if (isTransportFailure(reply)) {
-            completion(SpotifyAnswers::transportFailure(reply->errorString()));
+            done(SpotifyAnswers::transportFailure(reply->errorString()), SpotifyAnswers::TokenAnswer());
             return;
         }
-        const SpotifyAnswers::TokenAnswer answer = SpotifyAnswers::readTokenAnswer(status, reply->readAll());
-        if (answer.accessToken) {
-            accessToken_ = answer.accessToken;
-            expires_ = clock_.now() + answer.lifetime;
-            if (answer.refreshToken)
-                storeRefreshToken(*answer.refreshToken, completion);
-            else
-                completion(std::nullopt); // a refresh answer without one keeps the stored token
-            return;
-        }
-        if (answer.grantGone)
-            disconnect();
-        completion(answer.message);
+        done(std::nullopt, SpotifyAnswers::readTokenAnswer(statusOf(reply), reply->readAll()));
     });
 }
 
@@ -365,17 +472,55 @@ void SpotifyAccount::withToken(TokenCompletion completion)
             completion(std::nullopt, QStringLiteral("Spotify is not connected."));
             return;
         }
-        const QList<QPair<QString, QString>> fields = {
-            {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-            {QStringLiteral("refresh_token"), *refreshToken_},
-            {QStringLiteral("client_id"), clientID()},
-        };
-        tokenRequest(fields, [this, completion](std::optional<QString> message) {
-            if (message)
-                completion(std::nullopt, message);
-            else
-                completion(accessToken_, std::nullopt);
-        });
+        if (unsaved_)
+            writeUnsaved(); // a token the keyring refused earlier: try again now that it is needed
+        refreshWaiters_ << completion;
+        if (!refreshing_)
+            refresh();
+    });
+}
+
+void SpotifyAccount::refresh()
+{
+    refreshing_ = true;
+    const QString sent = *refreshToken_;
+    const QList<QPair<QString, QString>> fields = {
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("refresh_token"), sent},
+        {QStringLiteral("client_id"), clientID()},
+    };
+    tokenRequest(fields, [this, sent](std::optional<QString> transportFailure, const SpotifyAnswers::TokenAnswer &answer) {
+        refreshing_ = false;
+        // The link changed while the answer was on its way (a new sign-in, a disconnect): this
+        // answer speaks for a token that is no longer ours. Waiters start over with what is stored.
+        if (refreshToken_ != sent) {
+            const bool fresh = accessToken_ && clock_.now() < expires_; // from the new sign-in
+            if (refreshToken_ && !fresh) {
+                refresh();
+                return;
+            }
+            transportFailure = fresh ? std::nullopt : std::optional<QString>(QStringLiteral("Spotify is not connected."));
+            const auto waiters = std::exchange(refreshWaiters_, {});
+            for (const TokenCompletion &waiter : waiters)
+                waiter(fresh ? accessToken_ : std::nullopt, transportFailure);
+            return;
+        }
+        std::optional<QString> message = transportFailure;
+        if (!message && !answer.accessToken) {
+            message = answer.message;
+            if (answer.grantGone) { // the token sent is still the stored one (checked above)
+                logLine(QStringLiteral("Spotify: the refresh token was refused; the link is removed"));
+                disconnect();
+            }
+        } else if (!message) {
+            accessToken_ = answer.accessToken;
+            expires_ = clock_.now() + answer.lifetime;
+            if (answer.refreshToken && *answer.refreshToken != sent)
+                keepRotatedToken(*answer.refreshToken); // else the stored one stays
+        }
+        const auto waiters = std::exchange(refreshWaiters_, {});
+        for (const TokenCompletion &waiter : waiters)
+            waiter(message ? std::nullopt : accessToken_, message);
     });
 }
 

@@ -19,6 +19,10 @@ class QNetworkAccessManager;
 namespace velmora {
 
 class SecretStore;
+namespace SpotifyAnswers {
+struct TokenAnswer;
+}
+using SpotifyTokenAnswer = SpotifyAnswers::TokenAnswer;
 
 class SpotifyAccount : public QObject {
 public:
@@ -46,8 +50,12 @@ public:
 
     // True when a refresh token is stored and the client ID is not empty. The secret store is
     // read in the background on first need: until that answer the account reads as not connected,
-    // and onChange runs once a stored token is found.
+    // and onChange runs once a stored token is found. A read the keyring refused (locked, not
+    // running) is tried again at the next need: a request, or recheck().
     bool isConnected() const;
+    // Reads the keyring again when its last answer was a refusal, and retries a write or a
+    // removal it refused (the settings window calls this when it opens).
+    void recheck();
     // True while a sign-in waits for the browser or exchanges its code.
     bool isSigningIn() const;
 
@@ -55,10 +63,14 @@ public:
     // earlier one still under way; that one then ends at its own time-out.
     void connect(Completion completion);
     // Forgets the account (refresh token, "spotifyUser", the access token), then calls onChange.
+    // When the keyring refuses the removal, onKeyringProblem says so and the removal is tried
+    // again (also at the next start, which never takes that token as a link).
     void disconnect();
 
     // Called after a sign-in or a disconnect (and when a stored link is found at start).
     std::function<void()> onChange;
+    // The keyring refused to keep or remove the link: an English sentence for the user.
+    std::function<void(const QString &message)> onKeyringProblem;
 
     // Liked Songs. The Spotify track id of a Spotify-app song ("spotify:track:<id>"); none for
     // anything else (episodes, ads, browser tabs, system players).
@@ -74,6 +86,8 @@ public:
 
     // How long a sign-in waits for the browser; tests shorten it.
     int signInTimeoutMs = 300'000;
+    // How long after a refused keyring write or removal it is tried again; tests shorten it.
+    int keyringRetryMs = 60'000;
     // Test hooks: the access token's expiry on the injected clock (seconds), and whether one is held.
     double accessTokenExpiry() const { return expires_; }
     bool hasAccessToken() const { return accessToken_.has_value(); }
@@ -88,14 +102,24 @@ private:
 
     // Runs `next` once the stored refresh token has been looked up (at once when it is known).
     void whenTokenKnown(std::function<void()> next);
-    void tokenKnown();
+    void tokenKnown(bool readRefused);
     void storeRefreshToken(const QString &token, Completion done);
+    // A refresh brought a new refresh token: it is used from now on, and written until the keyring takes it.
+    void keepRotatedToken(const QString &token);
+    void writeUnsaved();
+    void removeStored();
+    void retryKeyringLater();
+    void forget();
     void finish(const std::shared_ptr<SignIn> &signIn, std::optional<QString> message);
     void handleRequest(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
                        const std::function<void(QByteArray)> &reply);
     void exchange(const std::shared_ptr<SignIn> &signIn, const QString &code);
-    void tokenRequest(const QList<QPair<QString, QString>> &fields, Completion completion);
+    void fetchProfile(const std::shared_ptr<SignIn> &signIn);
+    void tokenRequest(const QList<QPair<QString, QString>> &fields,
+                      std::function<void(std::optional<QString> transportFailure, const SpotifyTokenAnswer &answer)> done);
     void withToken(TokenCompletion completion);
+    // One refresh at a time: every caller that needs a token meanwhile waits for its answer.
+    void refresh();
 
     std::shared_ptr<SecretStore> store_;
     const Clock &clock_;
@@ -108,6 +132,10 @@ private:
     bool tokenLoading_ = false;
     int tokenGeneration_ = 0;             // bumped by every write or removal; stale reads are dropped
     QList<std::function<void()>> tokenWaiters_;
+    bool refreshing_ = false;
+    QList<TokenCompletion> refreshWaiters_;
+    bool unsaved_ = false;                // refreshToken_ is not yet in the keyring
+    bool retryScheduled_ = false;
 
     std::shared_ptr<SignIn> signIn_;      // the sign-in under way
 };

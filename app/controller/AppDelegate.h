@@ -59,6 +59,10 @@ public:
     void openSettings(const QString &section = QString());
     // The running application was opened again (a second start): shows the settings window.
     void applicationShouldHandleReopen();
+    // The keyring refused to keep or remove the Spotify link: the Spotify card says so.
+    void showSpotifyProblem(const QString &message);
+    // `velmora --media-key` handed over a key: the same decision as a real press of it.
+    void mediaKeyFromCommandLine(MediaKey key);
     void openSpotify();
 
     // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.

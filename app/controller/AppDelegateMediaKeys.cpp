@@ -19,6 +19,8 @@ QString systemCommand(MediaKey key)
     case MediaKey::playPause: return QStringLiteral("toggle");
     case MediaKey::next: return QStringLiteral("next");
     case MediaKey::previous: return QStringLiteral("previous");
+    case MediaKey::play: return QStringLiteral("play");
+    case MediaKey::pause: return QStringLiteral("pause");
     }
     return {};
 }
@@ -51,6 +53,17 @@ void AppDelegate::applyMediaKeys()
         }));
 }
 
+void AppDelegate::mediaKeyFromCommandLine(MediaKey key)
+{
+    // The key was bound to `velmora --media-key` because no grab sees it: a key Velmora leaves
+    // goes to the system's player, as one the grab keeps from the desktop does.
+    const bool handled = mediaKey(key);
+    logLine(QStringLiteral("Media key %1 from velmora --media-key -> %2")
+                .arg(keyName(key), handled ? QStringLiteral("Velmora handled it") : QStringLiteral("left to the system's player")));
+    if (!handled)
+        sources->system().send(systemCommand(key));
+}
+
 bool AppDelegate::mediaKey(MediaKey key)
 {
     const std::optional<Track> shown = state.isTrack() ? std::optional<Track>(state.track()) : std::nullopt;
@@ -73,6 +86,14 @@ bool AppDelegate::mediaKey(MediaKey key)
     case MediaKey::playPause: playPause(); break;
     case MediaKey::next: nextTrack(); break;
     case MediaKey::previous: previousTrack(); break;
+    case MediaKey::play:
+        if (!shown->isPlaying)
+            playPause();
+        break;
+    case MediaKey::pause:
+        if (shown->isPlaying)
+            playPause();
+        break;
     }
     logLine(QStringLiteral("Media key %1 sent to %2 (macOS would have used %3)").arg(keyName(key), player, verdict.systemApp));
     return true;

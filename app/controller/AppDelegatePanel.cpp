@@ -83,6 +83,10 @@ void AppDelegate::wireViewCallbacks()
         if (SettingsWindowController *window = self->settingsIfCreated()) // its Spotify card shows the link
             window->refresh();
     };
+    account->onKeyringProblem = [self](const QString &message) {
+        if (self)
+            self->showSpotifyProblem(message);
+    };
 }
 
 void AppDelegate::placePanel()

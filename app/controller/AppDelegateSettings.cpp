@@ -5,6 +5,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "controller/SettingsWindowController.h"
+#include "platform/MediaKeyTap.h"
 #include "sources/MediaKeys.h"
 
 namespace velmora {
@@ -16,6 +17,7 @@ SettingsWindowController *AppDelegate::settings()
     SettingsWindowController::Facts facts;
     facts.keysBlocked = [keys = QPointer(mediaKeys)] { return keys && keys->isBlocked(); };
     facts.keysHolder = [self = QPointer(this)] { return self ? self->keysHolder_ : QString(); };
+    facts.keysNeedBinding = [] { return MediaKeyTap::keysNeedBinding(); };
     settings_ = new SettingsWindowController(spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
     settings_->onChange = [self = QPointer(this)] {
         if (self)
@@ -40,6 +42,15 @@ void AppDelegate::openSettings(const QString &section)
 
 void AppDelegate::applicationShouldHandleReopen() { openSettings(); }
 
+void AppDelegate::showSpotifyProblem(const QString &message)
+{
+    // In the Spotify card at once when the window is open (a disconnect from there), else the
+    // next time the card opens.
+    spotifyError = message;
+    if (SettingsWindowController *window = settingsIfCreated(); window && window->isVisible())
+        window->showSpotifyError(message);
+}
+
 SettingsWindowController::Account AppDelegate::spotifyCardAccount()
 {
     SettingsWindowController::Account card;
@@ -53,6 +64,7 @@ SettingsWindowController::Account AppDelegate::spotifyCardAccount()
             spotify->connect(std::move(done));
     };
     card.disconnect = [spotify] { if (spotify) spotify->disconnect(); };
+    card.recheck = [spotify] { if (spotify) spotify->recheck(); };
     return card;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/BrowserApps.h"
 #include "platform/DesktopEntry.h"
 #include "views/MainMenu.h"
+#include "views/ToolTipText.h"
 #include "views/settings/AppChooser.h"
 #include "views/settings/SettingsBlocks.h"
 #include "views/settings/SettingsWindow.h"
@@ -78,6 +79,8 @@ bool SettingsWindowController::isVisible() const { return window_->isVisible(); 
 
 void SettingsWindowController::show(Section section)
 {
+    if (account_.recheck) // a keyring that was locked at start may be open now
+        account_.recheck();
     refresh();
     loginItem_->readEnabled(weakly(this, [this](bool enabled) { // the file may have changed meanwhile
         if (enabled != loginEnabled_) {
@@ -117,6 +120,7 @@ void SettingsWindowController::refresh()
     facts.loginEnabled = loginEnabled_;
     facts.keysBlocked = facts_.keysBlocked && facts_.keysBlocked();
     facts.keysHolder = facts_.keysHolder ? facts_.keysHolder() : QString();
+    facts.keysNeedBinding = facts_.keysNeedBinding && facts_.keysNeedBinding();
     facts.spotifyConnected = account_.isConnected && account_.isConnected();
     facts.spotifyUser = account_.user ? account_.user() : QString();
     facts.clientID = account_.clientID ? account_.clientID() : QString();
@@ -157,7 +161,7 @@ void SettingsWindowController::refresh()
     w->keysSwitch->setChecked(s.keys);
     w->keysNote->setText(s.keysNote);
     w->keysNote->setVisible(s.keysNoteVisible);
-    w->keysAllow->setVisible(s.keysNoteVisible);
+    w->keysAllow->setVisible(s.keysRetryVisible);
 
     w->spotifySteps->setHidden(s.stepsHidden);
     w->clientSubtitle->setText(s.clientSubtitle);
@@ -184,6 +188,9 @@ void SettingsWindowController::changed()
 
 void SettingsWindowController::bringForward()
 {
+    // A minimised window comes back first: a window manager neither raises nor focuses an icon.
+    if (window_->windowState() & Qt::WindowMinimized)
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -199,7 +206,9 @@ void SettingsWindowController::setStatus(const QString &text, bool error)
 {
     window_->spotifyStatus->setText(text);
     window_->spotifyStatus->setColor(error ? SettingsColors::error() : SettingsColors::secondary());
-    window_->spotifyStatus->setToolTip(text); // the line is cut at the end when long
+    // The line is cut at the end when long; the tip shows it whole, as plain text (a message can
+    // carry words from outside, such as Spotify's error text).
+    window_->spotifyStatus->setToolTip(plainToolTip(text));
 }
 
 void SettingsWindowController::loginChanged()

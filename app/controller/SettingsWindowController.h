@@ -27,11 +27,14 @@ public:
         // Starts a sign-in; the completion runs once on the main thread, with a message on failure.
         std::function<void(std::function<void(std::optional<QString>)>)> connect;
         std::function<void()> disconnect;
+        // Asks the keyring again when it refused before (locked); may be empty.
+        std::function<void()> recheck;
     };
     // Facts of the running app that the window shows.
     struct Facts {
         std::function<bool()> keysBlocked;  // listening for the media keys was asked for and failed
         std::function<QString()> keysHolder; // who holds them, when known
+        std::function<bool()> keysNeedBinding; // no grab sees the keys here: the user binds them
     };
 
     enum class Section { top, spotify };

@@ -39,20 +39,34 @@ CallbackRequest parseCallbackRequest(const QByteArray &bytes)
     return request;
 }
 
-CallbackAnswer answerCallback(const CallbackRequest &request, const QString &expectedState)
+CallbackAnswer answerCallback(const CallbackRequest &request, const QString &expectedState, bool codeTaken)
 {
     CallbackAnswer answer;
     if (!request.isCallback) {
         answer.reply = httpReply(QStringLiteral("404 Not Found"), QString());
         return answer;
     }
-    if (request.code && request.state && *request.state == expectedState) {
+    // Any web page can make the browser ask for the callback: only the state this sign-in sent
+    // to Spotify counts, and nothing of such a request reaches the page or the settings window.
+    if (!request.state || *request.state != expectedState) {
+        answer.kind = CallbackAnswer::Kind::refused;
+        answer.reply = httpReply(QStringLiteral("400 Bad Request"),
+                                 pageStart + QStringLiteral("<h2>This is not the sign-in Velmora started.</h2><p>Velmora "
+                                                            "keeps waiting for Spotify's answer.</p></body></html>"));
+        return answer;
+    }
+    const QString thanks = pageStart
+        + QStringLiteral("<h2>Thanks! Go back to Velmora.</h2><p>Its Settings window shows whether the link worked. "
+                         "You can close this tab.</p></body></html>");
+    if (codeTaken) {
+        answer.kind = CallbackAnswer::Kind::repeated;
+        answer.reply = httpReply(QStringLiteral("200 OK"), thanks);
+        return answer;
+    }
+    if (request.code) {
         answer.kind = CallbackAnswer::Kind::success;
         answer.code = *request.code;
-        answer.reply = httpReply(QStringLiteral("200 OK"),
-                                 pageStart + QStringLiteral("<h2>Thanks! Go back to Velmora.</h2><p>Its Settings window "
-                                                            "shows whether the link worked. You can close this "
-                                                            "tab.</p></body></html>"));
+        answer.reply = httpReply(QStringLiteral("200 OK"), thanks);
         return answer;
     }
     answer.kind = CallbackAnswer::Kind::failed;

@@ -28,8 +28,10 @@ CallbackRequest parseCallbackRequest(const QByteArray &bytes);
 struct CallbackAnswer {
     enum class Kind {
         notFound, // any other path: 404, the sign-in goes on
+        refused,  // a callback without the expected state (not from this sign-in): 400, it goes on
         success,  // a code with the expected state: thank the user and exchange `code`
-        failed,   // ends the sign-in with `message`
+        repeated, // the expected state again after its code was taken (a reload): thanks, nothing more
+        failed,   // the expected state with an error or without a code: ends the sign-in with `message`
     };
     Kind kind = Kind::notFound;
     QByteArray reply;  // the complete HTTP response to send
@@ -37,7 +39,9 @@ struct CallbackAnswer {
     QString message;   // for failed: "Spotify said: ... ."
 };
 
-CallbackAnswer answerCallback(const CallbackRequest &request, const QString &expectedState);
+// `codeTaken`: a callback with the expected state was already taken, so no second exchange of
+// the same code can start (the accounts service would refuse it).
+CallbackAnswer answerCallback(const CallbackRequest &request, const QString &expectedState, bool codeTaken = false);
 
 // "HTTP/1.1 <status>" with an HTML content type, the length, "Connection: close" and the page.
 QByteArray httpReply(const QString &status, const QString &page);

@@ -11,8 +11,27 @@ QString keyName(MediaKey key)
     case MediaKey::playPause: return QStringLiteral("playPause");
     case MediaKey::next: return QStringLiteral("next");
     case MediaKey::previous: return QStringLiteral("previous");
+    case MediaKey::play: return QStringLiteral("play");
+    case MediaKey::pause: return QStringLiteral("pause");
     }
     return {};
+}
+
+namespace {
+constexpr MediaKey allKeys[] = {MediaKey::playPause, MediaKey::next, MediaKey::previous, MediaKey::play, MediaKey::pause};
+}
+
+QString verbFor(MediaKey key)
+{
+    return key == MediaKey::playPause ? QStringLiteral("play-pause") : keyName(key);
+}
+
+std::optional<MediaKey> mediaKeyForVerb(const QString &verb)
+{
+    for (const MediaKey key : allKeys)
+        if (verbFor(key) == verb)
+            return key;
+    return std::nullopt;
 }
 
 std::optional<MediaKey> mediaKeyForCode(int code)

@@ -9,10 +9,15 @@
 
 namespace velmora {
 
-enum class MediaKey { playPause, next, previous };
+// The keyboard's keys, and `play` and `pause`, which only `velmora --media-key` sends.
+enum class MediaKey { playPause, next, previous, play, pause };
 
-// "playPause", "next" or "previous", as written in log lines.
+// "playPause", "next", "previous", "play" or "pause", as written in log lines.
 QString keyName(MediaKey key);
+
+// The words of `velmora --media-key`: "play-pause", "next", "previous", "play", "pause".
+std::optional<MediaKey> mediaKeyForVerb(const QString &verb);
+QString verbFor(MediaKey key);
 
 // Auxiliary key codes: 16 play, 17 next, 18 previous, 19 fast (next), 20 rewind (previous).
 std::optional<MediaKey> mediaKeyForCode(int code);

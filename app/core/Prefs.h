@@ -37,6 +37,9 @@ inline constexpr const char *appsKey = "apps";
 inline constexpr const char *spotifyClientIDKey = "spotifyClientID";
 inline constexpr const char *spotifyRefreshTokenKey = "spotifyRefreshToken";
 inline constexpr const char *spotifyUserKey = "spotifyUser";
+// Set while a disconnected link's refresh token could not yet be removed from the keyring: the
+// next start removes it instead of taking it as a link.
+inline constexpr const char *spotifyForgetPendingKey = "spotifyForgetPending";
 // Where the Spotify accounts service and the Web API answer; tests point them at a local fake.
 inline constexpr const char *spotifyAccountsBaseKey = "spotifyAccountsBase";
 inline constexpr const char *spotifyApiBaseKey = "spotifyApiBase";

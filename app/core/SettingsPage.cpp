@@ -9,6 +9,13 @@
 namespace velmora {
 
 namespace {
+// The desktop hands the keys to no program: the user binds them to Velmora's command.
+const QString keysBindingNote = QStringLiteral(
+    "This desktop gives the keyboard's play keys to no app, so Velmora sees them only while one of its windows "
+    "has focus. Bind them to Velmora in your compositor's settings, e.g. in sway's config: "
+    "bindsym XF86AudioPlay exec velmora --media-key play-pause (also next, previous); in Hyprland's: "
+    "bind = , XF86AudioPlay, exec, velmora --media-key play-pause");
+
 QString keysNoteText(const QString &holder)
 {
     if (!holder.isEmpty())
@@ -84,8 +91,9 @@ SettingsShown settingsShown(const SettingsFacts &f)
     s.safari = f.youtubeSafari;
     s.system = f.systemNowPlaying;
     s.keys = f.mediaKeys;
-    s.keysNoteVisible = f.mediaKeys && f.keysBlocked;
-    s.keysNote = s.keysNoteVisible ? keysNoteText(f.keysHolder) : QString();
+    s.keysRetryVisible = f.mediaKeys && f.keysBlocked;
+    s.keysNoteVisible = f.mediaKeys && (f.keysBlocked || f.keysNeedBinding);
+    s.keysNote = s.keysRetryVisible ? keysNoteText(f.keysHolder) : f.mediaKeys && f.keysNeedBinding ? keysBindingNote : QString();
 
     s.stepsHidden = f.spotifyConnected;
     s.clientSubtitle = f.spotifyConnected ? QStringLiteral("From your Spotify developer app")

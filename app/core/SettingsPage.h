@@ -18,6 +18,7 @@ struct SettingsFacts {
     bool youtubeChrome = false, youtubeSafari = false, systemNowPlaying = true, mediaKeys = true;
     bool keysBlocked = false; // listening was asked for and the keys could not be taken
     QString keysHolder;       // the program known to hold them; empty when not known
+    bool keysNeedBinding = false; // no grab sees the keys here (Wayland without a settings daemon)
     bool spotifyConnected = false;
     QString spotifyUser; // empty when none is stored
     QString clientID;    // trimmed
@@ -42,6 +43,7 @@ struct SettingsShown {
     bool chrome, safari, system, keys;
     bool keysNoteVisible;
     QString keysNote;
+    bool keysRetryVisible; // "Try again" helps only when another program holds the keys
     bool stepsHidden;
     QString clientSubtitle;
     // Left alone while a sign-in is under way.

@@ -42,8 +42,9 @@ TokenAnswer readTokenAnswer(int status, const QByteArray &body)
     // description such as "Invalid refresh token": the code counts as well as the reason.
     answer.grantGone = reason.contains(QLatin1String("invalid_grant")) || reason.toLower().contains(QLatin1String("revoked"))
         || error.toString() == QLatin1String("invalid_grant");
+    answer.refusal = QStringLiteral("Spotify refused the sign-in: ") + reason;
     answer.message = answer.grantGone ? QStringLiteral("The Spotify link expired. Connect Spotify again in Settings.")
-                                      : QStringLiteral("Spotify refused the sign-in: ") + reason;
+                                      : answer.refusal;
     return answer;
 }
 

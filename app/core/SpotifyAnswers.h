@@ -15,9 +15,12 @@ struct TokenAnswer {
     std::optional<QString> accessToken;
     double lifetime = 0;
     std::optional<QString> refreshToken;
-    // Failure: the message for the user, and whether the grant is gone (invalid or revoked), in
-    // which case the account must be disconnected.
+    // Failure: the message for a refresh, and whether the grant is gone (invalid or revoked): a
+    // refresh token that is gone ends the link. A sign-in's code exchange always ends with
+    // `refusal` instead ("Spotify refused the sign-in: <reason>"): a code that is gone (used
+    // twice, expired) fails that sign-in and says nothing about a stored link.
     std::optional<QString> message;
+    QString refusal;
     bool grantGone = false;
 };
 

@@ -22,8 +22,12 @@ public:
     // True when the process may watch the keyboard (always on Linux).
     virtual bool isTrusted() const = 0;
 
-    // The tap of this platform.
+    // The tap of this platform (its log line names the route the keys take).
     static std::unique_ptr<MediaKeyTap> create();
+    // True when no tap of this session can see the keys while another program has focus (a
+    // Wayland compositor without a settings daemon): users bind them to `velmora --media-key`.
+    // Known once create() has run.
+    static bool keysNeedBinding();
 };
 
 } // namespace velmora

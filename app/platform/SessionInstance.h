@@ -1,10 +1,13 @@
 // One Velmora per user session (per display): the first start claims the session and listens;
-// a second start asks the first to show its settings window and ends without starting anything.
+// a later start hands its one request (show the settings, or a media key) to the first and ends
+// without starting anything. The lock and the socket live in a folder only this user can reach.
 #pragma once
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+
+#include "core/SessionRequest.h"
 
 class QLocalServer;
 class QLockFile;
@@ -20,8 +23,16 @@ public:
     // and 1 when it did not. Needs the application object; runs before anything else starts.
     static std::unique_ptr<SessionInstance> claim(int &exitStatus);
 
+    // What became of a request sent to the running Velmora.
+    enum class Delivery { taken, refused, noneRunning, noAnswer };
+    // Sends `request` to the Velmora running in this session, without claiming it. Needs a
+    // QCoreApplication.
+    static Delivery send(const SessionRequest &request);
+
     // The running Velmora was opened again.
     std::function<void()> onReopen;
+    // `velmora --media-key` asked for this key.
+    std::function<void(MediaKey)> onMediaKey;
 
     // The session's name: the display, made safe for a file name ("velmora-_0" for ":0").
     static QString sessionKey();

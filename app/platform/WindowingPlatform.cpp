@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include "platform/SessionEnvironment.h"
+
 namespace velmora::WindowingPlatform {
 
 QByteArray forcedPlatform(const Environment &env)
@@ -22,7 +24,7 @@ QString choose()
     const QByteArray platform = forcedPlatform(env);
     if (platform.isEmpty())
         return {};
-    qputenv("QT_QPA_PLATFORM", platform);
+    SessionEnvironment::setOwn("QT_QPA_PLATFORM", platform);
     return QStringLiteral("Notch: Wayland session, running through XWayland (set QT_QPA_PLATFORM to choose another platform)");
 }
 

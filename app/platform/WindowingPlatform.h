@@ -17,7 +17,8 @@ struct Environment {
 // The platform to set, or empty to leave Qt's own choice. Pure.
 QByteArray forcedPlatform(const Environment &env);
 
-// Reads the environment and sets QT_QPA_PLATFORM when needed; returns the log line that says so,
+// Reads the environment and sets QT_QPA_PLATFORM for Velmora itself when needed (programs it
+// launches get the session's value back: SessionEnvironment); returns the log line that says so,
 // or an empty string.
 QString choose();
 

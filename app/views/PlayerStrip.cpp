@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/PlatformTexts.h"
 #include "views/Style.h"
 #include "views/ToolTipText.h"
 #include "views/Unflipped.h"
@@ -101,7 +102,7 @@ PlayerStrip::PlayerStrip(QWidget *parent)
 {
     gridButton->setSymbol(QStringLiteral("square.grid.2x2.fill"), 12, SymbolWeight::semibold);
     gridButton->setTint(grey(0.85));
-    gridButton->setToolTip(QStringLiteral("All media playing on this Mac"));
+    gridButton->setToolTip(PlatformTexts::allMediaToolTip());
     gridButton->setAccessibleName(QStringLiteral("All media"));
     gridButton->onClick = [this] { gridTapped(); };
     relayout();

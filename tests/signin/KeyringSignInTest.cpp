@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "account/SpotifyAccount.h"
+#include "base/Clock.h"
 #include "core/Prefs.h"
 #include "platform/SecretStore.h"
 #include "support/FakeSpotifyWeb.h"
@@ -127,4 +128,90 @@ TEST_F(KeyringSignIn, WithoutASecretServiceNothingIsStored)
     EXPECT_FALSE(account.hasAccessToken());
     expectNoSecretOutsideTheKeyring();
     EXPECT_FALSE(message->contains(QStringLiteral("secret-1")));
+}
+
+// ---- The keyring's refusals, with a real gnome-keyring that stops and comes back ----
+
+TEST_F(KeyringSignIn, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)
+{
+    // No keyring answers when Velmora starts (locked, not yet running).
+    SpotifyAccount account(SecretStore::create());
+    int changes = 0;
+    account.onChange = [&] { ++changes; };
+    ASSERT_TRUE(test::spinUntil([&] {
+        return log.lines().join('\n').contains(QStringLiteral("Spotify: no keyring answered"));
+    }, 10000));
+    EXPECT_FALSE(account.isConnected());
+
+    // It answers later: a like reads it again, finds the link and goes through.
+    test::SecretServiceDaemon keyring;
+    ASSERT_GT(keyring.pid(), 0);
+    std::optional<std::optional<QString>> written; // as an earlier Velmora left it
+    SecretStore::create()->write(QStringLiteral("spotifyRefreshToken"), QStringLiteral("refresh-secret-1"),
+                                 [&](std::optional<QString> error) { written = error; });
+    ASSERT_TRUE(test::spinUntil([&] { return written.has_value(); }, 10000));
+    ASSERT_EQ(*written, std::nullopt);
+    std::optional<std::optional<QString>> liked;
+    account.setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
+    ASSERT_TRUE(test::spinUntil([&] { return liked.has_value(); }, 10000));
+    EXPECT_EQ(*liked, std::nullopt);
+    EXPECT_TRUE(account.isConnected());
+    EXPECT_EQ(changes, 1) << "the panel and the card learn of the link";
+    ASSERT_FALSE(web.tokenForms().isEmpty());
+    EXPECT_EQ(web.tokenForms().last().queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-secret-1"));
+}
+
+TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
+{
+    auto keyring = std::make_unique<test::SecretServiceDaemon>();
+    ASSERT_GT(keyring->pid(), 0);
+    ManualClock clock;
+    SpotifyAccount account(SecretStore::create(), clock);
+    account.keyringRetryMs = 500;
+    QStringList problems;
+    account.onKeyringProblem = [&](const QString &m) { problems << m; };
+    ASSERT_EQ(signIn(account), std::nullopt);
+    ASSERT_EQ(keyring->lookup(tokenAttributes), QStringLiteral("refresh-secret-1"));
+    const auto like = [&] {
+        std::optional<std::optional<QString>> liked;
+        account.setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
+        EXPECT_TRUE(test::spinUntil([&] { return liked.has_value(); }, 10000));
+        return liked.value_or(QStringLiteral("no answer"));
+    };
+
+    // The keyring goes away; an hour later a refresh brings a new refresh token.
+    keyring->stop();
+    web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-2"), 3600, QStringLiteral("refresh-secret-2"));
+    clock.advance(3600);
+    EXPECT_EQ(like(), std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return log.lines().join('\n').contains(QStringLiteral("Spotify: the keyring refused the new refresh token"));
+    }, 10000));
+    // The next refresh sends the new one, which only memory holds.
+    web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-3"), 3600, std::nullopt);
+    clock.advance(3600);
+    EXPECT_EQ(like(), std::nullopt);
+    EXPECT_EQ(web.tokenForms().last().queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-secret-2"));
+
+    // A keyring answers again (a new one here: the stopped one's files stay locked): the new
+    // token is written there.
+    keyring = std::make_unique<test::SecretServiceDaemon>();
+    ASSERT_GT(keyring->pid(), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return keyring->lookup(tokenAttributes) == QStringLiteral("refresh-secret-2"); }, 10000));
+
+    // Disconnecting while it is away: the user is told, and the removal is done once one answers.
+    keyring->stop();
+    account.disconnect();
+    ASSERT_TRUE(test::spinUntil([&] { return !problems.isEmpty(); }, 10000));
+    EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Velmora could not remove the Spotify link from your keyring")));
+    EXPECT_FALSE(account.isConnected());
+    EXPECT_TRUE(Prefs::isPresent(QStringLiteral("spotifyForgetPending")));
+    keyring = std::make_unique<test::SecretServiceDaemon>();
+    ASSERT_GT(keyring->pid(), 0);
+    EXPECT_TRUE(test::spinUntil([] { return !Prefs::isPresent(QStringLiteral("spotifyForgetPending")); }, 10000))
+        << "the removal went through";
+    EXPECT_EQ(problems.size(), 1) << "told once";
+    expectNoSecretOutsideTheKeyring();
+    for (const QString &p : problems)
+        EXPECT_FALSE(p.contains(QStringLiteral("secret-"))) << "no token in a message";
 }

@@ -2,6 +2,7 @@
 // the browser against the local Spotify fake, keeps the refresh token in a real Secret Service,
 // and its like button saves and removes the song a fake Spotify MPRIS player shows, taking the
 // look back when Spotify refuses.
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include "e2e/VelmoraApp.h"
@@ -126,4 +127,56 @@ TEST(SignInEndToEnd, ConnectThenLikeAndUnlikeTheShownSong)
     EXPECT_EQ(web.apiCalls().mid(web.apiCalls().size() - 3),
               (QStringList{"GET /v1/me/library/contains?uris=spotify:track:T9", "PUT /v1/me/library?uris=spotify:track:T9",
                            "DELETE /v1/me/library?uris=spotify:track:T9"}));
+}
+
+TEST(SignInEndToEnd, AStrayRequestAndAReloadDuringASlowExchangeStillLink)
+{
+    PrivateBus bus(false);
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    SecretServiceDaemon keyring;
+    ASSERT_GT(keyring.pid(), 0) << "gnome-keyring-daemon did not come up";
+    FakeSpotifyWeb web;
+    // The accounts service is slow, and refuses a code it has seen before.
+    int exchanges = 0;
+    web.server.route("/api/token", [&](const LocalHttpServer::Request &r) {
+        const bool code = QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("authorization_code");
+        auto answer = code && ++exchanges > 1
+            ? FakeSpotifyWeb::json(400, R"({"error":"invalid_grant","error_description":"Invalid authorization code"})")
+            : FakeSpotifyWeb::token(QStringLiteral("access-secret-1"), 3600, QStringLiteral("refresh-secret-1"));
+        answer.delayMs = 2000;
+        return answer;
+    });
+    XSession x(1512, 982);
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+
+    VelmoraApp app;
+    app.setPreference(QStringLiteral("spotifyAccountsBase"), web.base().toString());
+    app.setPreference(QStringLiteral("spotifyApiBase"), web.base().toString());
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_NO_BROWSER"), QStringLiteral("1")},
+                                         {QStringLiteral("VELMORA_TEST_OAUTH"), QStringLiteral("1")}}))
+        << app.logText().toStdString();
+    const QString urlLine = app.waitForLine(QStringLiteral("oauth url: "), 10000);
+    ASSERT_FALSE(urlLine.isEmpty()) << app.logText().toStdString();
+    const QUrl authorize(urlLine.mid(urlLine.indexOf(QStringLiteral("oauth url: ")) + 11));
+    const QString state = QUrlQuery(authorize).queryItemValue(QStringLiteral("state"));
+
+    // A web page sends the browser to the callback first: refused, the sign-in goes on.
+    const QByteArray stray = FakeSpotifyWeb::browse(QUrl(QStringLiteral("http://127.0.0.1:8972/callback?error=access_denied&state=x")));
+    EXPECT_TRUE(stray.contains("This is not the sign-in Velmora started.")) << stray.constData();
+    spinFor(200);
+    EXPECT_FALSE(app.logText().contains(QStringLiteral("oauth result: "))) << app.logText().toStdString();
+
+    // The real answer, then the user reloads the thanks page while the code is exchanged.
+    EXPECT_TRUE(FakeSpotifyWeb::browse(authorize).contains("Thanks! Go back to Velmora."));
+    const QByteArray reload = FakeSpotifyWeb::browse(
+        QUrl(QStringLiteral("http://127.0.0.1:8972/callback?code=%1&state=%2").arg(web.code, state)));
+    EXPECT_TRUE(reload.contains("Thanks! Go back to Velmora.")) << reload.constData();
+
+    const QString result = app.waitForLine(QStringLiteral("oauth result: "), 20000);
+    EXPECT_TRUE(result.endsWith(QStringLiteral("oauth result: connected"))) << app.logText().toStdString();
+    EXPECT_EQ(exchanges, 1) << "the code went to the accounts service once";
+    EXPECT_EQ(keyring.lookup({QStringLiteral("server"), QStringLiteral("Velmora"), QStringLiteral("user"),
+                              QStringLiteral("spotifyRefreshToken")}),
+              QStringLiteral("refresh-secret-1"));
+    EXPECT_FALSE(app.logText().contains(QStringLiteral("secret-1")));
 }

@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include "account/LoopbackListener.h"
 #include "account/SpotifyAccount.h"
 #include "core/Pkce.h"
 #include "core/Prefs.h"
@@ -22,6 +23,8 @@ using namespace velmora;
 using test::FakeSpotifyWeb;
 
 namespace {
+
+QByteArray httpReplyForTest() { return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\ndone"; }
 
 // Sends `bytes` to the listener as one write and returns everything it answers.
 QByteArray exchangeRaw(const QByteArray &bytes, const QHostAddress &host = QHostAddress::LocalHost)
@@ -131,7 +134,7 @@ TEST_F(SignIn, RequestsThatEndTheSignIn)
         QString message;
     };
     const QList<Case> cases = {
-        {"a different state", [](const QString &) { return QByteArray("GET /callback?code=c&state=old HTTP/1.1\r\n\r\n"); },
+        {"no code came back", [](const QString &s) { return "GET /callback?state=" + s.toUtf8() + " HTTP/1.1\r\n\r\n"; },
          "<p>no code came back</p>", "Spotify said: sign-in cancelled."},
         {"the user denied", [](const QString &s) { return "GET /callback?error=access_denied&state=" + s.toUtf8() + " HTTP/1.1\r\n\r\n"; },
          "<p>access_denied</p>", "Spotify said: access_denied."},
@@ -223,7 +226,7 @@ TEST_F(SignIn, FailuresBeforeAndAfterTheBrowser)
         ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, SpotifyAccount::port));
         start();
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, QStringLiteral("Port 8972 is busy on this Mac. Quit the app using it and try again."));
+        EXPECT_EQ(*result, QStringLiteral("Port 8972 is busy on this computer. Quit the app using it and try again."));
     }
 
     // No answer in time: the listener closes.
@@ -281,4 +284,161 @@ TEST_F(SignIn, ANewSignInReplacesTheListenerOfTheOldOne)
     EXPECT_TRUE(page.contains("Thanks! Go back to Velmora.")) << page.constData();
     ASSERT_TRUE(ended());
     EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST_F(SignIn, CallbacksWithoutThisSignInsStateAreRefusedAndItGoesOn)
+{
+    // Any web page can point the browser at the callback (an <img src=...>): such a request
+    // neither ends the sign-in nor puts its words anywhere.
+    start();
+    const QList<QByteArray> strays = {
+        "GET /callback?error=access_denied HTTP/1.1\r\n\r\n",
+        "GET /callback?error=%3Cb%3Eowned%3C%2Fb%3E&state=guess HTTP/1.1\r\n\r\n",
+        "GET /callback?code=evil&state=old HTTP/1.1\r\n\r\n",
+        "GET /callback?code=evil HTTP/1.1\r\n\r\n",
+        "GET /callback HTTP/1.1\r\n\r\n",
+    };
+    for (const QByteArray &r : strays) {
+        const QByteArray reply = exchangeRaw(r);
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 400 Bad Request\r\n")) << r.constData() << reply.left(60).constData();
+        EXPECT_FALSE(reply.contains("owned") || reply.contains("access_denied")) << r.constData();
+    }
+    test::spinFor(100);
+    EXPECT_FALSE(result.has_value()) << "still waiting for the real answer";
+    EXPECT_TRUE(account->isSigningIn());
+    EXPECT_TRUE(web.tokenForms().isEmpty()) << "no stray code is exchanged";
+
+    EXPECT_TRUE(FakeSpotifyWeb::browse(url).contains("Thanks! Go back to Velmora."));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_TRUE(account->isConnected());
+    ASSERT_EQ(web.tokenForms().size(), 1);
+    EXPECT_EQ(web.tokenForms().first().queryItemValue("code"), QStringLiteral("code-1"));
+}
+
+TEST_F(SignIn, AReloadDuringASlowExchangeExchangesTheCodeOnce)
+{
+    // The accounts service refuses a code used twice; the fake would answer a second exchange
+    // with invalid_grant, which used to remove the link.
+    int exchanges = 0;
+    web.server.route("/api/token", [&](const test::LocalHttpServer::Request &) {
+        auto answer = ++exchanges == 1 ? FakeSpotifyWeb::token(QStringLiteral("access-1"), 3600, QStringLiteral("refresh-1"))
+                                       : FakeSpotifyWeb::json(400, R"({"error":"invalid_grant","error_description":"Invalid authorization code"})");
+        answer.delayMs = 1500;
+        return answer;
+    });
+    start();
+    const QByteArray callback = "GET /callback?code=code-1&state=" + state().toUtf8() + " HTTP/1.1\r\n\r\n";
+    EXPECT_TRUE(exchangeRaw(callback).contains("Thanks! Go back to Velmora."));
+    ASSERT_TRUE(test::spinUntil([&] { return exchanges == 1; }, 3000)) << "the exchange is under way";
+    // The user reloads the thanks page while the exchange waits for its answer.
+    const QByteArray again = exchangeRaw(callback);
+    EXPECT_TRUE(again.startsWith("HTTP/1.1 200 OK\r\n") && again.contains("Thanks! Go back to Velmora.")) << again.constData();
+    ASSERT_TRUE(ended(8000));
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(exchanges, 1);
+    EXPECT_TRUE(account->isConnected());
+    test::spinFor(50);
+    EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("refresh-1"));
+}
+
+TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
+{
+    store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
+    account = std::make_unique<SpotifyAccount>(store);
+    account->onChange = [this] { ++changes; };
+    ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
+    changes = 0;
+
+    web.tokenAnswer = FakeSpotifyWeb::json(400, R"({"error":"invalid_grant","error_description":"Invalid authorization code"})");
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(*result, QStringLiteral("Spotify refused the sign-in: Invalid authorization code"));
+    EXPECT_TRUE(account->isConnected());
+    test::spinFor(50);
+    EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("stored-R"));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(SignIn, ALateRefusalOfAnOldTokenLeavesTheNewLink)
+{
+    // A like sends the stored token; its refusal arrives after a new sign-in stored another one.
+    store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("old-R"));
+    account = std::make_unique<SpotifyAccount>(store);
+    ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
+    web.server.route("/api/token", [](const test::LocalHttpServer::Request &r) {
+        if (QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("refresh_token")) {
+            if (QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("refresh_token")) == QLatin1String("new-R"))
+                return FakeSpotifyWeb::token(QStringLiteral("access-3"), 3600, std::nullopt);
+            auto refused = FakeSpotifyWeb::json(400, R"({"error":"invalid_grant","error_description":"Refresh token revoked"})");
+            refused.delayMs = 2000;
+            return refused;
+        }
+        return FakeSpotifyWeb::token(QStringLiteral("access-2"), 3600, QStringLiteral("new-R"));
+    });
+    std::optional<std::optional<QString>> liked;
+    account->setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
+    ASSERT_TRUE(test::spinUntil([&] { return web.tokenForms().size() == 1; }, 3000));
+
+    FakeSpotifyWeb::browse(start());
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(*result, std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] { return liked.has_value(); }, 6000));
+    EXPECT_TRUE(account->isConnected()) << "the refusal spoke for a token no longer stored";
+    EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("new-R"));
+    EXPECT_EQ(*liked, std::nullopt) << "the like went through with the new link";
+}
+
+TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
+{
+    LoopbackListener listener;
+    listener.firstByteTimeoutMs = 1500;
+    ASSERT_TRUE(listener.listen(0));
+    int requests = 0;
+    listener.onRequest = [&](const QByteArray &, std::function<void(QByteArray)> reply) {
+        ++requests;
+        reply(httpReplyForTest());
+    };
+    const auto answered = [](QTcpSocket &socket) {
+        QByteArray answer;
+        return test::spinUntil([&] {
+            answer += socket.readAll();
+            return answer.endsWith("done");
+        }, 3000);
+    };
+    const auto connected = [&](QTcpSocket &socket) {
+        socket.connectToHost(QHostAddress::LocalHost, listener.port());
+        return socket.waitForConnected(2000);
+    };
+
+    // A page opens many silent connections: the ones past the cap are closed at once.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < LoopbackListener::maxConnections; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(connected(*silent.back()));
+    }
+    test::spinFor(200);
+    QTcpSocket extra;
+    ASSERT_TRUE(connected(extra));
+    EXPECT_TRUE(test::spinUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }, 1000))
+        << "past the cap";
+    for (const auto &s : silent)
+        EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
+
+    // Each silent one is dropped after the first-byte time-out, and the browser gets through.
+    EXPECT_TRUE(test::spinUntil([&] {
+        return std::all_of(silent.begin(), silent.end(), [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
+    }, 4000));
+    QTcpSocket browser;
+    ASSERT_TRUE(connected(browser));
+    browser.write("GET /callback HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(answered(browser));
+    EXPECT_EQ(requests, 1);
+
+    // A client that speaks in time is not cut off by the time-out.
+    QTcpSocket slowReader;
+    ASSERT_TRUE(connected(slowReader));
+    test::spinFor(500);
+    slowReader.write("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(answered(slowReader));
 }

@@ -49,6 +49,17 @@ SecretServiceDaemon::~SecretServiceDaemon()
         ::kill(pid_t(pid_), SIGTERM);
 }
 
+void SecretServiceDaemon::stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_t(pid_), SIGTERM);
+    pid_ = 0;
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    if (bus)
+        spinUntil([bus] { return !bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); }, 5000);
+}
+
 QString SecretServiceDaemon::lookup(const QStringList &attributes) const
 {
     QProcess tool;

@@ -11,6 +11,8 @@ class SecretServiceDaemon {
 public:
     SecretServiceDaemon();  // pid() is 0 when it did not come up on the bus
     ~SecretServiceDaemon(); // stops exactly that daemon
+    // Stops it now and waits until its name leaves the bus.
+    void stop();
     SecretServiceDaemon(const SecretServiceDaemon &) = delete;
     SecretServiceDaemon &operator=(const SecretServiceDaemon &) = delete;
 

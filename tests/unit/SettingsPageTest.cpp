@@ -126,6 +126,36 @@ TEST(SettingsPage, MediaKeyNoteOnlyWhenTheKeysAreWantedButHeldElsewhere)
     EXPECT_TRUE(settingsShown(f).keysNote.isEmpty());
 }
 
+TEST(SettingsPage, WhereNoGrabSeesTheKeysTheNoteShowsTheBinding)
+{
+    struct Row {
+        const char *name;
+        bool keys, blocked, needBinding;
+        bool visible, retry;
+        const char *says; // empty: no note
+    };
+    const Row rows[] = {
+        {"Wayland without a settings daemon", true, false, true, true, false, "bindsym XF86AudioPlay exec velmora --media-key play-pause"},
+        {"the same, Hyprland's form", true, false, true, true, false, "bind = , XF86AudioPlay, exec, velmora --media-key play-pause"},
+        {"held by another program wins", true, true, true, true, true, "Another program holds"},
+        {"keys switched off", false, false, true, false, false, ""},
+        {"an X11 grab that works", true, false, false, false, false, ""},
+    };
+    for (const Row &r : rows) {
+        SettingsFacts f;
+        f.mediaKeys = r.keys;
+        f.keysBlocked = r.blocked;
+        f.keysNeedBinding = r.needBinding;
+        const SettingsShown s = settingsShown(f);
+        EXPECT_EQ(s.keysNoteVisible, r.visible) << r.name;
+        EXPECT_EQ(s.keysRetryVisible, r.retry) << r.name;
+        if (*r.says)
+            EXPECT_TRUE(s.keysNote.contains(QLatin1String(r.says))) << r.name << ": " << s.keysNote.toStdString();
+        else
+            EXPECT_TRUE(s.keysNote.isEmpty()) << r.name;
+    }
+}
+
 TEST(SettingsPage, AddingAppsKeepsOneOfEachAndAtMostSix)
 {
     const auto list = [](std::initializer_list<const char *> names) {

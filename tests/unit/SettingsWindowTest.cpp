@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "account/SpotifyAccount.h"
@@ -67,6 +68,7 @@ protected:
             pendingConnect = std::move(done);
         };
         account.disconnect = [] {};
+        account.recheck = [this] { ++rechecks; };
         SettingsWindowController::Facts facts;
         facts.keysBlocked = [this] { return keysBlocked; };
         auto login = std::make_unique<FakeLoginItem>(&loginOn);
@@ -80,6 +82,7 @@ protected:
     bool keysBlocked = false;
     int changes = 0;
     int connects = 0;
+    int rechecks = 0;
     std::function<void(std::optional<QString>)> pendingConnect;
     std::unique_ptr<SettingsWindowController> controller;
     SettingsWindow *w = nullptr;
@@ -289,4 +292,41 @@ TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
     app.applicationShouldHandleReopen(); // the next opening shows the account's state again
     EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
     EXPECT_EQ(app.settings(), app.settingsIfCreated()) << "one window for the life of the process";
+}
+
+TEST_F(SettingsWindowTest, TheSpotifyStatusIsPlainTextInTheLineAndItsTip)
+{
+    // A message can carry words from outside (Spotify's error text): never markup.
+    make();
+    const QList<QString> messages = {
+        QStringLiteral("Spotify said: <img src=\"http://example.com/x.png\">."),
+        QStringLiteral("Spotify said: <b>bold</b> & <a href=\"http://x\">link</a>."),
+        QStringLiteral("Spotify said: a < b > c."),
+    };
+    for (const QString &message : messages) {
+        controller->showSpotifyError(message);
+        EXPECT_EQ(w->spotifyStatus->text(), message);
+        // What the tip shows, read the way QToolTip reads it.
+        const QString tip = w->spotifyStatus->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText(), message) << tip.toStdString();
+    }
+}
+
+TEST_F(SettingsWindowTest, ShowingBringsAMinimisedWindowBackAndAsksTheKeyringAgain)
+{
+    make();
+    controller->show();
+    ASSERT_TRUE(w->isVisible());
+    const int before = rechecks;
+    w->showMinimized();
+    ASSERT_TRUE(w->isMinimized());
+    controller->show(); // Velmora started again, the gear, the tray menu
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(rechecks, before + 1) << "a keyring locked at start may be open now";
 }

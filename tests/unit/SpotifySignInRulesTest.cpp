@@ -121,8 +121,7 @@ TEST(CallbackAnswer, SuccessNeedsACodeAndTheExpectedState)
         QByteArray pageText;
     };
     const QList<Case> failures = {
-        {"a different state", {true, "c", {}, "old"}, "Spotify said: sign-in cancelled.", "<p>no code came back</p>"},
-        {"no state", {true, "c", {}, {}}, "Spotify said: sign-in cancelled.", "<p>no code came back</p>"},
+        {"no code and no error", {true, {}, {}, "S"}, "Spotify said: sign-in cancelled.", "<p>no code came back</p>"},
         {"access denied", {true, {}, "access_denied", "S"}, "Spotify said: access_denied.", "<p>access_denied</p>"},
         {"markup in the error is shown literally", {true, {}, "<b>&\"'x", "S"}, "Spotify said: <b>&\"'x.",
          "<p>&lt;b&gt;&amp;&quot;&#39;x</p>"},
@@ -133,6 +132,39 @@ TEST(CallbackAnswer, SuccessNeedsACodeAndTheExpectedState)
         EXPECT_EQ(a.message, c.message) << c.name;
         EXPECT_TRUE(a.reply.contains("<h2>Spotify sign-in did not finish.</h2>")) << c.name;
         EXPECT_TRUE(a.reply.contains(c.pageText)) << c.name << " " << a.reply.constData();
+    }
+}
+
+TEST(CallbackAnswer, ACallbackWithoutTheStateIsRefusedAndEndsNothing)
+{
+    // Any web page can send the browser to the callback: nothing of it reaches the page or a message.
+    const QList<QPair<const char *, CallbackRequest>> strays = {
+        {"a different state with a code", {true, "c", {}, "old"}},
+        {"no state with a code", {true, "c", {}, {}}},
+        {"an error without a state", {true, {}, "<img src=x>", {}}},
+        {"an error with another state", {true, {}, "access_denied", "S2"}},
+        {"an empty state", {true, "c", {}, ""}},
+    };
+    for (const auto &[name, request] : strays) {
+        for (bool codeTaken : {false, true}) {
+            const CallbackAnswer a = answerCallback(request, QStringLiteral("S"), codeTaken);
+            EXPECT_EQ(a.kind, CallbackAnswer::Kind::refused) << name;
+            EXPECT_TRUE(a.reply.startsWith("HTTP/1.1 400 Bad Request\r\n")) << name;
+            EXPECT_TRUE(a.message.isEmpty() && a.code.isEmpty()) << name;
+            EXPECT_FALSE(a.reply.contains("img") || a.reply.contains("access_denied")) << name;
+        }
+    }
+}
+
+TEST(CallbackAnswer, TheRightStateAgainAfterItsCodeWasTakenOnlyThanks)
+{
+    // A reload of the thanks page, or the browser asking twice: no second exchange, no failure.
+    for (const CallbackRequest &request : {CallbackRequest{true, "c0de", {}, "S"}, CallbackRequest{true, {}, "access_denied", "S"}}) {
+        const CallbackAnswer a = answerCallback(request, QStringLiteral("S"), true);
+        EXPECT_EQ(a.kind, CallbackAnswer::Kind::repeated);
+        EXPECT_TRUE(a.reply.startsWith("HTTP/1.1 200 OK\r\n"));
+        EXPECT_TRUE(a.reply.contains("<h2>Thanks! Go back to Velmora.</h2>"));
+        EXPECT_TRUE(a.code.isEmpty() && a.message.isEmpty());
     }
 }
 
@@ -191,6 +223,10 @@ TEST(SpotifyAnswers, TokenAnswers)
         EXPECT_EQ(a.refreshToken, c.refresh) << c.name;
         EXPECT_EQ(a.message, c.message) << c.name;
         EXPECT_EQ(a.grantGone, c.grantGone) << c.name;
+        // A code exchange refused for any reason is a failed sign-in, never an expired link.
+        if (!c.access) {
+            EXPECT_TRUE(a.refusal.startsWith(QStringLiteral("Spotify refused the sign-in: "))) << c.name;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "base/Weak.h"
 #include "core/DesktopEntryText.h"
 #include "platform/DesktopEntry.h"
+#include "platform/PlatformTexts.h"
 #include "views/Style.h"
 #include "views/settings/SettingsBlocks.h"
 
@@ -185,8 +186,7 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
     QList<QWidget *> sourceRows{
         controlRow(QStringLiteral("Spotify"), QStringLiteral("The Spotify app and Spotify's web player in a browser tab are always read"),
                    nullptr),
-        controlRow(QStringLiteral("Anything else playing on the Mac"),
-                   QStringLiteral("Chrome, Safari, VLC, Apple Music… (what Control Center shows)"), systemSwitch),
+        controlRow(PlatformTexts::otherPlayersTitle(), PlatformTexts::otherPlayersSubtitle(), systemSwitch),
         controlRow(QStringLiteral("Keyboard play keys follow the notch"),
                    QStringLiteral("Play/pause, next and previous go to the player shown in the notch"), keysSwitch),
     };
@@ -261,9 +261,7 @@ void SettingsWindow::setAppRows(const QStringList &paths)
         delete item;
     }
     if (paths.isEmpty()) {
-        appsStack->addWidget(noteLabel(QStringLiteral("Click \"Add app…\", pick any app on this Mac: it shows as an icon beside the "
-                                                      "player, click = launch."),
-                                       SettingsColors::secondary()));
+        appsStack->addWidget(noteLabel(PlatformTexts::addAppHint(), SettingsColors::secondary()));
         return;
     }
     for (int i = 0; i < paths.size(); ++i) {
