@@ -14,6 +14,7 @@
 #include "core/TabMatch.h"
 #include "core/TrackMerge.h"
 #include "platform/Osa.h"
+#include "platform/PlatformTexts.h"
 #include "platform/TabLookup.h"
 #include "sources/SystemNowPlaying.h"
 
@@ -182,7 +183,7 @@ void TabIcons::fetch(QList<QUrl> urls, int index, std::function<void(std::option
     }
     QNetworkRequest request(urls[index]);
     request.setTransferTimeout(options_.fetchTimeoutMs);
-    request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
+    request.setRawHeader(QByteArrayLiteral("User-Agent"), PlatformTexts::userAgent());
     QNetworkReply *reply = network_->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > maxFaviconBytes || total > maxFaviconBytes)

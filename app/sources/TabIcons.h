@@ -72,7 +72,6 @@ public:
     static constexpr int faviconLimit = 50;              // favicons and composed icons held; emptied
                                                          // wholesale before storing the 51st
     static constexpr qint64 maxFaviconBytes = 1 << 20;   // larger answers are dropped
-    static inline const QByteArray userAgent = QByteArrayLiteral("Mozilla/5.0 (Macintosh) Velmora");
 
     // Read-only views for diagnostics and tests.
     const QHash<QString, QString> &hostForTrack() const { return hostForTrack_; }

@@ -65,7 +65,7 @@ TEST(TabIconEndToEnd, ATestPageNamesItsSiteAndWritesItsIcon)
     EXPECT_EQ(line, QStringLiteral("TABTEST site=music.example icon=36pt")) << app.logText().toStdString();
     EXPECT_EQ(server.requestCount("/ip3/music.example.ico"), 1);
     for (const auto &request : server.requests())
-        EXPECT_EQ(request.headers.value("user-agent"), QByteArrayLiteral("Mozilla/5.0 (Macintosh) Velmora"));
+        EXPECT_EQ(request.headers.value("user-agent"), QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64) Velmora"));
 
     const QImage icon(png, "PNG");
     ASSERT_FALSE(icon.isNull()) << "the icon was written";

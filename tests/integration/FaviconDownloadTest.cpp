@@ -55,7 +55,7 @@ TEST(FaviconDownload, ANotFoundSiteFallsBackToTheServicesIcon)
     EXPECT_EQ(QColor((*result)->pixel(8, 8)), siteBlue);
     EXPECT_EQ(server.requestedTargets(), (QList<QByteArray>{"/favicon.ico", "/ip3/site.example.ico"}));
     for (const auto &request : server.requests())
-        EXPECT_EQ(request.headers.value("user-agent"), QByteArrayLiteral("Mozilla/5.0 (Macintosh) Velmora"));
+        EXPECT_EQ(request.headers.value("user-agent"), QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64) Velmora"));
 }
 
 TEST(FaviconDownload, TinyPicturesPagesAndSilenceAreSkipped)
