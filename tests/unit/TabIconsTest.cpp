@@ -347,7 +347,9 @@ TEST(TabIconLookups, AFoundHostNamesTheSiteAndAskForItsFavicon)
     FakeLookup lookup;
     lookup.answer = QStringLiteral("www.youtube.com");
     QStringList asked;
+    ManualClock clock;
     TabIcons::Options options = lookup.options();
+    options.clock = &clock;
     options.candidates = [&asked](const QString &host) {
         asked << host;
         return QList<QUrl>{};
@@ -360,7 +362,10 @@ TEST(TabIconLookups, AFoundHostNamesTheSiteAndAskForItsFavicon)
     EXPECT_EQ(asked, QStringList{QStringLiteral("www.youtube.com")});
     ASSERT_TRUE(test::spinUntil([&] { return icons.faviconPending().isEmpty(); }, 2000));
     EXPECT_TRUE(icons.icon(chromium).isNull()) << "no favicon came back";
-    EXPECT_EQ(asked.size(), 2) << "a failed download leaves no trace: the next icon asks again";
+    EXPECT_EQ(asked.size(), 1) << "a failed download waits before the host is asked again";
+    clock.advance(5);
+    icons.icon(chromium);
+    EXPECT_EQ(asked.size(), 2) << "after the first wait the next icon asks again";
 }
 
 TEST(TabIconLookups, ABrowserThatDoesNotRunIsNotAsked)
