@@ -67,10 +67,9 @@ bool windowManagerRunning()
 
 Qt::WindowFlags joinWindowManager(QWidget *window)
 {
-    if (!windowManagerRunning())
-        return Qt::X11BypassWindowManagerHint;
-    window->installEventFilter(new HintsOnCreate(window));
-    return {};
+    // Interim: every window manager and compositor leaves override-redirect windows alone.
+    (void)window;
+    return Qt::X11BypassWindowManagerHint;
 }
 
 } // namespace velmora::x11
