@@ -39,6 +39,11 @@ extra=(
   clang libclang-rt-dev llvm
   # benchmarks
   valgrind
+  # Wayland sessions: sway headless with its background and screen reader, GNOME Shell headless
+  # with its screenshot tool (XWayland for both), and our small virtual-pointer client built
+  # with wayland-scanner
+  sway swaybg grim xwayland gnome-shell gnome-screenshot
+  libwayland-dev libwayland-bin wayland-protocols
 )
 
 case "$group" in
