@@ -73,8 +73,6 @@ void AppDelegate::pointerOver(bool *overWindow, QPointF global, unsigned buttons
 
 void AppDelegate::pointerLeft(bool *overWindow)
 {
-    if (!*overWindow)
-        return;
     *overWindow = false;
     // Where X11 follows the pointer the sample says where it went; under XWayland it is lost.
     decideHover(Pointer::sample());

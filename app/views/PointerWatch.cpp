@@ -38,33 +38,47 @@ bool PointerWatch::eventFilter(QObject *watched, QEvent *event)
     if (watched == window_) {
         if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
             watchNativeWindow();
-        else if (event->type() == QEvent::Hide && onLeave)
-            onLeave(); // a hidden window gets no leave of its own
+        else if (event->type() == QEvent::Hide)
+            report(std::nullopt, 0); // a hidden window gets no leave of its own
         return false;
     }
     if (watched != handle_)
         return false;
     switch (event->type()) {
     case QEvent::Enter:
-        if (onOver)
-            onOver(static_cast<QEnterEvent *>(event)->globalPosition(), sampleButtons(QGuiApplication::mouseButtons()));
+        report(static_cast<QEnterEvent *>(event)->globalPosition(), sampleButtons(QGuiApplication::mouseButtons()));
         break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
+        // While a button is held the window receives motion from anywhere: only motion over it
+        // counts as over it.
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (onOver)
-            onOver(mouse->globalPosition(), sampleButtons(mouse->buttons()));
+        const bool over = handle_->geometry().contains(mouse->globalPosition().toPoint());
+        report(over ? std::optional(mouse->globalPosition()) : std::nullopt, sampleButtons(mouse->buttons()));
         break;
     }
     case QEvent::Leave:
-        if (onLeave)
-            onLeave();
+        report(std::nullopt, 0);
         break;
     default:
         break;
     }
     return false;
+}
+
+void PointerWatch::report(std::optional<QPointF> over, unsigned buttons)
+{
+    // After the window has handled the event, so what it changed (a drag's end) is seen.
+    QMetaObject::invokeMethod(
+        this,
+        [this, over, buttons] {
+            if (over && onOver)
+                onOver(*over, buttons);
+            else if (!over && onLeave)
+                onLeave();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace velmora

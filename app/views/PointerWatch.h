@@ -1,11 +1,13 @@
 // Reports the pointer entering, moving over, pressing on and leaving one top-level window, from
-// that window's own events, with the global position and the held buttons. Reports only.
+// that window's own events, with the global position and the held buttons, once the window has
+// handled each event. Reports only.
 #pragma once
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QWindow>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,7 +21,7 @@ public:
     // The pointer is over the window: entered it, moved or pressed there. `buttons` as
     // Pointer::Sample counts them (bit 0 left, bit 1 middle, bit 2 right).
     std::function<void(QPointF global, unsigned buttons)> onOver;
-    std::function<void()> onLeave; // left it, or the window was hidden
+    std::function<void()> onLeave; // left it, moved off it with a button held, or it was hidden
 
     // Qt's buttons in Pointer::Sample's bits.
     static unsigned sampleButtons(Qt::MouseButtons buttons);
@@ -29,6 +31,7 @@ protected:
 
 private:
     void watchNativeWindow();
+    void report(std::optional<QPointF> over, unsigned buttons);
 
     QWidget *window_;
     QPointer<QWindow> handle_; // Qt's window behind the widget: it receives every pointer event

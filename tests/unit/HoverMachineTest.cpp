@@ -197,8 +197,9 @@ TEST(HoverMachine, ALostPointerCountsAsOutsideWhateverItsLastPositionSays)
         const HoverDecision first = c.at(row.lastPosition);
         EXPECT_EQ(first.action, HoverAction::none);
         EXPECT_FALSE(c.machine.hoverStart());
-        if (!row.expanded)
+        if (!row.expanded) {
             EXPECT_EQ(first.pillHovered, false);
+        }
         c.clock.advance(HoverMachine::leaveDelay);
         EXPECT_EQ(c.at(row.lastPosition).action, row.after);
     }
@@ -209,9 +210,10 @@ TEST(HoverMachine, NextDeadlineIsTheEndOfTheRunningHoverOrLeaveTime)
     Checker c;
     EXPECT_FALSE(c.machine.nextDeadline(0.15)); // nothing running
     c.clock.advance(2);
+    const double entered = c.clock.now();
     c.at(inStrip);
     ASSERT_TRUE(c.machine.nextDeadline(0.15));
-    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), 2.15);
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), entered + 0.15);
     // A check at that moment, with nothing moved, opens.
     c.clock.advance(0.15);
     EXPECT_EQ(c.at(inStrip).action, HoverAction::expand);
@@ -221,7 +223,7 @@ TEST(HoverMachine, NextDeadlineIsTheEndOfTheRunningHoverOrLeaveTime)
     c.machine.panelExpanded();
     c.at(twentyBelow);
     ASSERT_TRUE(c.machine.nextDeadline(0.15));
-    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), 2.15 + HoverMachine::leaveDelay);
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), entered + 0.15 + HoverMachine::leaveDelay);
     c.clock.advance(HoverMachine::leaveDelay);
     EXPECT_EQ(c.at(twentyBelow).action, HoverAction::collapse);
     EXPECT_FALSE(c.machine.nextDeadline(0.15));
