@@ -73,7 +73,7 @@ GnomeSession::~GnomeSession()
     QList<QProcess *> all;
     for (const auto &p : started_)
         all << p.get();
-    all << &pointer_ << &shell_;
+    all << &pointer_ << &shell_ << &logind_;
     for (QProcess *p : all) {
         if (p->state() == QProcess::NotRunning)
             continue;
@@ -109,7 +109,7 @@ bool GnomeSession::startSystemBus()
                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                               "<busconfig><type>system</type><listen>unix:path=%1/socket</listen><auth>EXTERNAL</auth>"
                               "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                              "<allow send_destination=\"*\"/></policy></busconfig>\n")
+                              "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n")
                    .arg(systemBusDir_)
                    .toUtf8());
     file.close();
@@ -124,6 +124,17 @@ bool GnomeSession::startSystemBus()
     }
     systemBusAddress_ = QString::fromUtf8(lines[0].trimmed());
     systemBusPid_ = lines[1].trimmed().toLongLong();
+
+    // The shell asks logind for its session at start and stops without an answer.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBusAddress_);
+    logind_.setProcessEnvironment(env);
+    logind_.start(QStringLiteral("gjs"), {QStringLiteral(VELMORA_FAKE_LOGIND), QString::number(user_.uid())});
+    if (!logind_.waitForStarted(5000) || !spinUntil([this] { return logind_.canReadLine(); }, 10000) ||
+        logind_.readLine().trimmed() != "ready") {
+        failure_ = QStringLiteral("the fake logind did not start: ") + QString::fromUtf8(logind_.readAllStandardError());
+        return false;
+    }
     return true;
 }
 

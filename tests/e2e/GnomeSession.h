@@ -1,6 +1,6 @@
 // A headless GNOME Shell 43 for one test, run as the session user on its session bus, with a
-// private system bus of its own (DBUS_SYSTEM_BUS_ADDRESS), a 1920 x 1080 virtual monitor and
-// XWayland. The pointer through mutter's remote-desktop interface (our long-lived client), the
+// private system bus of its own (DBUS_SYSTEM_BUS_ADDRESS) where a minimal fake logind answers, a
+// 1920 x 1080 virtual monitor and XWayland. The pointer through mutter's remote-desktop interface (our long-lived client), the
 // screen read back with gnome-screenshot (the shell answers only allow-listed callers). Stops
 // exactly what it started, by pid.
 #pragma once
@@ -51,6 +51,7 @@ private:
     QString systemBusDir_;
     QString systemBusAddress_;
     qint64 systemBusPid_ = 0;
+    QProcess logind_; // a minimal org.freedesktop.login1 on that bus (gjs)
     QProcess shell_;
     QString log_;
     QString xDisplay_;
