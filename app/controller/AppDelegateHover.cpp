@@ -80,8 +80,8 @@ void AppDelegate::pointerLeft(bool *overWindow)
 
 void AppDelegate::armHoverDeadline()
 {
-    const std::optional<double> deadline =
-        hover.nextDeadline(hover.hoverStart() ? hoverPrefs().hoverDuration : HoverMachine::leaveDelay);
+    const bool hovering = !isExpanded && hover.hoverStart();
+    const std::optional<double> deadline = hover.nextDeadline(isExpanded, hovering ? hoverPrefs().hoverDuration : 0);
     if (!deadline) {
         hoverDeadline_->stop();
         return;

@@ -46,13 +46,13 @@ HoverDecision HoverMachine::checkClosed(const NotchGeometry &g, const HoverFacts
     return {HoverAction::none, true};
 }
 
-std::optional<double> HoverMachine::nextDeadline(double hoverDuration) const
+std::optional<double> HoverMachine::nextDeadline(bool isExpanded, double hoverDuration) const
 {
-    if (leaveStart_)
-        return *leaveStart_ + leaveDelay;
-    if (hoverStart_)
-        return *hoverStart_ + hoverDuration;
-    return std::nullopt;
+    // Only the time the next check looks at counts: a check resolves its own time once it is
+    // due, while a time of the other state would stay due for good.
+    if (isExpanded)
+        return leaveStart_ ? std::optional(*leaveStart_ + leaveDelay) : std::nullopt;
+    return hoverStart_ ? std::optional(*hoverStart_ + hoverDuration) : std::nullopt;
 }
 
 SampleNeed HoverMachine::sampleNeed(const SamplingFacts &f)

@@ -67,14 +67,19 @@ public:
     static bool sensorShouldOpen(const NotchGeometry &g, Point pointer, bool isExpanded);
 
     // When a check can next change the decision with the pointer held still: the end of the
-    // running hover or leave time, if any. Events drive checks only when something moves, so the
-    // controller arms a check for this moment.
-    std::optional<double> nextDeadline(double hoverDuration) const;
+    // running leave time while open, of the running hover time while closed, if any. Events drive
+    // checks only when something moves, so the controller arms a check for this moment.
+    std::optional<double> nextDeadline(bool isExpanded, double hoverDuration) const;
 
     static SampleNeed sampleNeed(const SamplingFacts &facts);
 
-    // The panel was opened (by any path): the leave time starts afresh.
-    void panelExpanded() { leaveStart_.reset(); }
+    // The panel was opened (by any path): the leave time starts afresh, and a hover time left
+    // running by another way of opening is over.
+    void panelExpanded()
+    {
+        leaveStart_.reset();
+        hoverStart_.reset();
+    }
 
     std::optional<double> hoverStart() const { return hoverStart_; }
     std::optional<double> leaveStart() const { return leaveStart_; }

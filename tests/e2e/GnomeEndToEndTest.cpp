@@ -4,7 +4,6 @@
 // bar (where the clock is drawn), and the panel must close when the pointer moves down onto the
 // desktop, which XWayland does not report.
 #include <QColor>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "GnomeSession.h"
@@ -39,20 +38,13 @@ TEST(GnomeEndToEnd, ThePillCoversTheTopBarsClockAPushOpensPlayPausesAndLeavingCl
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
     GnomeSession gnome(user);
     ASSERT_TRUE(gnome.failure().isEmpty()) << gnome.failure().toStdString();
-    ASSERT_TRUE(gnome.movePointer(onDesktop.x(), onDesktop.y()));
+    ASSERT_TRUE(gnome.pointer().move(onDesktop.x(), onDesktop.y()));
     const QImage before = gnome.capture();
     ASSERT_FALSE(before.isNull()) << "gnome-screenshot read nothing";
     ASSERT_GT(lightPixels(before, notchArea), 20) << "the top bar's clock is not where the pill goes";
 
-    QProcess mpv;
-    user.prepare(mpv, user.environment());
-    mpv.setStandardOutputFile(QProcess::nullDevice());
-    mpv.setStandardErrorFile(QProcess::nullDevice());
-    user.give(tones().cover);
-    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"), QStringLiteral("--loop-playlist=inf"),
-                                      user.give(tones().one), user.give(tones().two)});
-    const auto mpvStatus = [&] { return user.run(QStringLiteral("playerctl"), {QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("status")}); };
-    ASSERT_TRUE(spinUntil([&] { return mpvStatus() == QLatin1String("Playing"); }, 30000)) << "mpv did not start playing";
+    Mpv mpv(user);
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
 
     SessionApp app(user);
     ASSERT_TRUE(app.launch([&](const QString &script) { return gnome.start(script); }, strip)) << app.logText().toStdString();
@@ -65,17 +57,14 @@ TEST(GnomeEndToEnd, ThePillCoversTheTopBarsClockAPushOpensPlayPausesAndLeavingCl
     EXPECT_EQ(lightPixels(withPill, notchArea), 0) << "the top bar is drawn over the pill";
 
     // A push against the top edge opens the panel; a click on play pauses mpv.
-    ASSERT_TRUE(gnome.movePointer(960, 0));
+    ASSERT_TRUE(gnome.pointer().move(960, 0));
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 1; }, 3000)) << app.stateLine().toStdString();
     spinFor(700); // the open animation
-    ASSERT_TRUE(gnome.click(playButton.x(), playButton.y()));
-    EXPECT_TRUE(spinUntil([&] { return mpvStatus() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
+    ASSERT_TRUE(gnome.pointer().click(playButton.x(), playButton.y()));
+    EXPECT_TRUE(spinUntil([&] { return mpv.status() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
 
     // Down onto the desktop: the panel's leave closes it, though XWayland keeps the last position.
-    ASSERT_TRUE(gnome.movePointer(onDesktop.x(), onDesktop.y()));
+    ASSERT_TRUE(gnome.pointer().move(onDesktop.x(), onDesktop.y()));
     EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();
-
-    mpv.kill(); // exactly the player started here
-    mpv.waitForFinished(5000);
 }

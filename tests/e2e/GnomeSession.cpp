@@ -52,19 +52,11 @@ GnomeSession::GnomeSession(const SessionUser &user) : user_(user)
     }
     xAuthority_ = user.runtimeDir() + QLatin1Char('/') + auth.first();
 
-    user.prepare(pointer_, environment());
-    pointer_.start(VelmoraApp::buildDir() + QStringLiteral("/tests/velmora_remote_pointer"),
-                   {QString::number(width), QString::number(height)});
-    // The shell takes its remote-desktop name a moment after XWayland is up: the client retries.
-    const bool ready = pointer_.waitForStarted(5000) &&
-                       spinUntil([this] { return pointer_.canReadLine() || pointer_.state() == QProcess::NotRunning; }, 15000) &&
-                       pointer_.readLine().trimmed() == "ready";
-    if (!ready) {
-        failure_ = QStringLiteral("the remote-desktop pointer did not start: ") + QString::fromUtf8(pointer_.readAllStandardError());
+    failure_ = pointer_.start(user, environment(), QStringLiteral("velmora_remote_pointer"), width, height);
+    if (!failure_.isEmpty())
         return;
-    }
     // The shell starts in its overview: Escape leaves it for the desktop.
-    key(0xff1b);
+    pointer_.command("key " + QByteArray::number(0xff1b));
     spinFor(1000);
 }
 
@@ -73,7 +65,7 @@ GnomeSession::~GnomeSession()
     QList<QProcess *> all;
     for (const auto &p : started_)
         all << p.get();
-    all << &pointer_ << &shell_ << &logind_;
+    all << &shell_ << &logind_;
     for (QProcess *p : all) {
         if (p->state() == QProcess::NotRunning)
             continue;
@@ -160,21 +152,6 @@ bool GnomeSession::start(const QString &commandLine)
     started_ << process;
     return true;
 }
-
-bool GnomeSession::pointerCommand(const QByteArray &command)
-{
-    if (pointer_.state() != QProcess::Running)
-        return false;
-    pointer_.write(command + '\n');
-    if (!spinUntil([this] { return pointer_.canReadLine(); }, 3000))
-        return false;
-    return pointer_.readLine().trimmed() == "ok";
-}
-
-bool GnomeSession::movePointer(int x, int y) { return pointerCommand(QStringLiteral("move %1 %2").arg(x).arg(y).toUtf8()); }
-bool GnomeSession::press() { return pointerCommand("down"); }
-bool GnomeSession::release() { return pointerCommand("up"); }
-bool GnomeSession::key(unsigned keysym) { return pointerCommand("key " + QByteArray::number(keysym)); }
 
 QImage GnomeSession::capture() const
 {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 
+#include "PointerClient.h"
 #include "support/SessionUser.h"
 
 namespace velmora::test {
@@ -32,17 +33,13 @@ public:
     // Starts a shell command line as the session user with the session's displays.
     bool start(const QString &commandLine);
 
-    bool movePointer(int x, int y);
-    bool press();
-    bool release();
-    bool click(int x, int y) { return movePointer(x, y) && press() && release(); }
-    bool key(unsigned keysym);
+    // The pointer (and keys: "key KEYSYM") through mutter's remote desktop.
+    PointerClient &pointer() { return pointer_; }
 
     // The whole screen (gnome-screenshot); a null image on failure.
     QImage capture() const;
 
 private:
-    bool pointerCommand(const QByteArray &command);
     QProcessEnvironment environment() const;
     bool startSystemBus();
 
@@ -56,7 +53,7 @@ private:
     QString log_;
     QString xDisplay_;
     QString xAuthority_;
-    QProcess pointer_;
+    PointerClient pointer_;
     QList<std::shared_ptr<QProcess>> started_;
 };
 

@@ -4,7 +4,6 @@
 // pointer only while it is over one of its windows, so closing the panel when the pointer moves
 // down onto the desktop rests on the panel's own leave event.
 #include <QColor>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "SessionApp.h"
@@ -48,17 +47,10 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
     SwaySession sway(user, background.name());
     ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
-    ASSERT_TRUE(sway.movePointer(onDesktop.x(), onDesktop.y()));
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
 
-    QProcess mpv;
-    user.prepare(mpv, user.environment());
-    mpv.setStandardOutputFile(QProcess::nullDevice());
-    mpv.setStandardErrorFile(QProcess::nullDevice());
-    user.give(tones().cover);
-    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"), QStringLiteral("--loop-playlist=inf"),
-                                      user.give(tones().one), user.give(tones().two)});
-    const auto mpvStatus = [&] { return user.run(QStringLiteral("playerctl"), {QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("status")}); };
-    ASSERT_TRUE(spinUntil([&] { return mpvStatus() == QLatin1String("Playing"); }, 30000)) << "mpv did not start playing";
+    Mpv mpv(user);
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
 
     SessionApp app(user);
     ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip)) << app.logText().toStdString();
@@ -80,19 +72,16 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
     EXPECT_FALSE(near(screen.pixel(840, 12), background, 40)) << "no pill at the top centre";
 
     // A push against the top edge opens the panel; a click on play pauses mpv.
-    ASSERT_TRUE(sway.movePointer(960, 0));
+    ASSERT_TRUE(sway.pointer().move(960, 0));
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 1; }, 3000)) << app.stateLine().toStdString();
     spinFor(700); // the open animation
-    ASSERT_TRUE(sway.click(playButton.x(), playButton.y()));
-    EXPECT_TRUE(spinUntil([&] { return mpvStatus() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
+    ASSERT_TRUE(sway.pointer().click(playButton.x(), playButton.y()));
+    EXPECT_TRUE(spinUntil([&] { return mpv.status() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
 
     // Down onto the desktop: the panel's leave closes it, though XWayland keeps the last position.
-    ASSERT_TRUE(sway.movePointer(onDesktop.x(), onDesktop.y()));
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
     EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();
     spinFor(800); // the close animation
     EXPECT_EQ(foreignPixels(sway.capture(QRect(0, 0, SwaySession::width, 300)), {0, 0}, pillArea, onDesktop), 0);
-
-    mpv.kill(); // exactly the player started here
-    mpv.waitForFinished(5000);
 }

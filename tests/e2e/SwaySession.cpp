@@ -63,21 +63,12 @@ SwaySession::SwaySession(const SessionUser &user, const QString &background) : u
         return;
     }
 
-    QProcessEnvironment pointerEnv = environment();
-    user.prepare(pointer_, pointerEnv);
-    pointer_.start(VelmoraApp::buildDir() + QStringLiteral("/tests/velmora_virtual_pointer"),
-                   {QString::number(width), QString::number(height)});
-    if (!pointer_.waitForStarted(5000) ||
-        !spinUntil([this] { return pointer_.canReadLine() || pointer_.state() == QProcess::NotRunning; }, 5000) ||
-        pointer_.readLine().trimmed() != "ready") {
-        failure_ = QStringLiteral("the virtual pointer did not start: ") + QString::fromUtf8(pointer_.readAllStandardError());
-        return;
-    }
+    failure_ = pointer_.start(user, environment(), QStringLiteral("velmora_virtual_pointer"), width, height);
 }
 
 SwaySession::~SwaySession()
 {
-    for (QProcess *p : {&pointer_, &sway_}) {
+    for (QProcess *p : {&sway_}) {
         if (p->state() == QProcess::NotRunning)
             continue;
         p->terminate(); // exactly the process started here
@@ -106,20 +97,6 @@ bool SwaySession::exec(const QString &commandLine) const
 {
     return swaymsg({QStringLiteral("exec"), commandLine}).contains(QStringLiteral("\"success\": true"));
 }
-
-bool SwaySession::pointerCommand(const QByteArray &command)
-{
-    if (pointer_.state() != QProcess::Running)
-        return false;
-    pointer_.write(command + '\n');
-    if (!spinUntil([this] { return pointer_.canReadLine(); }, 3000))
-        return false;
-    return pointer_.readLine().trimmed() == "ok";
-}
-
-bool SwaySession::movePointer(int x, int y) { return pointerCommand(QStringLiteral("move %1 %2").arg(x).arg(y).toUtf8()); }
-bool SwaySession::press() { return pointerCommand("down"); }
-bool SwaySession::release() { return pointerCommand("up"); }
 
 QImage SwaySession::capture(const QRect &area) const
 {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "PointerClient.h"
 #include "support/SessionUser.h"
 
 namespace velmora::test {
@@ -35,21 +36,16 @@ public:
     QProcessEnvironment environment() const;
 
     // The virtual pointer: absolute moves in output pixels, the left button.
-    bool movePointer(int x, int y);
-    bool press();
-    bool release();
-    bool click(int x, int y) { return movePointer(x, y) && press() && release(); }
+    PointerClient &pointer() { return pointer_; }
 
     // What the screen shows in `area` (grim); a null image on failure.
     QImage capture(const QRect &area) const;
 
 private:
-    bool pointerCommand(const QByteArray &command);
-
     const SessionUser &user_;
     QString failure_;
     QProcess sway_;
-    QProcess pointer_;
+    PointerClient pointer_;
     QString socket_;         // SWAYSOCK
     QString waylandDisplay_; // WAYLAND_DISPLAY
 };

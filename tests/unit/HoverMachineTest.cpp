@@ -208,25 +208,46 @@ TEST(HoverMachine, ALostPointerCountsAsOutsideWhateverItsLastPositionSays)
 TEST(HoverMachine, NextDeadlineIsTheEndOfTheRunningHoverOrLeaveTime)
 {
     Checker c;
-    EXPECT_FALSE(c.machine.nextDeadline(0.15)); // nothing running
+    EXPECT_FALSE(c.machine.nextDeadline(false, 0.15)); // nothing running
     c.clock.advance(2);
     const double entered = c.clock.now();
     c.at(inStrip);
-    ASSERT_TRUE(c.machine.nextDeadline(0.15));
-    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), entered + 0.15);
+    ASSERT_TRUE(c.machine.nextDeadline(false, 0.15));
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(false, 0.15), entered + 0.15);
     // A check at that moment, with nothing moved, opens.
     c.clock.advance(0.15);
     EXPECT_EQ(c.at(inStrip).action, HoverAction::expand);
-    EXPECT_FALSE(c.machine.nextDeadline(0.15));
+    EXPECT_FALSE(c.machine.nextDeadline(false, 0.15));
 
     c.facts.isExpanded = true;
     c.machine.panelExpanded();
     c.at(twentyBelow);
-    ASSERT_TRUE(c.machine.nextDeadline(0.15));
-    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(0.15), entered + 0.15 + HoverMachine::leaveDelay);
+    ASSERT_TRUE(c.machine.nextDeadline(true, 0.15));
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(true, 0.15), entered + 0.15 + HoverMachine::leaveDelay);
     c.clock.advance(HoverMachine::leaveDelay);
     EXPECT_EQ(c.at(twentyBelow).action, HoverAction::collapse);
-    EXPECT_FALSE(c.machine.nextDeadline(0.15));
+    EXPECT_FALSE(c.machine.nextDeadline(true, 0.15));
+}
+
+TEST(HoverMachine, ATimeOfTheOtherStateIsNoDeadline)
+{
+    // Opened by another way (the sensor) while a hover time ran, or closed by another way (a
+    // reset) while a leave time ran: the check of the new state never resolves the old time,
+    // so a deadline from it would be due for good and the controller would check without end.
+    Checker opened;
+    opened.at(inStrip);
+    ASSERT_TRUE(opened.machine.hoverStart());
+    opened.clock.advance(1);
+    EXPECT_FALSE(opened.machine.nextDeadline(true, 0.15));
+    opened.machine.panelExpanded();
+    EXPECT_FALSE(opened.machine.hoverStart());
+
+    Checker closed;
+    closed.facts.isExpanded = true;
+    closed.at(twentyBelow);
+    ASSERT_TRUE(closed.machine.leaveStart());
+    closed.clock.advance(1);
+    EXPECT_FALSE(closed.machine.nextDeadline(false, 0.15));
 }
 
 TEST(HoverMachine, SamplesAreNeededOnlyWhereNoEventTells)
