@@ -55,9 +55,28 @@ GnomeSession::GnomeSession(const SessionUser &user) : user_(user)
     failure_ = pointer_.start(user, environment(), QStringLiteral("velmora_remote_pointer"), width, height);
     if (!failure_.isEmpty())
         return;
-    // The shell starts in its overview: Escape leaves it for the desktop.
-    pointer_.command("key " + QByteArray::number(0xff1b));
-    spinFor(1000);
+    // The shell opens its overview once it has started, and the overview hides every X window:
+    // wait for it, then Escape until it is gone.
+    const auto overviewShown = [&] {
+        return user.run(QStringLiteral("gdbus"),
+                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), QStringLiteral("org.gnome.Shell"),
+                         QStringLiteral("--object-path"), QStringLiteral("/org/gnome/Shell"), QStringLiteral("--method"),
+                         QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("org.gnome.Shell"),
+                         QStringLiteral("OverviewActive")})
+            .contains(QStringLiteral("true"));
+    };
+    spinUntil(overviewShown, 15000);
+    const bool left = spinUntil(
+        [&] {
+            if (!overviewShown())
+                return true;
+            pointer_.command("key " + QByteArray::number(0xff1b));
+            spinFor(500);
+            return false;
+        },
+        20000);
+    if (!left)
+        failure_ = QStringLiteral("the shell stayed in its overview");
 }
 
 GnomeSession::~GnomeSession()
