@@ -43,6 +43,13 @@ extra=(
   clang libclang-rt-dev llvm
   # benchmarks
   valgrind
+  # Wayland sessions: sway headless with its background and screen reader, GNOME Shell headless
+  # with its screenshot tool (XWayland for both), and our small virtual-pointer client built
+  # with wayland-scanner
+  sway swaybg grim xwayland gnome-shell gnome-screenshot
+  # a minimal logind for GNOME Shell on its private system bus, written for gjs
+  gjs
+  libwayland-dev libwayland-bin wayland-protocols
 )
 
 case "$group" in

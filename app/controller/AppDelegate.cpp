@@ -75,8 +75,9 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AppDelegate::placePanel, Qt::QueuedConnection);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::placePanel);
 
-    // Linux has no app nap to hold off, and no global pointer-event stream without XInput2:
-    // the 30 ms hover timer and the sensor window are the two ways the pointer is noticed.
+    // Linux has no app nap to hold off. Our windows' own pointer events drive the hover while the
+    // pointer is over them; elsewhere the 30 ms hover timer samples it where X11 can.
+    watchPointer();
     startHoverTimer();
     startWatchdog();
     installStateDump();

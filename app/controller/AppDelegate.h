@@ -181,6 +181,15 @@ public:
 
 private:
     Point pointerLocation() const;
+    // Where the pointer is: from our windows' events while it is over one of them, else from
+    // `sampled` where a reading can follow it; none when it left for where nothing can.
+    std::optional<Point> knownPointer(const QPointF &sampled) const;
+    // The panel's and the sensor's own pointer events feed the hover decisions.
+    void watchPointer();
+    void pointerOver(bool *overWindow, QPointF global, unsigned buttons);
+    void pointerLeft(bool *overWindow);
+    // Arms a check for the end of a running hover or leave time (events come only with motion).
+    void armHoverDeadline();
     void decideHover(const Pointer::Sample &sample);
     // Tells the hover timer which samples can change a decision.
     void updateHoverInterest();
@@ -225,6 +234,10 @@ private:
     std::unique_ptr<HoverTicker> hoverTimer_;
     std::unique_ptr<BackgroundTimer> watchdog_;
     double lastHoverDecision_;
+    bool overPanel_ = false;   // the last pointer event on the panel was an enter or a motion
+    bool overSensor_ = false;  // the same on the sensor
+    QPointF lastEventPosition_; // Qt global coordinates of the last such event
+    QTimer *hoverDeadline_ = nullptr;
     QTimer *pollTimer_ = nullptr;
     QTimer *tickTimer_ = nullptr;
     QTimer *statsTimer_ = nullptr;

@@ -1,5 +1,7 @@
-// AppDelegate: the hover timer, the hover check that feeds the hover machine and carries out its
-// decision, the sensor's delayed open, and the open and close transitions with their animations.
+// AppDelegate: the pointer's two routes into the hover machine (our windows' own enter, motion and
+// leave events while the pointer is over them; the hover timer's samples elsewhere, where X11 can
+// follow it), the check that carries out its decision, the sensor's delayed open, and the open
+// and close transitions with their animations.
 #include "controller/AppDelegate.h"
 
 #include "core/HoverZones.h"
@@ -11,16 +13,82 @@
 #include "views/CollapsedView.h"
 #include "views/Fade.h"
 #include "views/NotchPanel.h"
+#include "views/NotchSensor.h"
 #include "views/PlayerView.h"
+#include "views/PointerWatch.h"
 #include "views/RootView.h"
+
+#include <cmath>
 
 namespace velmora {
 
 namespace {
 constexpr int hoverInterval = 30; // ms
+constexpr Point nowhere{-1e9, -1e9}; // where a lost pointer is: behind no notch
 } // namespace
 
-Point AppDelegate::pointerLocation() const { return fromQt(Pointer::sample().position, primaryTop_); }
+Point AppDelegate::pointerLocation() const
+{
+    const QPointF sampled = Pointer::sample().position;
+    return knownPointer(sampled).value_or(fromQt(sampled, primaryTop_));
+}
+
+std::optional<Point> AppDelegate::knownPointer(const QPointF &sampled) const
+{
+    if (overPanel_ || overSensor_)
+        return fromQt(lastEventPosition_, primaryTop_);
+    if (!Pointer::followsEverywhere())
+        return std::nullopt;
+    return fromQt(sampled, primaryTop_);
+}
+
+void AppDelegate::watchPointer()
+{
+    hoverDeadline_ = new QTimer(this);
+    hoverDeadline_->setSingleShot(true);
+    hoverDeadline_->setTimerType(Qt::PreciseTimer);
+    connect(hoverDeadline_, &QTimer::timeout, this, [this] { decideHover(Pointer::sample()); });
+    const QPointer<AppDelegate> self(this);
+    const auto watch = [self](QWidget *window, bool *over) {
+        auto *events = new PointerWatch(window);
+        events->onOver = [self, over](QPointF global, unsigned buttons) {
+            if (self)
+                self->pointerOver(over, global, buttons);
+        };
+        events->onLeave = [self, over] {
+            if (self)
+                self->pointerLeft(over);
+        };
+    };
+    watch(panel, &overPanel_);
+    watch(sensor->window(), &overSensor_);
+}
+
+void AppDelegate::pointerOver(bool *overWindow, QPointF global, unsigned buttons)
+{
+    *overWindow = true;
+    lastEventPosition_ = global;
+    decideHover({global, buttons});
+}
+
+void AppDelegate::pointerLeft(bool *overWindow)
+{
+    *overWindow = false;
+    // Where X11 follows the pointer the sample says where it went; under XWayland it is lost.
+    decideHover(Pointer::sample());
+}
+
+void AppDelegate::armHoverDeadline()
+{
+    const bool hovering = !isExpanded && hover.hoverStart();
+    const std::optional<double> deadline = hover.nextDeadline(isExpanded, hovering ? hoverPrefs().hoverDuration : 0);
+    if (!deadline) {
+        hoverDeadline_->stop();
+        return;
+    }
+    const double wait = std::max(*deadline - clock_.now(), 0.0);
+    hoverDeadline_->start(int(std::ceil(wait * 1000)) + 1);
+}
 
 HoverPrefs AppDelegate::hoverPrefs() const
 {
@@ -62,16 +130,18 @@ void AppDelegate::checkHover(bool fromTimer)
 
 void AppDelegate::decideHover(const Pointer::Sample &sample)
 {
-    const Point pointer = fromQt(sample.position, primaryTop_);
+    const std::optional<Point> pointer = knownPointer(sample.position);
     // Self-repair first (AppDelegateWatchdog.cpp); a reset of a hidden open panel ends the check.
-    repairIfStuck(pointer);
+    repairIfStuck(pointer.value_or(nowhere));
     clearStuckDrag(sample.buttons);
     if (isExpanded && !keepOpenPanelOnScreen()) {
         updateHoverInterest();
+        armHoverDeadline();
         return;
     }
     HoverFacts facts;
-    facts.pointer = pointer;
+    facts.pointer = pointer.value_or(nowhere);
+    facts.pointerLost = !pointer;
     facts.isExpanded = isExpanded;
     facts.pinned = pinned;
     facts.dragging = player && player->bar->isDragging(); // a seek drag keeps the panel open
@@ -85,24 +155,31 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     else if (decision.action == HoverAction::collapse)
         collapse();
     updateHoverInterest();
+    armHoverDeadline();
 }
 
 void AppDelegate::updateHoverInterest()
 {
     if (!hoverTimer_)
         return;
-    // Every sample matters while open or while a hover or a repair is under way (its end must
-    // be seen). Otherwise only a pointer in the closed zone or behind the notch can change anything.
-    const bool everyTick = isExpanded || pillHovered || hover.hoverStart().has_value() || repair.behindSince().has_value();
-    if (everyTick) {
-        hoverTimer_->setInterest(true, {}); // no zone needed, so no preference read on every tick
+    SamplingFacts facts;
+    facts.overOurWindows = overPanel_ || overSensor_;
+    facts.globalPointer = Pointer::followsEverywhere();
+    facts.isExpanded = isExpanded;
+    facts.pinned = pinned;
+    facts.pillHovered = pillHovered;
+    facts.decisionPending = hover.hoverStart().has_value() || repair.behindSince().has_value();
+    const SampleNeed need = HoverMachine::sampleNeed(facts);
+    if (need != SampleNeed::inZone) {
+        hoverTimer_->setInterest(need); // no zone needed, so no preference read on every tick
         return;
     }
+    // Only a pointer in the closed zone or behind the notch can change anything.
     const HoverPrefs prefs = hoverPrefs();
     const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
                           .united(HoverZones::behindNotchZone(geometry))
                           .grownBy(1);
-    hoverTimer_->setInterest(false, QRectF(toQt(zone, primaryTop_)));
+    hoverTimer_->setInterest(SampleNeed::inZone, QRectF(toQt(zone, primaryTop_)));
 }
 
 void AppDelegate::sensorEntered()
@@ -111,7 +188,9 @@ void AppDelegate::sensorEntered()
         return;
     const double delay = std::max(Prefs::doubleValue(Prefs::hoverDuration), 0.0);
     QTimer::singleShot(int(delay * 1000), this, [this] {
-        if (HoverMachine::sensorShouldOpen(geometry, pointerLocation(), isExpanded))
+        // A pointer that left the sensor for where nothing can follow it is not behind the notch.
+        const std::optional<Point> pointer = knownPointer(Pointer::sample().position);
+        if (pointer && HoverMachine::sensorShouldOpen(geometry, *pointer, isExpanded))
             expand();
     });
 }

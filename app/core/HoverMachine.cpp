@@ -12,7 +12,8 @@ bool reached(double elapsed, double threshold) { return elapsed >= threshold - 1
 
 HoverDecision HoverMachine::checkOpen(const NotchGeometry &g, const HoverFacts &facts)
 {
-    if (!facts.pinned && !facts.dragging && !HoverZones::openZone(g).contains(facts.pointer)) {
+    const bool inside = !facts.pointerLost && HoverZones::openZone(g).contains(facts.pointer);
+    if (!facts.pinned && !facts.dragging && !inside) {
         const double now = clock_.now();
         if (!leaveStart_)
             leaveStart_ = now;
@@ -29,7 +30,8 @@ HoverDecision HoverMachine::checkOpen(const NotchGeometry &g, const HoverFacts &
 HoverDecision HoverMachine::checkClosed(const NotchGeometry &g, const HoverFacts &facts, const HoverPrefs &prefs)
 {
     const bool pillShown = facts.showingTrack && prefs.showPill;
-    const bool inside = HoverZones::closedZone(g, prefs.strictHover, pillShown).contains(facts.pointer);
+    const bool inside =
+        !facts.pointerLost && HoverZones::closedZone(g, prefs.strictHover, pillShown).contains(facts.pointer);
     if (!inside) {
         hoverStart_.reset();
         return {HoverAction::none, false};
@@ -42,6 +44,24 @@ HoverDecision HoverMachine::checkClosed(const NotchGeometry &g, const HoverFacts
         return {HoverAction::expand, true};
     }
     return {HoverAction::none, true};
+}
+
+std::optional<double> HoverMachine::nextDeadline(bool isExpanded, double hoverDuration) const
+{
+    // Only the time the next check looks at counts: a check resolves its own time once it is
+    // due, while a time of the other state would stay due for good.
+    if (isExpanded)
+        return leaveStart_ ? std::optional(*leaveStart_ + leaveDelay) : std::nullopt;
+    return hoverStart_ ? std::optional(*hoverStart_ + hoverDuration) : std::nullopt;
+}
+
+SampleNeed HoverMachine::sampleNeed(const SamplingFacts &f)
+{
+    if (f.overOurWindows || !f.globalPointer)
+        return SampleNeed::none; // the windows' own events tell, or no sample could
+    if (f.isExpanded)
+        return f.pinned ? SampleNeed::none : SampleNeed::every; // pinned: no position closes it
+    return f.pillHovered || f.decisionPending ? SampleNeed::every : SampleNeed::inZone;
 }
 
 bool HoverMachine::sensorShouldOpen(const NotchGeometry &g, Point pointer, bool isExpanded)

@@ -19,6 +19,9 @@ struct HoverPrefs {
 // What the controller knows at a check.
 struct HoverFacts {
     Point pointer;
+    // The pointer left our windows for a place no reading can follow (XWayland: the last position
+    // stays where it left): it counts as outside every zone, whatever `pointer` says.
+    bool pointerLost = false;
     bool isExpanded = false;
     bool pinned = false;
     bool dragging = false;       // the progress bar is being dragged
@@ -26,6 +29,20 @@ struct HoverFacts {
 };
 
 enum class HoverAction { none, expand, collapse };
+
+// Which pointer samples a decision still needs: none (events tell, or nothing could; only the
+// heartbeat), those inside the closed zone, or every one.
+enum class SampleNeed { none, inZone, every };
+
+// What decides the sample need.
+struct SamplingFacts {
+    bool overOurWindows = false;  // the last pointer event was an enter or a motion on one of our windows
+    bool globalPointer = true;    // a sample places the pointer anywhere on the screen (X11, not XWayland)
+    bool isExpanded = false;
+    bool pinned = false;
+    bool pillHovered = false;
+    bool decisionPending = false; // a hover or leave time, or a repair, is running
+};
 
 struct HoverDecision {
     HoverAction action = HoverAction::none;
@@ -49,8 +66,20 @@ public:
     // behind the notch, whatever strict hover says.
     static bool sensorShouldOpen(const NotchGeometry &g, Point pointer, bool isExpanded);
 
-    // The panel was opened (by any path): the leave time starts afresh.
-    void panelExpanded() { leaveStart_.reset(); }
+    // When a check can next change the decision with the pointer held still: the end of the
+    // running leave time while open, of the running hover time while closed, if any. Events drive
+    // checks only when something moves, so the controller arms a check for this moment.
+    std::optional<double> nextDeadline(bool isExpanded, double hoverDuration) const;
+
+    static SampleNeed sampleNeed(const SamplingFacts &facts);
+
+    // The panel was opened (by any path): the leave time starts afresh, and a hover time left
+    // running by another way of opening is over.
+    void panelExpanded()
+    {
+        leaveStart_.reset();
+        hoverStart_.reset();
+    }
 
     std::optional<double> hoverStart() const { return hoverStart_; }
     std::optional<double> leaveStart() const { return leaveStart_; }

@@ -1,13 +1,15 @@
 // The hover timer's clock and eyes: samples the pointer every 30 ms and hands the sample to the
 // main thread, but only while a hover decision can change (the pointer is in the region of
-// interest, or the owner asks for every tick). Idle, the main thread is never woken. Reads the
-// pointer only; decides nothing about hover.
+// interest, or the owner asks for every tick). While the owner needs no samples (the windows'
+// own pointer events tell) it samples only for its once-a-second heartbeat, which still reaches
+// the owner. Reads the pointer only; decides nothing about hover.
 #pragma once
 #include <QRectF>
 #include <functional>
 #include <memory>
 
 #include "base/Clock.h"
+#include "core/HoverMachine.h"
 #include "platform/Pointer.h"
 
 namespace velmora {
@@ -21,9 +23,12 @@ public:
     static std::unique_ptr<HoverTicker> start(int intervalMs, const Clock &clock, Tick tick);
     virtual ~HoverTicker() = default;
 
-    // Which samples reach the main thread: all of them when `everyTick`, else only those inside
-    // `region` (Qt global coordinates). Safe from the main thread at any time.
-    virtual void setInterest(bool everyTick, const QRectF &region) = 0;
+    static constexpr int heartbeatMs = 1000;
+
+    // Which samples reach the main thread: every 30 ms one (every), those inside `region` (Qt
+    // global coordinates; inZone), or the heartbeat's alone (none). Safe from the main thread at
+    // any time.
+    virtual void setInterest(SampleNeed need, const QRectF &region = {}) = 0;
 
     // When the ticker last sampled, whether or not it woke the owner: its heartbeat.
     virtual double lastBeat() const = 0;

@@ -13,4 +13,9 @@ struct Sample {
 // One reading. Cheap enough for a 30 ms timer; allocates nothing.
 Sample sample();
 
+// Whether a reading places the pointer anywhere on the screen. False under XWayland, where the
+// X server hears of the pointer only while it is over one of our windows and a reading keeps the
+// last position once it leaves; there only our windows' own events say where it is.
+bool followsEverywhere();
+
 } // namespace velmora::Pointer

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "support/SessionUser.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -53,7 +54,16 @@ const Tones &tones()
 
 Mpv::Mpv() : Mpv(QStringList{tones().one, tones().two}) {}
 
-Mpv::Mpv(const QStringList &files)
+Mpv::Mpv(const QStringList &files) { start(files); }
+
+Mpv::Mpv(const SessionUser &user) : user_(&user)
+{
+    user.prepare(process_, user.environment());
+    user.give(tones().cover);
+    start({user.give(tones().one), user.give(tones().two)});
+}
+
+void Mpv::start(const QStringList &files)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
@@ -72,8 +82,15 @@ Mpv::~Mpv()
 
 bool Mpv::waitPlaying(const QString &player)
 {
-    return spinUntil([&] { return playerctl({QStringLiteral("-p"), player, QStringLiteral("status")}) == QLatin1String("Playing"); },
-                     30000);
+    const QStringList args{QStringLiteral("-p"), player, QStringLiteral("status")};
+    const auto status = [&] { return user_ ? user_->run(QStringLiteral("playerctl"), args) : playerctl(args); };
+    return spinUntil([&] { return status() == QLatin1String("Playing"); }, 30000);
+}
+
+QString Mpv::status() const
+{
+    const QStringList args{QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("status")};
+    return user_ ? user_->run(QStringLiteral("playerctl"), args) : playerctl(args);
 }
 
 QString playerctl(const QStringList &arguments)

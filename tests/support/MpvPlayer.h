@@ -8,6 +8,8 @@
 
 namespace velmora::test {
 
+class SessionUser;
+
 // Two tagged tones ("Tone One" by Ann, "Tone Two" by Bob, album "Test Tones", 120 s each) and a
 // 40 x 30 cover.jpg (orange left half, violet right half), made once per test binary.
 struct Tones {
@@ -21,15 +23,22 @@ class Mpv {
 public:
     Mpv();
     explicit Mpv(const QStringList &files); // these files instead of the two tones
+    // The two tones, copied into the user's home, played as that user on its session bus.
+    explicit Mpv(const SessionUser &user);
     ~Mpv(); // kills exactly this mpv
     Mpv(const Mpv &) = delete;
     Mpv &operator=(const Mpv &) = delete;
     qint64 pid() const { return process_.processId(); }
     // Waits until playerctl sees it playing; false on time-out.
     bool waitPlaying(const QString &player = QStringLiteral("mpv"));
+    // playerctl's status of this mpv ("Playing", "Paused"), asked as the user that runs it.
+    QString status() const;
 
 private:
+    void start(const QStringList &files);
+
     QProcess process_;
+    const SessionUser *user_ = nullptr;
 };
 
 // playerctl's answer, trimmed; empty on failure.

@@ -170,6 +170,117 @@ TEST(HoverMachine, ExpandForgetsAnOldLeaveTime)
     EXPECT_FALSE(c.machine.leaveStart());
 }
 
+TEST(HoverMachine, ALostPointerCountsAsOutsideWhateverItsLastPositionSays)
+{
+    // XWayland keeps the last position once the pointer leaves for a Wayland window: the panel
+    // must close, and the closed panel must not open, though that position lies inside a zone.
+    struct Row {
+        const char *name;
+        bool expanded, pinned, dragging;
+        Point lastPosition;
+        HoverAction after; // the decision 0.3 s after the pointer was lost
+    };
+    const Row rows[] = {
+        {"open, left over the play button", true, false, false, {700, 900}, HoverAction::collapse},
+        {"open, left through the strip", true, false, false, inStrip, HoverAction::collapse},
+        {"open and pinned", true, true, false, {700, 900}, HoverAction::none},
+        {"open, a seek drag held", true, false, true, {700, 900}, HoverAction::none},
+        {"closed, left from the strip", false, false, false, inStrip, HoverAction::none},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checker c;
+        c.facts.isExpanded = row.expanded;
+        c.facts.pinned = row.pinned;
+        c.facts.dragging = row.dragging;
+        c.facts.pointerLost = true;
+        const HoverDecision first = c.at(row.lastPosition);
+        EXPECT_EQ(first.action, HoverAction::none);
+        EXPECT_FALSE(c.machine.hoverStart());
+        if (!row.expanded) {
+            EXPECT_EQ(first.pillHovered, false);
+        }
+        c.clock.advance(HoverMachine::leaveDelay);
+        EXPECT_EQ(c.at(row.lastPosition).action, row.after);
+    }
+}
+
+TEST(HoverMachine, NextDeadlineIsTheEndOfTheRunningHoverOrLeaveTime)
+{
+    Checker c;
+    EXPECT_FALSE(c.machine.nextDeadline(false, 0.15)); // nothing running
+    c.clock.advance(2);
+    const double entered = c.clock.now();
+    c.at(inStrip);
+    ASSERT_TRUE(c.machine.nextDeadline(false, 0.15));
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(false, 0.15), entered + 0.15);
+    // A check at that moment, with nothing moved, opens.
+    c.clock.advance(0.15);
+    EXPECT_EQ(c.at(inStrip).action, HoverAction::expand);
+    EXPECT_FALSE(c.machine.nextDeadline(false, 0.15));
+
+    c.facts.isExpanded = true;
+    c.machine.panelExpanded();
+    c.at(twentyBelow);
+    ASSERT_TRUE(c.machine.nextDeadline(true, 0.15));
+    EXPECT_DOUBLE_EQ(*c.machine.nextDeadline(true, 0.15), entered + 0.15 + HoverMachine::leaveDelay);
+    c.clock.advance(HoverMachine::leaveDelay);
+    EXPECT_EQ(c.at(twentyBelow).action, HoverAction::collapse);
+    EXPECT_FALSE(c.machine.nextDeadline(true, 0.15));
+}
+
+TEST(HoverMachine, ATimeOfTheOtherStateIsNoDeadline)
+{
+    // Opened by another way (the sensor) while a hover time ran, or closed by another way (a
+    // reset) while a leave time ran: the check of the new state never resolves the old time,
+    // so a deadline from it would be due for good and the controller would check without end.
+    Checker opened;
+    opened.at(inStrip);
+    ASSERT_TRUE(opened.machine.hoverStart());
+    opened.clock.advance(1);
+    EXPECT_FALSE(opened.machine.nextDeadline(true, 0.15));
+    opened.machine.panelExpanded();
+    EXPECT_FALSE(opened.machine.hoverStart());
+
+    Checker closed;
+    closed.facts.isExpanded = true;
+    closed.at(twentyBelow);
+    ASSERT_TRUE(closed.machine.leaveStart());
+    closed.clock.advance(1);
+    EXPECT_FALSE(closed.machine.nextDeadline(false, 0.15));
+}
+
+TEST(HoverMachine, SamplesAreNeededOnlyWhereNoEventTells)
+{
+    struct Row {
+        const char *name;
+        bool over, global, expanded, pinned, pillHovered, pending;
+        SampleNeed need;
+    };
+    const Row rows[] = {
+        {"X11, closed, idle", false, true, false, false, false, false, SampleNeed::inZone},
+        {"X11, closed, hover time running", false, true, false, false, false, true, SampleNeed::every},
+        {"X11, closed, pill hovered", false, true, false, false, true, false, SampleNeed::every},
+        {"X11, open, pointer elsewhere", false, true, true, false, false, false, SampleNeed::every},
+        {"X11, open and pinned, pointer elsewhere", false, true, true, true, false, false, SampleNeed::none},
+        {"X11, open, pointer over the panel", true, true, true, false, false, false, SampleNeed::none},
+        {"X11, closed, pointer over the sensor, hover time running", true, true, false, false, false, true, SampleNeed::none},
+        {"XWayland, open, pointer gone", false, false, true, false, false, true, SampleNeed::none},
+        {"XWayland, closed", false, false, false, false, false, false, SampleNeed::none},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SamplingFacts f;
+        f.overOurWindows = row.over;
+        f.globalPointer = row.global;
+        f.isExpanded = row.expanded;
+        f.pinned = row.pinned;
+        f.pillHovered = row.pillHovered;
+        f.decisionPending = row.pending;
+        EXPECT_EQ(HoverMachine::sampleNeed(f), row.need);
+    }
+}
+
 TEST(HoverMachine, SensorOpensOnlyWhileClosedAndBehindTheNotch)
 {
     EXPECT_TRUE(HoverMachine::sensorShouldOpen(geometry, inStrip, false));

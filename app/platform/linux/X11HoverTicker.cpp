@@ -1,8 +1,9 @@
 // The hover ticker on X11: a small thread with its own X connection queries the pointer every
 // 30 ms and posts only interesting samples to the main thread. While nothing can change (the
 // pointer is still and no decision is pending) it sleeps until XInput 2 reports pointer motion,
-// waking once a second for its heartbeat, so an idle app costs next to nothing. Without XInput 2
-// it simply ticks; without X (offscreen tests) a main-thread timer samples instead.
+// waking once a second for its heartbeat, so an idle app costs next to nothing; while no sample
+// is needed it ignores motion and only beats. Without XInput 2 it simply ticks; without X
+// (offscreen tests) a main-thread timer samples instead.
 #include "platform/HoverTicker.h"
 
 #include <QCursor>
@@ -29,8 +30,15 @@ namespace velmora {
 namespace {
 
 struct Interest {
-    bool everyTick = true;
+    SampleNeed need = SampleNeed::every;
     QRectF region;
+
+    // Whether a sample reaches the owner; the heartbeat's always does while no sample is needed.
+    bool wants(const QPointF &p, bool heartbeat) const
+    {
+        return need == SampleNeed::every || (need == SampleNeed::none && heartbeat) ||
+               (need == SampleNeed::inZone && region.contains(p));
+    }
 };
 
 class ThreadTicker : public HoverTicker {
@@ -54,23 +62,21 @@ public:
         *alive_ = false; // samples already posted find the tick gone and do nothing
     }
 
-    void setInterest(bool everyTick, const QRectF &region) override
+    void setInterest(SampleNeed need, const QRectF &region) override
     {
-        bool startTicking = false;
+        bool changed = false;
         {
             std::lock_guard lock(mutex_);
-            startTicking = everyTick && !interest_.everyTick;
-            interest_ = {everyTick, region};
+            changed = need != interest_.need;
+            interest_ = {need, region};
         }
-        if (startTicking)
-            wake(); // it may be waiting for motion
+        if (changed)
+            wake(); // it may be waiting for motion or for its heartbeat
     }
 
     double lastBeat() const override { return lastBeat_.load(); }
 
 private:
-    static constexpr int heartbeatMs = 1000;
-
     void wake() const
     {
         const uint64_t one = 1;
@@ -112,13 +118,27 @@ private:
         using namespace std::chrono;
         bool moved = true;
         auto next = steady_clock::now();
+        auto nextBeat = next;
         while (!stopping_) {
             const Interest now = interest();
-            if (now.everyTick || moved || !rawMotion_) {
+            const auto current = steady_clock::now();
+            if (now.need == SampleNeed::none) {
+                // Events tell: motion changes nothing here; sample once a second for the beat.
+                if (current >= nextBeat) {
+                    sampleOnce(now, true);
+                    nextBeat = current + milliseconds(heartbeatMs);
+                }
+                waitFor(int(duration_cast<milliseconds>(nextBeat - current).count()) + 1);
+                drainEvents();
+                moved = true; // should samples be needed again, take one at once
+                next = steady_clock::now();
+                continue;
+            }
+            if (now.need == SampleNeed::every || moved || !rawMotion_) {
                 // Tick: sample, then sleep to the next 30 ms mark; motion meanwhile asks for another.
-                sampleOnce(now);
+                sampleOnce(now, false);
+                nextBeat = current + milliseconds(heartbeatMs);
                 next += interval_;
-                const auto current = steady_clock::now();
                 if (next < current)
                     next = current + interval_;
                 waitFor(int(duration_cast<milliseconds>(next - current).count()));
@@ -132,12 +152,13 @@ private:
                 moved = true; // or a new interest: either way, sample now
                 next = steady_clock::now();
             } else {
-                sampleOnce(now); // the heartbeat; also notices a warped pointer, which reports no motion
+                sampleOnce(now, true); // the heartbeat; also notices a warped pointer, which reports no motion
+                nextBeat = steady_clock::now() + milliseconds(heartbeatMs);
             }
         }
     }
 
-    void sampleOnce(const Interest &interest)
+    void sampleOnce(const Interest &interest, bool heartbeat)
     {
         lastBeat_ = clock_.now();
         xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
@@ -145,7 +166,7 @@ private:
             return;
         const Pointer::Sample sample{QPointF(reply->root_x / scale_, reply->root_y / scale_), unsigned(reply->mask >> 8) & 0x1Fu};
         std::free(reply);
-        if (!interest.everyTick && !interest.region.contains(sample.position))
+        if (!interest.wants(sample.position, heartbeat))
             return;
         runOnMain([tick = tick_, alive = alive_, sample] {
             if (*alive && *tick)
@@ -195,22 +216,30 @@ bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
 // Off X11: a main-thread timer reading QCursor (offscreen tests move it with QCursor::setPos).
 class TimerTicker : public HoverTicker {
 public:
-    TimerTicker(int intervalMs, const Clock &clock, Tick tick)
+    TimerTicker(int intervalMs, const Clock &clock, Tick tick) : interval_(intervalMs)
     {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(intervalMs);
         QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick)] {
             lastBeat_ = clock.now();
             const Pointer::Sample sample{QCursor::pos(), 0};
-            if (interest_.everyTick || interest_.region.contains(sample.position))
+            if (interest_.wants(sample.position, interest_.need == SampleNeed::none))
                 tick(sample);
         });
         timer_.start();
     }
-    void setInterest(bool everyTick, const QRectF &region) override { interest_ = {everyTick, region}; }
+    void setInterest(SampleNeed need, const QRectF &region) override
+    {
+        interest_ = {need, region};
+        // While no sample is needed only the heartbeat runs.
+        const int interval = need == SampleNeed::none ? heartbeatMs : interval_;
+        if (timer_.interval() != interval)
+            timer_.setInterval(interval);
+    }
     double lastBeat() const override { return lastBeat_; }
 
 private:
+    int interval_;
     QTimer timer_;
     Interest interest_;
     double lastBeat_ = 0;

@@ -1,11 +1,14 @@
 // The pointer through XQueryPointer on the root window: Qt's own button state only covers
 // presses on our windows. Off X11 (offscreen tests) the position comes from QCursor, no buttons.
+// XWayland is told apart by its extension or, in older servers, by its RandR output names.
 #include "platform/Pointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
+#include <cstring>
+#include <xcb/randr.h>
 
 #include "platform/linux/X11Connection.h"
 
@@ -25,6 +28,45 @@ Sample sample()
     Sample s{QPointF(reply->root_x / scale, reply->root_y / scale), unsigned(reply->mask >> 8) & 0x1Fu};
     std::free(reply);
     return s;
+}
+
+namespace {
+bool isXwayland(xcb_connection_t *c, xcb_window_t root)
+{
+    static const char name[] = "XWAYLAND";
+    auto *extension = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const bool present = extension && extension->present;
+    std::free(extension);
+    if (present)
+        return true;
+    auto *resources = xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, root), nullptr);
+    if (!resources)
+        return false;
+    bool found = false;
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources);
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources);
+    for (int i = 0; i < count && !found; ++i) {
+        auto *info = xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr);
+        if (info) {
+            const int length = xcb_randr_get_output_info_name_length(info);
+            found = length >= 8 && std::memcmp(xcb_randr_get_output_info_name(info), name, 8) == 0;
+        }
+        std::free(info);
+    }
+    std::free(resources);
+    return found;
+}
+} // namespace
+
+bool followsEverywhere()
+{
+    static const bool everywhere = [] {
+        xcb_connection_t *c = x11::connection();
+        return !c || !isXwayland(c, x11::rootWindow()); // offscreen: QCursor follows the virtual pointer
+    }();
+    return everywhere;
 }
 
 } // namespace velmora::Pointer

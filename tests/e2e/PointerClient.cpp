@@ -1,0 +1,40 @@
+// Talking to a pointer client.
+#include "PointerClient.h"
+
+#include "VelmoraApp.h"
+#include "support/Wait.h"
+
+namespace velmora::test {
+
+PointerClient::~PointerClient()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate(); // exactly the client started here
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(3000);
+}
+
+QString PointerClient::start(const SessionUser &user, const QProcessEnvironment &env, const QString &client, int width,
+                             int height)
+{
+    user.prepare(process_, env);
+    process_.start(VelmoraApp::buildDir() + QStringLiteral("/tests/") + client, {QString::number(width), QString::number(height)});
+    const bool ready = process_.waitForStarted(5000) &&
+                       spinUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 20000) &&
+                       process_.readLine().trimmed() == "ready";
+    return ready ? QString() : client + QStringLiteral(" did not start: ") + QString::fromUtf8(process_.readAllStandardError());
+}
+
+bool PointerClient::command(const QByteArray &line)
+{
+    if (process_.state() != QProcess::Running)
+        return false;
+    process_.write(line + '\n');
+    if (!spinUntil([this] { return process_.canReadLine(); }, 3000))
+        return false;
+    return process_.readLine().trimmed() == "ok";
+}
+
+} // namespace velmora::test

@@ -1,0 +1,87 @@
+// Velmora in a Wayland session: a headless sway 1.7 run as an ordinary user, Velmora started
+// inside it (so through XWayland), a real mpv on the session's bus, the pointer moved by our
+// virtual-pointer client and the screen read back with grim. Under XWayland the app hears of the
+// pointer only while it is over one of its windows, so closing the panel when the pointer moves
+// down onto the desktop rests on the panel's own leave event.
+#include <QColor>
+#include <gtest/gtest.h>
+
+#include "SessionApp.h"
+#include "SwaySession.h"
+#include "VelmoraApp.h"
+#include "support/MpvPlayer.h"
+#include "support/SessionUser.h"
+#include "support/Wait.h"
+
+using namespace velmora::test;
+
+namespace {
+const QColor background(0x2a, 0x6f, 0x97);
+// The 1920 x 1080 output has no notch: the strip behind it is (860, 0, 200, 4) from the top
+// left, the pill (828, 0, 264, 24), the open panel (720, 0, 480, 136).
+const QString strip = QStringLiteral("zone={{860, 1076}, {200, 4}}");
+const QRect pillArea(828, 0, 264, 24);
+const QPoint playButton(951, 112);
+const QPoint onDesktop(960, 600);
+
+// Pixels of `image` (taken at `origin`) that are not the background, outside `allowed` and the
+// pointer's neighbourhood (the software cursor is in grim's picture).
+int foreignPixels(const QImage &image, QPoint origin, const QRect &allowed, QPoint pointer)
+{
+    int count = 0;
+    const QRect cursor(pointer - QPoint(8, 8), QSize(48, 48));
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QPoint p = origin + QPoint(x, y);
+            if (!allowed.contains(p) && !cursor.contains(p) && !near(image.pixel(x, y), background, 8))
+                ++count;
+        }
+    }
+    return count;
+}
+} // namespace
+
+TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+
+    Mpv mpv(user);
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
+
+    SessionApp app(user);
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip)) << app.logText().toStdString();
+    EXPECT_FALSE(app.log().filter(QStringLiteral("XWayland")).isEmpty()) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
+    spinFor(600); // the pill's fade
+
+    // Sway manages none of Velmora's windows: nothing tiled, nothing in its tree.
+    const QString tree = sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    ASSERT_FALSE(tree.isEmpty());
+    EXPECT_FALSE(tree.contains(QStringLiteral("Velmora"), Qt::CaseInsensitive)) << tree.toStdString();
+    EXPECT_FALSE(tree.contains(QStringLiteral("\"pid\": %1").arg(app.pid()))) << tree.toStdString();
+
+    // The pill at the top centre, dark over the blue desktop; nothing else of Velmora anywhere.
+    const QImage screen = sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
+    ASSERT_FALSE(screen.isNull()) << "grim read nothing";
+    EXPECT_EQ(foreignPixels(screen, {0, 0}, pillArea, onDesktop), 0);
+    EXPECT_FALSE(near(screen.pixel(960, 12), background, 40)) << "no pill at the top centre";
+    EXPECT_FALSE(near(screen.pixel(840, 12), background, 40)) << "no pill at the top centre";
+
+    // A push against the top edge opens the panel; a click on play pauses mpv.
+    ASSERT_TRUE(sway.pointer().move(960, 0));
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 1; }, 3000)) << app.stateLine().toStdString();
+    spinFor(700); // the open animation
+    ASSERT_TRUE(sway.pointer().click(playButton.x(), playButton.y()));
+    EXPECT_TRUE(spinUntil([&] { return mpv.status() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
+    EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
+
+    // Down onto the desktop: the panel's leave closes it, though XWayland keeps the last position.
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();
+    spinFor(800); // the close animation
+    EXPECT_EQ(foreignPixels(sway.capture(QRect(0, 0, SwaySession::width, 300)), {0, 0}, pillArea, onDesktop), 0);
+}
