@@ -20,7 +20,8 @@ QString PointerClient::start(const SessionUser &user, const QProcessEnvironment 
                              int height)
 {
     user.prepare(process_, env);
-    process_.start(VelmoraApp::buildDir() + QStringLiteral("/tests/") + client, {QString::number(width), QString::number(height)});
+    // A copy in the user's home: the build tree may lie in a folder that user cannot enter.
+    process_.start(user.give(VelmoraApp::buildDir() + QStringLiteral("/tests/") + client), {QString::number(width), QString::number(height)});
     const bool ready = process_.waitForStarted(5000) &&
                        spinUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 20000) &&
                        process_.readLine().trimmed() == "ready";

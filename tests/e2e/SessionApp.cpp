@@ -1,6 +1,7 @@
 // Launching the app inside a session and reading its log file.
 #include "SessionApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
@@ -10,6 +11,29 @@
 #include "support/Wait.h"
 
 namespace velmora::test {
+
+namespace {
+// A copy of the built app in the session user's home, laid out as the build tree is (bin/velmora
+// beside lib/velmora/Quillfeed.so), since the build tree may lie in a folder that user cannot
+// enter (a clone in root's home). Its path, or empty when a copy failed.
+QString copyForUser(const SessionUser &user)
+{
+    const QString from = VelmoraApp::buildDir();
+    const QString to = user.home() + QStringLiteral("/velmora-build");
+    for (const QString &dir : {QStringLiteral(""), QStringLiteral("/bin"), QStringLiteral("/lib"), QStringLiteral("/lib/velmora")}) {
+        if (!QDir().mkpath(to + dir))
+            return {};
+        user.own(to + dir);
+    }
+    for (const QString &file : {QStringLiteral("/bin/velmora"), QStringLiteral("/lib/velmora/Quillfeed.so")}) {
+        QFile::remove(to + file);
+        if (!QFile::copy(from + file, to + file))
+            return {};
+        user.own(to + file);
+    }
+    return to + QStringLiteral("/bin/velmora");
+}
+} // namespace
 
 SessionApp::~SessionApp()
 {
@@ -25,6 +49,9 @@ SessionApp::~SessionApp()
 bool SessionApp::launch(const std::function<bool(const QString &)> &start, const QString &zone,
                         const QMap<QString, QString> &switches)
 {
+    const QString executable = copyForUser(user_);
+    if (executable.isEmpty())
+        return false;
     logFile_ = user_.home() + QStringLiteral("/velmora.log");
     const QString pidFile = user_.home() + QStringLiteral("/velmora.pid");
     const QString script = user_.home() + QStringLiteral("/start-velmora.sh");
@@ -36,7 +63,7 @@ bool SessionApp::launch(const std::function<bool(const QString &)> &start, const
         return false;
     // SIGUSR1 stays ignored until the app installs its dump, so an early ask cannot end it.
     file.write(QStringLiteral("#!/bin/sh\ntrap '' USR1\necho $$ > '%1'\nexec env%2 '%3' 2> '%4'\n")
-                   .arg(pidFile, env, VelmoraApp::buildDir() + QStringLiteral("/bin/velmora"), logFile_)
+                   .arg(pidFile, env, executable, logFile_)
                    .toUtf8());
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
