@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
+#include "core/Settings.h"
 #include "core/SessionRequest.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SessionEnvironment.h"
@@ -97,7 +98,8 @@ int main(int argc, char **argv)
         return status;
 
     velmora::MainMenu menu;
-    velmora::AppDelegate delegate;
+    velmora::Settings settings;
+    velmora::AppDelegate delegate(settings);
     session->onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
     session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/AppDelegate.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 
 // Xlib last: its macros (None, Bool...) clash with Qt headers.
 #include <X11/Xlib.h>
@@ -43,7 +43,8 @@ int main(int argc, char **argv)
         XSync(pointer, False);
     };
 
-    AppDelegate delegate;
+    velmora::Settings settings;
+    AppDelegate delegate(settings);
     delegate.applicationDidFinishLaunching();
     warp(100, 500);
     spin(1000);
@@ -64,7 +65,7 @@ int main(int argc, char **argv)
     XCloseDisplay(pointer);
 
     std::sort(delays.begin(), delays.end());
-    const double hover = velmora::Prefs::doubleValue(velmora::Prefs::hoverDuration) * 1000;
+    const double hover = settings.value(velmora::Settings::hoverDuration) * 1000;
     std::printf("Pointer into the strip -> expand, %d trials (goal: at most hoverDuration %.0f ms + 40 = %.0f ms)\n",
                 trials, hover, hover + 40);
     std::printf("  min %.1f ms  median %.1f ms  mean %.1f ms  max %.1f ms\n", delays.front(), delays[delays.size() / 2],

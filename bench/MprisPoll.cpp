@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "base/Clock.h"
-#include "core/Prefs.h"
 #include "platform/linux/QtMprisService.h"
 #include "sources/MediaSources.h"
 #include "support/FakeMprisPlayer.h"
@@ -113,7 +112,6 @@ int main(int argc, char **argv)
         return 1;
     }
     const int polls = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
-    Prefs::setBool(QStringLiteral("systemNowPlaying"), true);
 
     std::unique_ptr<MediaSources> today(sourcesWith(std::make_shared<NoPlayers>()));
     const double base = measure(*today, polls);

@@ -17,7 +17,7 @@
 #include "base/Log.h"
 #include "core/CallbackRequest.h"
 #include "core/Pkce.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/SpotifyAnswers.h"
 #include "platform/PlatformTexts.h"
 #include "platform/SecretStore.h"
@@ -59,14 +59,9 @@ struct SpotifyAccount::SignIn {
     QPointer<LoopbackListener> listener;
 };
 
-SpotifyAccount &SpotifyAccount::shared()
-{
-    static SpotifyAccount *account = new SpotifyAccount(SecretStore::create());
-    return *account;
-}
-
-SpotifyAccount::SpotifyAccount(std::shared_ptr<SecretStore> store, const Clock &clock, QObject *parent)
-    : QObject(parent), store_(std::move(store)), clock_(clock), network_(new QNetworkAccessManager(this))
+SpotifyAccount::SpotifyAccount(Settings &settings, std::shared_ptr<SecretStore> store, const Clock &clock,
+                               QObject *parent)
+    : QObject(parent), settings_(settings), store_(std::move(store)), clock_(clock), network_(new QNetworkAccessManager(this))
 {
     // Without a client ID the account cannot be connected: the keyring is not even asked.
     if (!clientID().isEmpty())
@@ -77,19 +72,19 @@ SpotifyAccount::~SpotifyAccount() = default;
 
 QString SpotifyAccount::clientID() const
 {
-    return Prefs::stringValue(QLatin1String(Prefs::spotifyClientIDKey)).trimmed();
+    return settings_.spotifyClientID();
 }
 
 void SpotifyAccount::setClientID(const QString &id)
 {
-    Prefs::setString(QLatin1String(Prefs::spotifyClientIDKey), id.trimmed());
+    settings_.setSpotifyClientID(id);
     if (!id.trimmed().isEmpty())
         whenTokenKnown({});
 }
 
 QString SpotifyAccount::user() const
 {
-    return Prefs::stringValue(QLatin1String(Prefs::spotifyUserKey));
+    return settings_.spotifyUser();
 }
 
 bool SpotifyAccount::isConnected() const
@@ -102,15 +97,14 @@ bool SpotifyAccount::isSigningIn() const
     return signIn_ != nullptr;
 }
 
-QUrl SpotifyAccount::accountsBase()
+QUrl SpotifyAccount::accountsBase() const
 {
-    return QUrl(Prefs::stringValue(QLatin1String(Prefs::spotifyAccountsBaseKey),
-                                   QLatin1String(Prefs::spotifyAccountsBaseDefault)));
+    return settings_.spotifyAccountsBase();
 }
 
-QUrl SpotifyAccount::apiBase()
+QUrl SpotifyAccount::apiBase() const
 {
-    return QUrl(Prefs::stringValue(QLatin1String(Prefs::spotifyApiBaseKey), QLatin1String(Prefs::spotifyApiBaseDefault)));
+    return settings_.spotifyApiBase();
 }
 
 // ---- The stored refresh token ----
@@ -130,7 +124,7 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
     const QPointer<SpotifyAccount> self(this);
 
     // A link the user removed while the keyring refused: finish removing it, never take it back.
-    if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false)) {
+    if (settings_.value(Settings::spotifyForgetPending)) {
         refreshToken_.reset();
         removeStored();
         tokenKnown(false);
@@ -139,7 +133,7 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
 
     // An older Velmora kept the token in the preferences: move it into the keyring. The
     // preference goes only once the keyring holds it, so a missing keyring loses no link.
-    const QString legacy = Prefs::stringValue(QLatin1String(Prefs::spotifyRefreshTokenKey));
+    const QString legacy = settings_.legacyRefreshToken();
     if (!legacy.isEmpty()) {
         refreshToken_ = legacy;
         ++tokenGeneration_;
@@ -147,8 +141,8 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
             if (error)
                 logLine(QStringLiteral("Spotify: the refresh token stays in the old place until a keyring answers (%1)")
                             .arg(*error));
-            else
-                Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
+            else if (self)
+                self->settings_.removeLegacyRefreshToken();
             if (self)
                 self->tokenKnown(false);
         });
@@ -187,7 +181,7 @@ void SpotifyAccount::recheck()
         whenTokenKnown({});
     if (unsaved_)
         writeUnsaved();
-    if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false))
+    if (settings_.value(Settings::spotifyForgetPending))
         removeStored();
 }
 
@@ -208,8 +202,8 @@ void SpotifyAccount::storeRefreshToken(const QString &token, Completion done)
         self->refreshToken_ = token;
         self->unsaved_ = false;
         self->tokenLoaded_ = true;
-        Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
-        Prefs::remove(QLatin1String(Prefs::spotifyForgetPendingKey)); // a new link replaces the old one
+        self->settings_.removeLegacyRefreshToken();
+        self->settings_.remove(Settings::spotifyForgetPending.name); // a new link replaces the old one
         done(std::nullopt);
     });
 }
@@ -247,15 +241,15 @@ void SpotifyAccount::writeUnsaved()
 void SpotifyAccount::removeStored()
 {
     // The user hears of a refusal once, at the removal they asked for; the retries are silent.
-    const bool firstTry = !Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false);
-    Prefs::setBool(QLatin1String(Prefs::spotifyForgetPendingKey), true);
+    const bool firstTry = !settings_.value(Settings::spotifyForgetPending);
+    settings_.set(Settings::spotifyForgetPending, true);
     const int generation = tokenGeneration_;
     const QPointer<SpotifyAccount> self(this);
     store_->remove(refreshTokenAccount, [self, generation, firstTry](std::optional<QString> error) {
         if (!self || generation != self->tokenGeneration_)
             return; // a new link was stored meanwhile
         if (!error) {
-            Prefs::remove(QLatin1String(Prefs::spotifyForgetPendingKey));
+            self->settings_.remove(Settings::spotifyForgetPending.name);
             return;
         }
         logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
@@ -277,7 +271,7 @@ void SpotifyAccount::retryKeyringLater()
         retryScheduled_ = false;
         if (unsaved_)
             writeUnsaved();
-        if (Prefs::boolValue(QLatin1String(Prefs::spotifyForgetPendingKey), false))
+        if (settings_.value(Settings::spotifyForgetPending))
             removeStored();
     });
 }
@@ -289,8 +283,8 @@ void SpotifyAccount::forget()
     unsaved_ = false;
     tokenLoaded_ = true;
     removeStored();
-    Prefs::remove(QLatin1String(Prefs::spotifyRefreshTokenKey));
-    Prefs::remove(QLatin1String(Prefs::spotifyUserKey));
+    settings_.removeLegacyRefreshToken();
+    settings_.setSpotifyUser(QString());
     accessToken_.reset();
     expires_ = distantPast;
 }
@@ -428,13 +422,12 @@ void SpotifyAccount::fetchProfile(const std::shared_ptr<SignIn> &signIn)
             const QJsonDocument doc = QJsonDocument::fromJson(data.value_or(QByteArray()));
             if (status == 200 && doc.isObject()) {
                 const QJsonObject me = doc.object();
-                const QString key = QLatin1String(Prefs::spotifyUserKey);
                 if (me.value(QLatin1String("display_name")).isString())
-                    Prefs::setString(key, me.value(QLatin1String("display_name")).toString());
+                    settings_.setSpotifyUser(me.value(QLatin1String("display_name")).toString());
                 else if (me.value(QLatin1String("id")).isString())
-                    Prefs::setString(key, me.value(QLatin1String("id")).toString());
+                    settings_.setSpotifyUser(me.value(QLatin1String("id")).toString());
                 else
-                    Prefs::remove(key);
+                    settings_.setSpotifyUser(QString());
             }
             if (onChange)
                 onChange();

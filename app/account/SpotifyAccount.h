@@ -19,6 +19,7 @@ class QNetworkAccessManager;
 namespace velmora {
 
 class SecretStore;
+class Settings;
 namespace SpotifyAnswers {
 struct TokenAnswer;
 }
@@ -34,12 +35,10 @@ public:
 
     static constexpr quint16 port = 8972;
 
-    // The process-wide account, with the platform's secret store; created on first use.
-    static SpotifyAccount &shared();
-
-    // Tests hand in their own secret store and clock.
-    explicit SpotifyAccount(std::shared_ptr<SecretStore> store, const Clock &clock = Clock::system(),
-                            QObject *parent = nullptr);
+    // Keeps the client ID, the user's name and the pending removal in `settings`, the refresh
+    // token in `store`.
+    SpotifyAccount(Settings &settings, std::shared_ptr<SecretStore> store, const Clock &clock = Clock::system(),
+                   QObject *parent = nullptr);
     ~SpotifyAccount() override;
 
     // "spotifyClientID", trimmed when read and written; empty when absent.
@@ -81,8 +80,8 @@ public:
     void setLiked(const QString &trackID, bool liked, Completion completion);
 
     // The endpoint bases, from the preferences "spotifyAccountsBase" and "spotifyApiBase".
-    static QUrl accountsBase();
-    static QUrl apiBase();
+    QUrl accountsBase() const;
+    QUrl apiBase() const;
 
     // How long a sign-in waits for the browser; tests shorten it.
     int signInTimeoutMs = 300'000;
@@ -121,6 +120,7 @@ private:
     // One refresh at a time: every caller that needs a token meanwhile waits for its answer.
     void refresh();
 
+    Settings &settings_;
     std::shared_ptr<SecretStore> store_;
     const Clock &clock_;
     QNetworkAccessManager *network_;

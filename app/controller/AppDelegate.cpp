@@ -8,9 +8,10 @@
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "controller/StatsRefresher.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/SiteAddress.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/SecretStore.h"
 #include "platform/SystemEvents.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaKeys.h"
@@ -23,22 +24,25 @@
 
 namespace velmora {
 
-AppDelegate::AppDelegate(const Clock &clock)
-    : lastPoll(clock.now()), hover(clock), repair(clock), sensor(std::make_unique<NotchSensor>()), clock_(clock),
-      lastHoverDecision_(clock.now())
+AppDelegate::AppDelegate(Settings &settings, const Clock &clock)
+    : lastPoll(clock.now()), hover(clock), repair(clock), sensor(std::make_unique<NotchSensor>()),
+      settings_(settings), clock_(clock), lastHoverDecision_(clock.now())
 {
     sources = new MediaSources(this);
+    applySourceSwitches();
     art = new ArtworkCache(this);
     TabIcons::Options tabOptions;
-    tabOptions.candidates = [](const QString &host) { return faviconCandidates(host, Prefs::faviconServiceBase()); };
+    tabOptions.candidates = [settings = &settings_](const QString &host) {
+        return faviconCandidates(host, settings->faviconServiceBase());
+    };
     tabIcons = new TabIcons(tabOptions, this);
     tabIcons->onUpdate = [self = QPointer(this)] {
         if (self)
             self->updateStripAndStack(); // a site's name or icon was learned
     };
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
-    account = &SpotifyAccount::shared();
-    stats = new StatsRefresher;
+    account = new SpotifyAccount(settings_, SecretStore::create(), clock_, this);
+    stats = new StatsRefresher(settings_);
     stats->setParent(this);
     stats->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
         if (self && self->player)
@@ -52,6 +56,25 @@ AppDelegate::AppDelegate(const Clock &clock)
     pollTimer_ = new QTimer(this);
     pollTimer_->setSingleShot(true);
     connect(pollTimer_, &QTimer::timeout, this, &AppDelegate::poll);
+
+    connect(&settings_, &Settings::changed, this, &AppDelegate::settingsChanged);
+}
+
+void AppDelegate::settingsChanged(const QStringList &keys)
+{
+    applySourceSwitches();
+    // The account keeps its own keys; they change nothing the panel shows.
+    const bool accountOnly = std::all_of(keys.cbegin(), keys.cend(), [](const QString &key) {
+        return key.startsWith(QLatin1String("spotify"));
+    });
+    if (!accountOnly && panel) // before the panel exists, the launch applies them
+        applySettings();
+}
+
+void AppDelegate::applySourceSwitches()
+{
+    sources->setSwitches({settings_.value(Settings::youtubeChrome), settings_.value(Settings::youtubeSafari),
+                          settings_.value(Settings::systemNowPlaying)});
 }
 
 AppDelegate::~AppDelegate() { delete panel; }
@@ -108,22 +131,22 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applySettings()
 {
     applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
-    setActivationPolicy(Prefs::boolValue(Prefs::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
-    if (settings_)
-        settings_->applyPolicy();
+    setActivationPolicy(settings_.value(Settings::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
+    if (settingsWindow_)
+        settingsWindow_->applyPolicy();
 
-    if (Prefs::boolValue(Prefs::showInMenuBar))
+    if (settings_.value(Settings::showInMenuBar))
         buildStatusItem();
     else
         statusItem.reset();
 
     applyRightSide();
-    sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+    sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
     updateHoverInterest();
     if (statusItem)
-        statusItem->pillItem()->setChecked(Prefs::boolValue(Prefs::showPill));
+        statusItem->pillItem()->setChecked(settings_.value(Settings::showPill));
     applyGlass(false);
-    if (!Prefs::boolValue(Prefs::showPill) && !isExpanded && panel)
+    if (!settings_.value(Settings::showPill) && !isExpanded && panel)
         panel->orderOut();
     render();
     schedulePoll(0.1);
@@ -140,7 +163,7 @@ void AppDelegate::buildStatusItem()
     statusItem->onOpenSpotify = [self] { if (self) self->openSpotify(); };
     statusItem->onOpenSettings = [self] { if (self) self->openSettings(); };
     statusItem->pinItem()->setChecked(pinned);
-    statusItem->pillItem()->setChecked(Prefs::boolValue(Prefs::showPill));
+    statusItem->pillItem()->setChecked(settings_.value(Settings::showPill));
 }
 
 void AppDelegate::togglePin()

@@ -34,6 +34,7 @@ class NotchPanel;
 class NotchSensor;
 class PlayerView;
 class RootView;
+class Settings;
 class SpotifyAccount;
 class StatsRefresher;
 class StatusItem;
@@ -47,7 +48,7 @@ public:
     // the main thread. Tests replace it; when it is empty `poll` only serves the fake track.
     using Fetch = std::function<void(std::function<void(PlayerState)>)>;
 
-    explicit AppDelegate(const Clock &clock = Clock::system());
+    explicit AppDelegate(Settings &settings, const Clock &clock = Clock::system());
     ~AppDelegate() override;
 
     // Launch and settings (AppDelegate.cpp).
@@ -126,9 +127,9 @@ public:
     void nextRow(const Track &track);
 
     // The settings window, created on first use (AppDelegateSettings.cpp).
-    SettingsWindowController *settings();
+    SettingsWindowController *settingsWindow();
     // The settings window when it exists; null before its first use.
-    SettingsWindowController *settingsIfCreated() const { return settings_; }
+    SettingsWindowController *settingsIfCreated() const { return settingsWindow_; }
 
     // Media keys (AppDelegateMediaKeys.cpp).
     // Decides and sends one key press; true when Velmora handled it.
@@ -196,6 +197,9 @@ private:
     void stopHoverTimer();
     HoverPrefs hoverPrefs() const;
     bool pillStays() const; // a track is shown and the pill is on
+    void settingsChanged(const QStringList &keys);
+    // Hands the readers' switches to the sources.
+    void applySourceSwitches();
     void rePlace(const QString &reason);
     void readLaunchSwitches();
     void readSelfTestSwitches();
@@ -229,6 +233,7 @@ private:
     void showArtwork(const QImage &image);
     SettingsWindowController::Account spotifyCardAccount();
 
+    Settings &settings_;
     const Clock &clock_;
     double primaryTop_ = 0;
     std::unique_ptr<HoverTicker> hoverTimer_;
@@ -242,7 +247,7 @@ private:
     QTimer *tickTimer_ = nullptr;
     QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
-    SettingsWindowController *settings_ = nullptr;
+    SettingsWindowController *settingsWindow_ = nullptr;
     QString keysHolder_; // who holds the media keys, when they could not be taken and it is known
 };
 

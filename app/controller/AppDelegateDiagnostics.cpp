@@ -9,7 +9,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/SiteAddress.h"
 #include "core/StateDescription.h"
 #include "platform/SignalDump.h"
@@ -82,8 +82,8 @@ void AppDelegate::snapshot(const QString &path)
     image.save(path, "PNG"); // a failed write is ignored
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
                 .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
-    if (settings_ && settings_->isVisible()) // a failed write is ignored
-        settings_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
+    if (settingsWindow_ && settingsWindow_->isVisible()) // a failed write is ignored
+        settingsWindow_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
                 .arg(path, describe(state), velmora::describe(panel->frame()), QString::number(NotchPanel::level)));
 }
@@ -153,17 +153,17 @@ void AppDelegate::testMenuKey(const QString &letter)
 {
     // Ctrl stands for the Command key of the menus here. The key goes to the active window, so
     // it is sent once the window server has made the settings window active (1 s at most).
-    settings()->show();
+    settingsWindow()->show();
     auto *wait = new QTimer(this);
     const double since = clock_.now();
     connect(wait, &QTimer::timeout, this, [this, wait, since, letter] {
-        if (!settings()->window()->isActiveWindow() && clock_.now() - since < 1.0)
+        if (!settingsWindow()->window()->isActiveWindow() && clock_.now() - since < 1.0)
             return;
         wait->deleteLater();
         const MainMenu *menu = MainMenu::instance();
         const bool handled = menu && menu->performKeyEquivalent(QKeySequence(QStringLiteral("Ctrl+") + letter.toUpper()));
         QTimer::singleShot(1500, this, [this, letter, handled] {
-            const QWidget *w = settings()->window();
+            const QWidget *w = settingsWindow()->window();
             logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
                         .arg(letter)
                         .arg(int(handled))
@@ -177,7 +177,7 @@ void AppDelegate::testMenuKey(const QString &letter)
 void AppDelegate::testPaste()
 {
     // The paste path of the Spotify card: the Paste button, then the menu's Paste into the field.
-    SettingsWindowController *s = settings();
+    SettingsWindowController *s = settingsWindow();
     s->show(SettingsWindowController::Section::spotify);
     s->pasteClientID();
     QLineEdit *field = s->window()->clientField;

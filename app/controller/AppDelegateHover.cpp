@@ -5,7 +5,7 @@
 #include "controller/AppDelegate.h"
 
 #include "core/HoverZones.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/ScreenCoordinates.h"
 #include "base/Log.h"
 #include "platform/Pointer.h"
@@ -92,8 +92,8 @@ void AppDelegate::armHoverDeadline()
 
 HoverPrefs AppDelegate::hoverPrefs() const
 {
-    return {Prefs::boolValue(Prefs::strictHover), Prefs::boolValue(Prefs::showPill),
-            Prefs::doubleValue(Prefs::hoverDuration)};
+    return {settings_.value(Settings::strictHover), settings_.value(Settings::showPill),
+            settings_.value(Settings::hoverDuration)};
 }
 
 double AppDelegate::lastHoverCheck() const
@@ -146,8 +146,7 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     facts.pinned = pinned;
     facts.dragging = player && player->bar->isDragging(); // a seek drag keeps the panel open
     facts.showingTrack = state.isTrack();
-    // The open decision needs no preferences: read them only while closed.
-    const HoverDecision decision = hover.check(geometry, facts, isExpanded ? HoverPrefs{} : hoverPrefs());
+    const HoverDecision decision = hover.check(geometry, facts, hoverPrefs());
     if (decision.pillHovered)
         setPillHovered(*decision.pillHovered);
     if (decision.action == HoverAction::expand)
@@ -171,7 +170,7 @@ void AppDelegate::updateHoverInterest()
     facts.decisionPending = hover.hoverStart().has_value() || repair.behindSince().has_value();
     const SampleNeed need = HoverMachine::sampleNeed(facts);
     if (need != SampleNeed::inZone) {
-        hoverTimer_->setInterest(need); // no zone needed, so no preference read on every tick
+        hoverTimer_->setInterest(need);
         return;
     }
     // Only a pointer in the closed zone or behind the notch can change anything.
@@ -186,7 +185,7 @@ void AppDelegate::sensorEntered()
 {
     if (isExpanded)
         return;
-    const double delay = std::max(Prefs::doubleValue(Prefs::hoverDuration), 0.0);
+    const double delay = std::max(settings_.value(Settings::hoverDuration), 0.0);
     QTimer::singleShot(int(delay * 1000), this, [this] {
         // A pointer that left the sensor for where nothing can follow it is not behind the notch.
         const std::optional<Point> pointer = knownPointer(Pointer::sample().position);
@@ -238,7 +237,7 @@ void AppDelegate::collapse()
     isExpanded = false;
     if (tickTimer_)
         tickTimer_->stop();
-    const double closeDuration = Prefs::doubleValue(Prefs::closeDuration);
+    const double closeDuration = settings_.value(Settings::closeDuration);
     stopStatsTimer();
     if (panelMode == PanelMode::stack || sources->preferredPlayer()) {
         // Let the sources choose the player again once the panel has closed.

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Weak.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "platform/MediaKeyHolder.h"
 #include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
@@ -40,7 +40,7 @@ void AppDelegate::installMediaKeyHandlers()
 
 void AppDelegate::applyMediaKeys()
 {
-    if (!Prefs::boolValue(Prefs::mediaKeys)) {
+    if (!settings_.value(Settings::mediaKeys)) {
         mediaKeys->stop();
         return;
     }
@@ -48,8 +48,8 @@ void AppDelegate::applyMediaKeys()
     if (mediaKeys->isBlocked()) // the settings window names who holds them, when it can tell
         findMediaKeyHolder(weakly(this, [this](const QString &holder) {
             keysHolder_ = holder;
-            if (settings_ && settings_->isVisible())
-                settings_->refresh();
+            if (settingsWindow_ && settingsWindow_->isVisible())
+                settingsWindow_->refresh();
         }));
 }
 
@@ -73,7 +73,7 @@ bool AppDelegate::mediaKey(MediaKey key)
         pick.parent = latest->parent;
     }
     const bool ownPlayer = shown && sources->players().playerFor(*shown).has_value();
-    const MediaKeyVerdict verdict = decideMediaKey(Prefs::boolValue(Prefs::mediaKeys), shown, pick, ownPlayer);
+    const MediaKeyVerdict verdict = decideMediaKey(settings_.value(Settings::mediaKeys), shown, pick, ownPlayer);
     if (!verdict.handle)
         return false;
 

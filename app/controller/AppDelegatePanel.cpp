@@ -3,7 +3,7 @@
 #include "controller/AppDelegate.h"
 
 #include "account/SpotifyAccount.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "platform/Screens.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
@@ -99,7 +99,7 @@ void AppDelegate::placePanel()
         panelMode == PanelMode::stack ? std::optional<int>(int(sources->allTracks().size())) : std::nullopt;
     geometry = NotchGeometry::compute(*screen, stackTracks);
 
-    sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+    sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
 
     root->fullSize = QSizeF(geometry.fullFrame.width, geometry.fullFrame.height);
     root->pillSize = QSizeF(geometry.pillFrame.width, geometry.pillFrame.height);
@@ -113,7 +113,7 @@ void AppDelegate::placePanel()
 void AppDelegate::applyGlass(bool animated)
 {
     if (root)
-        root->applyGlass(Prefs::boolValue(Prefs::liquidGlass), animated);
+        root->applyGlass(settings_.value(Settings::liquidGlass), animated);
 }
 
 } // namespace velmora

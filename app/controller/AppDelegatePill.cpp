@@ -2,14 +2,14 @@
 // the pill's widening under the pointer.
 #include "controller/AppDelegate.h"
 
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
 #include "views/RootView.h"
 
 namespace velmora {
 
-bool AppDelegate::pillStays() const { return state.isTrack() && Prefs::boolValue(Prefs::showPill); }
+bool AppDelegate::pillStays() const { return state.isTrack() && settings_.value(Settings::showPill); }
 
 void AppDelegate::syncPill()
 {
@@ -30,12 +30,11 @@ void AppDelegate::syncPill()
 
 void AppDelegate::togglePill()
 {
-    Prefs::setBool(QString::fromLatin1(Prefs::showPill.name), !Prefs::boolValue(Prefs::showPill));
-    applySettings();
-    if (Prefs::boolValue(Prefs::showPill) && !isExpanded)
+    settings_.set(Settings::showPill, !settings_.value(Settings::showPill)); // applied at once
+    if (settings_.value(Settings::showPill) && !isExpanded)
         syncPill();
-    if (settings_ && settings_->isVisible())
-        settings_->refresh();
+    if (settingsWindow_ && settingsWindow_->isVisible())
+        settingsWindow_->refresh();
 }
 
 void AppDelegate::setPillHovered(bool hovered)

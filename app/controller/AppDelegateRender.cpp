@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/PlaybackGuess.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/StateMessage.h"
 #include "core/TrackMerge.h"
 #include "sources/ArtworkCache.h"
@@ -86,7 +86,7 @@ void AppDelegate::render()
             root->setTint(std::nullopt);
         }
     } else {
-        const bool youtube = Prefs::boolValue(Prefs::youtubeChrome) || Prefs::boolValue(Prefs::youtubeSafari);
+        const bool youtube = settings_.value(Settings::youtubeChrome) || settings_.value(Settings::youtubeSafari);
         const StateMessage message = stateMessage(state, youtube).value_or(StateMessage{});
         player->showMessage(message.title, message.detail, message.button);
         pill->wave->setPlaying(false); // the bars sink to rest and stop

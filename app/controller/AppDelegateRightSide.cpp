@@ -4,7 +4,7 @@
 #include "controller/AppDelegate.h"
 
 #include "controller/StatsRefresher.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "views/PlayerView.h"
 
 namespace velmora {
@@ -34,10 +34,10 @@ void AppDelegate::applyRightSide()
 {
     if (!player)
         return;
-    player->setRightSide(Prefs::rightSide()); // rows only for "stats", launcher only for "apps"
-    player->apps->paths = Prefs::apps();
+    player->setRightSide(settings_.rightSide()); // rows only for "stats", launcher only for "apps"
+    player->apps->paths = settings_.apps();
     player->apps->rebuild();
-    player->setPillShown(Prefs::boolValue(Prefs::showPill));
+    player->setPillShown(settings_.value(Settings::showPill));
 }
 
 } // namespace velmora

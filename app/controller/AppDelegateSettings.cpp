@@ -10,34 +10,34 @@
 
 namespace velmora {
 
-SettingsWindowController *AppDelegate::settings()
+SettingsWindowController *AppDelegate::settingsWindow()
 {
-    if (settings_)
-        return settings_;
+    if (settingsWindow_)
+        return settingsWindow_;
     SettingsWindowController::Facts facts;
     facts.keysBlocked = [keys = QPointer(mediaKeys)] { return keys && keys->isBlocked(); };
     facts.keysHolder = [self = QPointer(this)] { return self ? self->keysHolder_ : QString(); };
     facts.keysNeedBinding = [] { return MediaKeyTap::keysNeedBinding(); };
-    settings_ = new SettingsWindowController(spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
-    settings_->onChange = [self = QPointer(this)] {
+    settingsWindow_ = new SettingsWindowController(settings_, spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
+    settingsWindow_->onRetryKeys = [self = QPointer(this)] {
         if (self)
-            self->applySettings();
+            self->applyMediaKeys();
     };
-    return settings_;
+    return settingsWindow_;
 }
 
 void AppDelegate::openSettings(const QString &section)
 {
     if (section != QLatin1String("spotify")) {
-        settings()->show();
+        settingsWindow()->show();
         return;
     }
     // A failed like leaves its message for the Spotify card's status line (the next refresh
     // there shows the account's state again).
     if (spotifyError.isEmpty())
-        settings()->show(SettingsWindowController::Section::spotify);
+        settingsWindow()->show(SettingsWindowController::Section::spotify);
     else
-        settings()->showSpotifyError(spotifyError);
+        settingsWindow()->showSpotifyError(spotifyError);
 }
 
 void AppDelegate::applicationShouldHandleReopen() { openSettings(); }

@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "base/MainThread.h"
 #include "core/HoverZones.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/Watchdog.h"
 #include "platform/WindowSystem.h"
 #include "views/NotchPanel.h"
@@ -52,14 +52,8 @@ void AppDelegate::repairIfStuck(Point p)
 {
     RepairFacts facts;
     facts.pointer = p;
-    // The preferences matter only with the pointer in the strip: elsewhere it is not behind the
-    // notch whatever they say, and this runs on every check.
-    if (HoverZones::behindNotchZone(geometry).contains(p)) {
-        facts.strictHover = Prefs::boolValue(Prefs::strictHover);
-        facts.hoverDuration = Prefs::doubleValue(Prefs::hoverDuration);
-    } else {
-        facts.strictHover = false;
-    }
+    facts.strictHover = settings_.value(Settings::strictHover);
+    facts.hoverDuration = settings_.value(Settings::hoverDuration);
     facts.isExpanded = isExpanded;
     facts.panelOrderedIn = panel && panel->isVisible();
     facts.panelHeight = panel ? panel->frame().height : 0;
@@ -95,7 +89,7 @@ bool AppDelegate::keepOpenPanelOnScreen()
         panel->orderOut();
         panel->setFrame(geometry.fullFrame);
         panel->orderFront(); // and into the top space
-        sensor->place(Prefs::boolValue(Prefs::strictHover) ? geometry.behindNotchRect : Rect{});
+        sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
         return true;
     case VisibilityAction::reset:
         logLine(QStringLiteral("Notch RESET: open panel stayed hidden for 1.5 s, resetting so hover reopens it. %1 above=%2")

@@ -12,7 +12,6 @@
 
 #include "base/MainThread.h"
 #include "base/Weak.h"
-#include "core/Prefs.h"
 #include "core/SettingsPage.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/BrowserApps.h"
@@ -33,24 +32,25 @@ QList<QAction *> menuShortcuts()
 }
 } // namespace
 
-SettingsWindowController::SettingsWindowController(Account account, Facts facts, std::unique_ptr<LoginItem> loginItem,
-                                                   QObject *parent)
-    : QObject(parent), account_(std::move(account)), facts_(std::move(facts)), loginItem_(std::move(loginItem)),
+SettingsWindowController::SettingsWindowController(Settings &settings, Account account, Facts facts,
+                                                   std::unique_ptr<LoginItem> loginItem, QObject *parent)
+    : QObject(parent), account_(std::move(account)), facts_(std::move(facts)), settings_(settings),
+      loginItem_(std::move(loginItem)),
       window_(new SettingsWindow(menuShortcuts(), canScriptBrowserTabs()))
 {
     SettingsWindow *w = window_;
-    const auto storeOn = [this](SettingsSwitch *s, const char *key) {
+    const auto storeOn = [this](SettingsSwitch *s, const Settings::BoolKey &key) {
         connect(s, &QAbstractButton::clicked, this, [this, key](bool on) { storeSwitch(key, on); });
     };
-    storeOn(w->dockSwitch, Prefs::showInDock.name);
-    storeOn(w->menuBarSwitch, Prefs::showInMenuBar.name);
-    storeOn(w->pillSwitch, Prefs::showPill.name);
-    storeOn(w->glassSwitch, Prefs::liquidGlass.name);
-    storeOn(w->strictSwitch, Prefs::strictHover.name);
-    storeOn(w->chromeSwitch, Prefs::youtubeChrome.name);
-    storeOn(w->safariSwitch, Prefs::youtubeSafari.name);
-    storeOn(w->systemSwitch, Prefs::systemNowPlaying.name);
-    storeOn(w->keysSwitch, Prefs::mediaKeys.name);
+    storeOn(w->dockSwitch, Settings::showInDock);
+    storeOn(w->menuBarSwitch, Settings::showInMenuBar);
+    storeOn(w->pillSwitch, Settings::showPill);
+    storeOn(w->glassSwitch, Settings::liquidGlass);
+    storeOn(w->strictSwitch, Settings::strictHover);
+    storeOn(w->chromeSwitch, Settings::youtubeChrome);
+    storeOn(w->safariSwitch, Settings::youtubeSafari);
+    storeOn(w->systemSwitch, Settings::systemNowPlaying);
+    storeOn(w->keysSwitch, Settings::mediaKeys);
     connect(w->loginSwitch, &QAbstractButton::clicked, this, &SettingsWindowController::loginChanged);
     connect(w->rightSidePopup, &QComboBox::activated, this,
             [this](int index) { rightSideChanged(window_->rightSidePopup->itemData(index).toInt()); });
@@ -116,7 +116,7 @@ void SettingsWindowController::applyPolicy()
 
 void SettingsWindowController::refresh()
 {
-    SettingsFacts facts = SettingsFacts::fromPrefs();
+    SettingsFacts facts = SettingsFacts::fromSettings(settings_);
     facts.loginEnabled = loginEnabled_;
     facts.keysBlocked = facts_.keysBlocked && facts_.keysBlocked();
     facts.keysHolder = facts_.keysHolder ? facts_.keysHolder() : QString();
@@ -178,8 +178,6 @@ void SettingsWindowController::refresh()
 void SettingsWindowController::changed()
 {
     refresh();
-    if (onChange)
-        onChange();
     runOnMain(weakly(this, [this] {
         if (window_->isVisible())
             bringForward();
@@ -196,9 +194,9 @@ void SettingsWindowController::bringForward()
     window_->activateWindow();
 }
 
-void SettingsWindowController::storeSwitch(const char *key, bool on)
+void SettingsWindowController::storeSwitch(const Settings::BoolKey &key, bool on)
 {
-    Prefs::setBool(QString::fromLatin1(key), on);
+    settings_.set(key, on);
     changed();
 }
 
@@ -236,25 +234,25 @@ void SettingsWindowController::loginChanged()
 
 void SettingsWindowController::rightSideChanged(int tag)
 {
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), rightSideForTag(tag));
+    settings_.setRightSide(rightSideForTag(tag));
     changed();
 }
 
 void SettingsWindowController::hoverChanged(int tick)
 {
-    Prefs::setDouble(QString::fromLatin1(Prefs::hoverDuration.name), tickToSeconds(tick));
+    settings_.set(Settings::hoverDuration, tickToSeconds(tick));
     changed();
 }
 
 void SettingsWindowController::closeChanged(int tick)
 {
-    Prefs::setDouble(QString::fromLatin1(Prefs::closeDuration.name), tickToSeconds(tick));
+    settings_.set(Settings::closeDuration, tickToSeconds(tick));
     changed();
 }
 
 void SettingsWindowController::toggleSide()
 {
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), toggledRightSide(Prefs::rightSide()));
+    settings_.setRightSide(toggledRightSide(settings_.rightSide()));
     changed();
 }
 
@@ -274,30 +272,26 @@ void SettingsWindowController::addApp()
 
 void SettingsWindowController::appsChosen(const QStringList &paths)
 {
-    const AppsChange change = addApps(Prefs::apps(), paths, Prefs::rightSide());
-    Prefs::setApps(change.apps);
-    if (!paths.isEmpty())
-        Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), change.rightSide);
+    const AppsChange change = addApps(settings_.apps(), paths, settings_.rightSide());
+    settings_.setLauncher(change.apps, change.rightSide);
     changed();
 }
 
 void SettingsWindowController::removeApp(int index)
 {
-    const QString side = Prefs::rightSide();
-    const auto change = velmora::removeApp(Prefs::apps(), index, side);
+    const QString side = settings_.rightSide();
+    const auto change = velmora::removeApp(settings_.apps(), index, side);
     if (!change)
         return;
-    Prefs::setApps(change->apps);
-    if (change->rightSide != side)
-        Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), change->rightSide);
+    settings_.setLauncher(change->apps, change->rightSide);
     changed();
 }
 
 void SettingsWindowController::openAX()
 {
     // Linux needs no permission for the keys: "Try again" asks for them once more.
-    if (onChange)
-        onChange();
+    if (onRetryKeys)
+        onRetryKeys();
     refresh();
 }
 

@@ -1,5 +1,5 @@
-// The settings window's controller: copies the stored preferences into the controls (refresh),
-// stores every change at once and then calls onChange, which applies it to the running app. It
+// The settings window's controller: copies the preferences into the controls (refresh) and
+// stores every change at once in the settings, whose change signal applies it to the app. It
 // also runs the login item, the apps chooser and the Spotify card. Created on first use, kept for
 // the life of the process; closing the window only hides it.
 #pragma once
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/Settings.h"
 #include "platform/LoginItem.h"
 
 namespace velmora {
@@ -39,12 +40,12 @@ public:
 
     enum class Section { top, spotify };
 
-    SettingsWindowController(Account account, Facts facts, std::unique_ptr<LoginItem> loginItem = LoginItem::create(),
-                             QObject *parent = nullptr);
+    SettingsWindowController(Settings &settings, Account account, Facts facts,
+                             std::unique_ptr<LoginItem> loginItem = LoginItem::create(), QObject *parent = nullptr);
     ~SettingsWindowController() override;
 
-    // Called after every change of a preference.
-    std::function<void()> onChange;
+    // "Try again" beside the media keys' note: listen for the keys once more.
+    std::function<void()> onRetryKeys;
 
     // Refreshes, brings the window forward and scrolls: to the top, or to the Spotify card with
     // the cursor in the client ID field.
@@ -77,11 +78,12 @@ public:
 private:
     void changed();
     void bringForward();
-    void storeSwitch(const char *key, bool on);
+    void storeSwitch(const Settings::BoolKey &key, bool on);
     void setStatus(const QString &text, bool error);
 
     Account account_;
     Facts facts_;
+    Settings &settings_;
     std::unique_ptr<LoginItem> loginItem_;
     SettingsWindow *window_;
     QPointer<AppChooser> chooser_;

@@ -3,14 +3,16 @@
 
 #include "base/MainThread.h"
 #include "base/Weak.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 
 namespace velmora {
 
-StatsRefresher::StatsRefresher(std::shared_ptr<SystemStats> stats, SerialQueue &queue)
-    : stats_(std::move(stats)), queue_(queue)
+StatsRefresher::StatsRefresher(const Settings &settings, std::shared_ptr<SystemStats> stats, SerialQueue &queue)
+    : settings_(settings), stats_(std::move(stats)), queue_(queue)
 {
 }
+
+bool StatsRefresher::showsStats() const { return settings_.rightSide() == QLatin1String("stats"); }
 
 void StatsRefresher::takeBaseline()
 {
@@ -22,14 +24,14 @@ void StatsRefresher::takeBaseline()
 
 void StatsRefresher::refreshStats()
 {
-    if (Prefs::rightSide() != QLatin1String("stats"))
+    if (!showsStats())
         return;
     if (statsBusy_)
         return; // a sample is still being taken: drop this request rather than queue it
     statsBusy_ = true;
     auto deliver = weakly(this, [this](const SystemSnapshot &snapshot) {
         statsBusy_ = false;
-        if (Prefs::rightSide() == QLatin1String("stats") && onSnapshot)
+        if (showsStats() && onSnapshot)
             onSnapshot(snapshot);
     });
     queue_.async([weakStats = std::weak_ptr<SystemStats>(stats_), deliver]() mutable {

@@ -11,9 +11,11 @@
 
 namespace velmora {
 
+class Settings;
+
 class StatsRefresher : public QObject {
 public:
-    explicit StatsRefresher(std::shared_ptr<SystemStats> stats = std::make_shared<SystemStats>(),
+    explicit StatsRefresher(const Settings &settings, std::shared_ptr<SystemStats> stats = std::make_shared<SystemStats>(),
                             SerialQueue &queue = SerialQueue::shared("velmora.stats"));
 
     // Receives each snapshot on the main thread (the player view's show(stats:)).
@@ -26,6 +28,9 @@ public:
     bool isBusy() const { return statsBusy_; }
 
 private:
+    bool showsStats() const;
+
+    const Settings &settings_;
     std::shared_ptr<SystemStats> stats_;
     SerialQueue &queue_;
     bool statsBusy_ = false; // main thread only

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Prefs.h"
+#include "core/Settings.h"
 
 namespace velmora {
 
@@ -44,24 +44,24 @@ QString statusText(const SettingsFacts &f)
 }
 } // namespace
 
-SettingsFacts SettingsFacts::fromPrefs()
+SettingsFacts SettingsFacts::fromSettings(const Settings &settings)
 {
     SettingsFacts f;
-    f.showInDock = Prefs::boolValue(Prefs::showInDock);
-    f.showInMenuBar = Prefs::boolValue(Prefs::showInMenuBar);
-    f.showPill = Prefs::boolValue(Prefs::showPill);
-    f.liquidGlass = Prefs::boolValue(Prefs::liquidGlass);
-    f.strictHover = Prefs::boolValue(Prefs::strictHover);
-    f.rightSide = Prefs::rightSide();
-    f.apps = Prefs::apps();
-    f.hoverDuration = Prefs::doubleValue(Prefs::hoverDuration);
-    f.closeDuration = Prefs::doubleValue(Prefs::closeDuration);
-    f.youtubeChrome = Prefs::boolValue(Prefs::youtubeChrome);
-    f.youtubeSafari = Prefs::boolValue(Prefs::youtubeSafari);
-    f.systemNowPlaying = Prefs::boolValue(Prefs::systemNowPlaying);
-    f.mediaKeys = Prefs::boolValue(Prefs::mediaKeys);
-    f.spotifyUser = Prefs::stringValue(QString::fromLatin1(Prefs::spotifyUserKey));
-    f.clientID = Prefs::stringValue(QString::fromLatin1(Prefs::spotifyClientIDKey)).trimmed();
+    f.showInDock = settings.value(Settings::showInDock);
+    f.showInMenuBar = settings.value(Settings::showInMenuBar);
+    f.showPill = settings.value(Settings::showPill);
+    f.liquidGlass = settings.value(Settings::liquidGlass);
+    f.strictHover = settings.value(Settings::strictHover);
+    f.rightSide = settings.rightSide();
+    f.apps = settings.apps();
+    f.hoverDuration = settings.value(Settings::hoverDuration);
+    f.closeDuration = settings.value(Settings::closeDuration);
+    f.youtubeChrome = settings.value(Settings::youtubeChrome);
+    f.youtubeSafari = settings.value(Settings::youtubeSafari);
+    f.systemNowPlaying = settings.value(Settings::systemNowPlaying);
+    f.mediaKeys = settings.value(Settings::mediaKeys);
+    f.spotifyUser = settings.spotifyUser();
+    f.clientID = settings.spotifyClientID();
     return f;
 }
 
@@ -143,7 +143,7 @@ AppsChange addApps(const QStringList &stored, const QStringList &chosen, const Q
     for (const QString &path : chosen)
         if (!apps.contains(path))
             apps << path;
-    return {apps.mid(0, Prefs::maxApps), chosen.isEmpty() ? rightSide : QStringLiteral("apps")};
+    return {apps.mid(0, Settings::maxApps), chosen.isEmpty() ? rightSide : QStringLiteral("apps")};
 }
 
 std::optional<AppsChange> removeApp(const QStringList &stored, int index, const QString &rightSide)

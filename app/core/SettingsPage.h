@@ -8,6 +8,8 @@
 
 namespace velmora {
 
+class Settings;
+
 // Everything the window's refresh reads, in its order.
 struct SettingsFacts {
     bool loginEnabled = false;
@@ -25,7 +27,7 @@ struct SettingsFacts {
     bool connecting = false;
 
     // The stored values (with their defaults); the facts that are not preferences stay as given.
-    static SettingsFacts fromPrefs();
+    static SettingsFacts fromSettings(const Settings &settings);
 };
 
 enum class StatusTone { normal, error };

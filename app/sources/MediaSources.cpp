@@ -3,7 +3,6 @@
 
 #include "base/Weak.h"
 #include "core/BrowserScripts.h"
-#include "core/Prefs.h"
 
 namespace velmora {
 
@@ -35,10 +34,10 @@ MediaSources::MediaSources(Readers readers, Clock &clock, QObject *parent)
 
 void MediaSources::fetch(std::function<void(PlayerState)> completion)
 {
-    scanBrowserIfDue(*chrome_, Prefs::boolValue(Prefs::youtubeChrome));
-    scanBrowserIfDue(*safari_, Prefs::boolValue(Prefs::youtubeSafari));
+    scanBrowserIfDue(*chrome_, switches_.youtubeChrome);
+    scanBrowserIfDue(*safari_, switches_.youtubeSafari);
 
-    const bool systemOn = Prefs::boolValue(Prefs::systemNowPlaying);
+    const bool systemOn = switches_.systemNowPlaying;
     if (systemOn) {
         system_->ensureRunning();
     } else {
@@ -95,7 +94,7 @@ void MediaSources::scanBrowserIfDue(BrowserBridge &browser, bool enabled)
 
 PlayerState MediaSources::merge(const PlayerState &spotifyState)
 {
-    const bool systemOn = Prefs::boolValue(Prefs::systemNowPlaying);
+    const bool systemOn = switches_.systemNowPlaying;
     MergeInput input;
     input.spotify = spotifyState;
     if (browserResults_.contains(MediaSource::chrome))
@@ -106,8 +105,8 @@ PlayerState MediaSources::merge(const PlayerState &spotifyState)
         input.playerTracks = players_->tracks();
         input.systemTrack = system_->track();
     }
-    input.chromeWatched = chrome_->isRunning() && Prefs::boolValue(Prefs::youtubeChrome);
-    input.safariWatched = safari_->isRunning() && Prefs::boolValue(Prefs::youtubeSafari);
+    input.chromeWatched = chrome_->isRunning() && switches_.youtubeChrome;
+    input.safariWatched = safari_->isRunning() && switches_.youtubeSafari;
     return mergeTracks(memory_, input);
 }
 

@@ -31,6 +31,14 @@ public:
     explicit MediaSources(QObject *parent = nullptr);
     MediaSources(Readers readers, Clock &clock, QObject *parent = nullptr);
 
+    // Which readers the user has switched on; the owner of the settings hands them over.
+    struct Switches {
+        bool youtubeChrome = false;
+        bool youtubeSafari = false;
+        bool systemNowPlaying = true;
+    };
+    void setSwitches(const Switches &switches) { switches_ = switches; }
+
     SpotifyBridge &spotify() { return *spotify_; }
     BrowserBridge &chrome() { return *chrome_; }
     BrowserBridge &safari() { return *safari_; }
@@ -73,6 +81,7 @@ private:
     SystemNowPlaying *system_;
     MprisPlayers *players_;
     Clock &clock_;
+    Switches switches_;
 
     PlayerMemory memory_;
     QHash<MediaSource, BrowserResult> browserResults_;

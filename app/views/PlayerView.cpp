@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "account/SpotifyAccount.h"
-#include "core/Prefs.h"
 #include "views/Style.h"
 #include "views/Unflipped.h"
 
@@ -85,7 +84,7 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
     pillButton->setTint(grey(0.75));
     likeButton->hide();
     setLiked(std::nullopt);
-    setPillShown(Prefs::boolValue(Prefs::showPill));
+    setPillShown(true); // until the owner applies the settings
     openButton->setText(QStringLiteral("Open Spotify"));
     openButton->hide();
 
@@ -106,9 +105,7 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
     stack->appName = [this](const QString &id) { return appName ? appName(id) : id; };
     stack->onRowsChanged = [this] { relayout(); };
 
-    apps->paths = Prefs::apps();
-    apps->rebuild();
-    setRightSide(Prefs::rightSide());
+    setRightSide(QStringLiteral("stats"));
 
     showMessage(QStringLiteral("Nothing playing"), QStringLiteral("Play something in Spotify"), std::nullopt);
 }

@@ -12,6 +12,7 @@
 #include "controller/SettingsWindowController.h"
 #include "core/DesktopEntryText.h"
 #include "platform/linux/XdgLoginItem.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 #include "views/settings/SettingsWindow.h"
 
@@ -88,7 +89,8 @@ TEST(LoginItem, UnwritableFolderShowsTheAlertAndTheSwitchReturns)
     auto item = std::make_unique<XdgLoginItem>(builtVelmora(), blocker + QStringLiteral("/inner"));
     ASSERT_TRUE(item->applyNow(true).has_value());
 
-    SettingsWindowController controller({}, {}, std::move(item));
+    test::ScratchSettings scratch;
+    SettingsWindowController controller(scratch.settings, {}, {}, std::move(item));
     SettingsWindow *w = controller.window();
     controller.show();
     ASSERT_TRUE(spinUntil([&] { return w->loginSwitch->isEnabled(); }));

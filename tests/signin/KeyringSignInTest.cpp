@@ -2,18 +2,18 @@
 // a sign-in stores it there and nowhere else, a new start finds it, disconnecting removes it; with
 // no Secret Service on the bus the sign-in ends with a clear message and stores nothing.
 #include <QFileInfo>
-#include <QSettings>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include "account/SpotifyAccount.h"
 #include "base/Clock.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "platform/SecretStore.h"
 #include "support/FakeSpotifyWeb.h"
 #include "support/FilesContaining.h"
 #include "support/LogCapture.h"
 #include "support/PrivateBus.h"
+#include "support/ScratchSettings.h"
 #include "support/SecretServiceDaemon.h"
 #include "support/Wait.h"
 
@@ -25,12 +25,6 @@ namespace {
 const QStringList tokenAttributes = {QStringLiteral("server"), QStringLiteral("Velmora"), QStringLiteral("user"),
                                      QStringLiteral("spotifyRefreshToken")};
 
-// Every file under the settings folder that contains `secret`.
-QStringList filesHolding(const QByteArray &secret)
-{
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"));
-    return test::filesContaining(QFileInfo(settings.fileName()).absolutePath(), secret);
-}
 
 // The keyring library's bus connection ends the process when its bus goes away while events still
 // run (GLib's exit-on-close), so the keyring tests share one bus, stopped after the last test.
@@ -55,11 +49,10 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(KeyringBus::get().address().isEmpty()) << "dbus-daemon did not start";
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
         qputenv("VELMORA_NO_BROWSER", "1");
-        web.useInPreferences();
+        web.useIn(scratch.settings);
         web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-1"), 3600, QStringLiteral("refresh-secret-1"));
-        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+        scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
     }
     void TearDown() override { qunsetenv("VELMORA_NO_BROWSER"); }
 
@@ -80,11 +73,13 @@ protected:
     void expectNoSecretOutsideTheKeyring()
     {
         for (const QByteArray &secret : {QByteArray("refresh-secret-1"), QByteArray("access-secret-1")}) {
-            EXPECT_EQ(filesHolding(secret), QStringList()) << secret.constData();
+            scratch.settings.flush();
+            EXPECT_EQ(test::filesContaining(scratch.folder.path(), secret), QStringList()) << secret.constData();
             EXPECT_FALSE(log.lines().join('\n').contains(QString::fromLatin1(secret))) << secret.constData();
         }
     }
 
+    test::ScratchSettings scratch; // the settings folder, searched for secrets
     FakeSpotifyWeb web;
     test::LogCapture log;
 };
@@ -96,7 +91,7 @@ TEST_F(KeyringSignIn, TheRefreshTokenLivesInTheSecretService)
     test::SecretServiceDaemon keyring;
     ASSERT_GT(keyring.pid(), 0) << "gnome-keyring-daemon did not come up on the bus";
     {
-        SpotifyAccount account(SecretStore::create());
+        SpotifyAccount account(scratch.settings, SecretStore::create());
         EXPECT_EQ(signIn(account), std::nullopt);
         EXPECT_TRUE(account.isConnected());
     }
@@ -104,7 +99,7 @@ TEST_F(KeyringSignIn, TheRefreshTokenLivesInTheSecretService)
     expectNoSecretOutsideTheKeyring();
 
     // A new start finds the link in the keyring and refreshes with it.
-    SpotifyAccount again(SecretStore::create());
+    SpotifyAccount again(scratch.settings, SecretStore::create());
     ASSERT_TRUE(test::spinUntil([&] { return again.isConnected(); }, 10000));
     std::optional<std::optional<QString>> liked;
     again.setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
@@ -119,7 +114,7 @@ TEST_F(KeyringSignIn, TheRefreshTokenLivesInTheSecretService)
 
 TEST_F(KeyringSignIn, WithoutASecretServiceNothingIsStored)
 {
-    SpotifyAccount account(SecretStore::create());
+    SpotifyAccount account(scratch.settings, SecretStore::create());
     const std::optional<QString> message = signIn(account);
     ASSERT_TRUE(message.has_value());
     EXPECT_TRUE(message->startsWith(QStringLiteral("Velmora could not keep the Spotify link: no keyring (Secret Service) answered")))
@@ -135,7 +130,7 @@ TEST_F(KeyringSignIn, WithoutASecretServiceNothingIsStored)
 TEST_F(KeyringSignIn, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)
 {
     // No keyring answers when Velmora starts (locked, not yet running).
-    SpotifyAccount account(SecretStore::create());
+    SpotifyAccount account(scratch.settings, SecretStore::create());
     int changes = 0;
     account.onChange = [&] { ++changes; };
     ASSERT_TRUE(test::spinUntil([&] {
@@ -166,7 +161,7 @@ TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
     auto keyring = std::make_unique<test::SecretServiceDaemon>();
     ASSERT_GT(keyring->pid(), 0);
     ManualClock clock;
-    SpotifyAccount account(SecretStore::create(), clock);
+    SpotifyAccount account(scratch.settings, SecretStore::create(), clock);
     account.keyringRetryMs = 500;
     QStringList problems;
     account.onKeyringProblem = [&](const QString &m) { problems << m; };
@@ -205,10 +200,10 @@ TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
     ASSERT_TRUE(test::spinUntil([&] { return !problems.isEmpty(); }, 10000));
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Velmora could not remove the Spotify link from your keyring")));
     EXPECT_FALSE(account.isConnected());
-    EXPECT_TRUE(Prefs::isPresent(QStringLiteral("spotifyForgetPending")));
+    EXPECT_TRUE(scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")));
     keyring = std::make_unique<test::SecretServiceDaemon>();
     ASSERT_GT(keyring->pid(), 0);
-    EXPECT_TRUE(test::spinUntil([] { return !Prefs::isPresent(QStringLiteral("spotifyForgetPending")); }, 10000))
+    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")); }, 10000))
         << "the removal went through";
     EXPECT_EQ(problems.size(), 1) << "told once";
     expectNoSecretOutsideTheKeyring();

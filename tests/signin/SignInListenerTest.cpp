@@ -4,7 +4,6 @@
 // sign-in goes on or ends. The keyring here is in memory; the real one has its own test.
 #include <QCryptographicHash>
 #include <QNetworkInterface>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -13,10 +12,11 @@
 #include "account/LoopbackListener.h"
 #include "account/SpotifyAccount.h"
 #include "core/Pkce.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "support/FakeSpotifyWeb.h"
 #include "support/LogCapture.h"
 #include "support/MemorySecretStore.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -47,22 +47,16 @@ class SignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearPrefs();
         qputenv("VELMORA_NO_BROWSER", "1");
-        web.useInPreferences();
-        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
-        account = std::make_unique<SpotifyAccount>(store);
+        web.useIn(scratch.settings);
+        scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
+        account = std::make_unique<SpotifyAccount>(scratch.settings, store);
         account->onChange = [this] { ++changes; };
     }
     void TearDown() override
     {
         account.reset();
         qunsetenv("VELMORA_NO_BROWSER");
-        clearPrefs();
-    }
-    static void clearPrefs()
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
     }
 
     // Starts a sign-in and returns the authorize address it logged instead of opening a browser.
@@ -81,6 +75,7 @@ protected:
     QString state() const { return QUrlQuery(url).queryItemValue(QStringLiteral("state")); }
     bool ended(int timeoutMs = 5000) { return test::spinUntil([this] { return result.has_value(); }, timeoutMs); }
 
+    test::ScratchSettings scratch;
     FakeSpotifyWeb web;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
     std::unique_ptr<SpotifyAccount> account;
@@ -214,11 +209,11 @@ TEST_F(SignIn, TheListenerIsOnlyOnLoopback)
 TEST_F(SignIn, FailuresBeforeAndAfterTheBrowser)
 {
     // No client ID.
-    Prefs::remove(QStringLiteral("spotifyClientID"));
+    scratch.settings.remove("spotifyClientID");
     start();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, QStringLiteral("Paste your Spotify Client ID first."));
-    Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+    scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
 
     // The port is taken.
     {
@@ -259,7 +254,7 @@ TEST_F(SignIn, AFailedProfileRequestStillConnects)
     ASSERT_TRUE(ended());
     EXPECT_EQ(*result, std::nullopt);
     EXPECT_TRUE(account->isConnected());
-    EXPECT_FALSE(Prefs::isPresent(QStringLiteral("spotifyUser")));
+    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyUser")));
     EXPECT_EQ(changes, 1);
 
     // A profile without a display name gives the user id.
@@ -345,7 +340,7 @@ TEST_F(SignIn, AReloadDuringASlowExchangeExchangesTheCodeOnce)
 TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
 {
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
-    account = std::make_unique<SpotifyAccount>(store);
+    account = std::make_unique<SpotifyAccount>(scratch.settings, store);
     account->onChange = [this] { ++changes; };
     ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
     changes = 0;
@@ -364,7 +359,7 @@ TEST_F(SignIn, ALateRefusalOfAnOldTokenLeavesTheNewLink)
 {
     // A like sends the stored token; its refusal arrives after a new sign-in stored another one.
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("old-R"));
-    account = std::make_unique<SpotifyAccount>(store);
+    account = std::make_unique<SpotifyAccount>(scratch.settings, store);
     ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
     web.server.route("/api/token", [](const test::LocalHttpServer::Request &r) {
         if (QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("refresh_token")) {

@@ -7,7 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -40,11 +40,11 @@ FakeSpotifyWeb::FakeSpotifyWeb()
     });
 }
 
-void FakeSpotifyWeb::useInPreferences() const
+void FakeSpotifyWeb::useIn(Settings &settings) const
 {
     const QString address = base().toString();
-    Prefs::setString(QLatin1String(Prefs::spotifyAccountsBaseKey), address);
-    Prefs::setString(QLatin1String(Prefs::spotifyApiBaseKey), address);
+    settings.setText(Settings::spotifyAccountsBaseKey, address);
+    settings.setText(Settings::spotifyApiBaseKey, address);
 }
 
 LocalHttpServer::Response FakeSpotifyWeb::json(int status, const QByteArray &body)

@@ -9,6 +9,10 @@
 
 #include "support/LocalHttpServer.h"
 
+namespace velmora {
+class Settings;
+}
+
 namespace velmora::test {
 
 class FakeSpotifyWeb {
@@ -17,8 +21,8 @@ public:
 
     FakeSpotifyWeb();
 
-    // Points the preferences "spotifyAccountsBase" and "spotifyApiBase" at this fake.
-    void useInPreferences() const;
+    // Points the settings "spotifyAccountsBase" and "spotifyApiBase" at this fake.
+    void useIn(Settings &settings) const;
     QUrl base() const { return server.url(""); }
 
     // A JSON answer of the token endpoint.

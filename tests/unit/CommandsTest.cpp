@@ -1,13 +1,13 @@
 // Playback commands and media keys through the controller, over readers that record what they
 // are sent: the optimistic guesses, the poll delays, the open-source guard, and the key routing.
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "FakeReaders.h"
 #include "controller/AppDelegate.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "sources/MediaSources.h"
 #include "support/LogCapture.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -30,7 +30,6 @@ class Commands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
         qunsetenv("VELMORA_DRYKEYS");
         spotify->running = true;
         MediaSources::Readers readers;
@@ -63,10 +62,11 @@ protected:
     }
 
     ManualClock clock;
+    test::ScratchSettings scratch;
     std::shared_ptr<test::FakeSpotify> spotify = std::make_shared<test::FakeSpotify>();
     test::FakeBrowser chrome;
     test::FakePerl perl;
-    AppDelegate app{clock};
+    AppDelegate app{scratch.settings, clock};
 };
 } // namespace
 
@@ -152,7 +152,7 @@ TEST_F(Commands, MediaKeysGoToTheShownPlayerOrStayWithTheSystem)
     show(track(MediaSource::system, true, 5, 120));
     EXPECT_FALSE(app.mediaKey(MediaKey::playPause)) << "the system already reaches its own player";
 
-    Prefs::setBool(QStringLiteral("mediaKeys"), false);
+    scratch.settings.set(Settings::mediaKeys, false);
     show(track(MediaSource::spotify, true, 5, 120));
     EXPECT_FALSE(app.mediaKey(MediaKey::playPause));
     EXPECT_TRUE(spotifyCommands().empty());

@@ -1,15 +1,15 @@
 // The like button through the controller, offscreen, against the local Web API fake: one lookup
 // per song, the instant toggle and its undo when Spotify refuses, the cache emptied when the
 // account changes, and no button or request for anything but a Spotify song.
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "account/SpotifyAccount.h"
 #include "controller/AppDelegate.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "support/FakeSpotifyWeb.h"
 #include "support/LogCapture.h"
 #include "support/MemorySecretStore.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 #include "views/PlayerView.h"
 
@@ -33,13 +33,12 @@ class LikedSongs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearPrefs();
-        app = std::make_unique<AppDelegate>(clock);
+        app = std::make_unique<AppDelegate>(scratch.settings, clock);
         app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); }; // polls keep the shown state
-        web.useInPreferences();
-        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("client-7"));
+        web.useIn(scratch.settings);
+        scratch.settings.setSpotifyClientID(QStringLiteral("client-7"));
         store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("R0"));
-        account = std::make_unique<SpotifyAccount>(store, clock);
+        account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
         app->account = account.get();
         app->buildPanel();
         app->placePanel();
@@ -50,11 +49,6 @@ protected:
     {
         app.reset();
         account.reset();
-        clearPrefs();
-    }
-    static void clearPrefs()
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
     }
 
     void show(const Track &t)
@@ -70,6 +64,7 @@ protected:
     }
 
     ManualClock clock;
+    test::ScratchSettings scratch;
     FakeSpotifyWeb web;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
     std::unique_ptr<SpotifyAccount> account;

@@ -2,13 +2,11 @@
 // switched-off browser vanishes in the same poll, that the answer comes synchronously when
 // Spotify is not running, and where each command goes.
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 
-#include "core/Prefs.h"
 #include "core/OutsideText.h"
 #include "sources/MediaSources.h"
 #include "FakeReaders.h"
@@ -30,8 +28,6 @@ class MediaSourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearPrefs();
-        Prefs::setBool(QStringLiteral("systemNowPlaying"), false);
         spotify = std::make_shared<FakeSpotify>();
         MediaSources::Readers readers;
         readers.spotify = new SpotifyBridge(spotify);
@@ -42,18 +38,20 @@ protected:
         options.clock = &clock;
         readers.system = new SystemNowPlaying(options);
         sources = std::make_unique<MediaSources>(readers, clock);
+        sources->setSwitches(switches);
     }
     void TearDown() override
     {
         OSA::browserQueue().waitUntilIdle();
         OSA::queue().waitUntilIdle();
         test::spinFor(20);
-        clearPrefs();
     }
-    static void clearPrefs()
+    void switchOn(bool MediaSources::Switches::*which, bool on)
     {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
+        switches.*which = on;
+        sources->setSwitches(switches);
     }
+    MediaSources::Switches switches{false, false, false}; // no system reading here
     // One poll, waiting for its answer and for the browser scans it started.
     PlayerState poll()
     {
@@ -84,7 +82,7 @@ TEST_F(MediaSourcesTest, AnswersBeforeReturningWhenSpotifyIsNotRunning)
 
 TEST_F(MediaSourcesTest, BrowsersAreScannedAtMostEveryTwoAndAHalfSeconds)
 {
-    Prefs::setBool(QStringLiteral("youtubeChrome"), true);
+    switchOn(&MediaSources::Switches::youtubeChrome, true);
     chrome.answer = tabRecord(QStringLiteral("11"), QStringLiteral("Clip"));
 
     EXPECT_EQ(poll(), PlayerState::nothingPlaying()) << "the first scan lands after the first merge";
@@ -102,14 +100,14 @@ TEST_F(MediaSourcesTest, BrowsersAreScannedAtMostEveryTwoAndAHalfSeconds)
 
 TEST_F(MediaSourcesTest, SwitchingABrowserOffDropsItsTracksInTheSamePoll)
 {
-    Prefs::setBool(QStringLiteral("youtubeSafari"), true);
+    switchOn(&MediaSources::Switches::youtubeSafari, true);
     safari.answer = tabRecord(QStringLiteral("https://x.test/v"), QStringLiteral("Talk"));
     poll();
     clock.advance(3);
     ASSERT_TRUE(poll().isTrack());
     ASSERT_EQ(sources->allTracks().size(), 1);
 
-    Prefs::setBool(QStringLiteral("youtubeSafari"), false);
+    switchOn(&MediaSources::Switches::youtubeSafari, false);
     EXPECT_EQ(poll(), PlayerState::notRunning());
     EXPECT_TRUE(sources->allTracks().isEmpty());
 }
@@ -260,14 +258,13 @@ TEST_F(MediaSourcesSystemTest, EveryPlayerIsListedOnceAndTakesItsOwnCommands)
     EXPECT_EQ(perl.recorded(), (QStringList{"seek 7.0", "toggle"}));
 
     // Switched off: no player is read or listed.
-    Prefs::setBool(QStringLiteral("systemNowPlaying"), false);
+    sources.setSwitches({false, false, false});
     const int reads = service->reads;
     answer.reset();
     sources.fetch([&](PlayerState s) { answer = s; });
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(sources.allTracks().isEmpty());
     EXPECT_EQ(service->reads, reads);
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
     sources.system().stop();
 }
 

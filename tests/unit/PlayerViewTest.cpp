@@ -7,7 +7,6 @@
 
 #include "ViewInput.h"
 #include "base/Clock.h"
-#include "core/Prefs.h"
 #include "support/Wait.h"
 #include "views/PlayerLayout.h"
 #include "views/PlayerView.h"
@@ -349,20 +348,4 @@ TEST_F(PlayerViewFixture, RightSideChoosesRowsLauncherOrNothing)
     view->setRightSide(QStringLiteral("stats"));
     EXPECT_FALSE(view->ramRow->isHidden());
     EXPECT_EQ(view->cpuRow->geometry(), placeUnflipped({348, 74, 118, 28}, 144));
-}
-
-TEST(PlayerViewPrefs, ReadsRightSideAppsAndPillAtBuildTime)
-{
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), QStringLiteral("apps"));
-    Prefs::setApps({QStringLiteral("/nonexistent/a.desktop"), QStringLiteral("/nonexistent/b.desktop")});
-    Prefs::setBool(QString::fromLatin1(Prefs::showPill.name), false);
-    ManualClock clock;
-    PlayerView view(nullptr, clock);
-    EXPECT_EQ(view.rightSide(), QStringLiteral("apps"));
-    EXPECT_EQ(view.apps->buttons.size(), 2);
-    EXPECT_FALSE(view.apps->isHidden());
-    EXPECT_EQ(view.pillButton->symbol(), QStringLiteral("eye.slash.fill"));
-    Prefs::remove(QString::fromLatin1(Prefs::rightSideKey));
-    Prefs::remove(QString::fromLatin1(Prefs::appsKey));
-    Prefs::remove(QString::fromLatin1(Prefs::showPill.name));
 }

@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -29,12 +30,13 @@ protected:
     void TearDown() override { SetUp(); }
 
     ManualClock clock;
+    test::ScratchSettings scratch;
 };
 } // namespace
 
 TEST_F(PollCycle, LatestScheduleWins)
 {
-    AppDelegate app(clock);
+    AppDelegate app(scratch.settings, clock);
     app.schedulePoll(2.5);
     app.schedulePoll(0.5);
     ASSERT_TRUE(app.pendingPollDelay());
@@ -43,7 +45,7 @@ TEST_F(PollCycle, LatestScheduleWins)
 
 TEST_F(PollCycle, FetchStoresTheStateAndRearmsByPanelState)
 {
-    AppDelegate app(clock);
+    AppDelegate app(scratch.settings, clock);
     int fetches = 0;
     app.fetch = [&](std::function<void(PlayerState)> done) {
         ++fetches;
@@ -68,7 +70,7 @@ TEST_F(PollCycle, CompletionAfterTheControllerIsGoneDoesNothing)
 {
     std::function<void(PlayerState)> late;
     {
-        AppDelegate app(clock);
+        AppDelegate app(scratch.settings, clock);
         app.fetch = [&](std::function<void(PlayerState)> done) { late = std::move(done); };
         app.poll();
     }
@@ -80,7 +82,7 @@ TEST_F(PollCycle, FakeTrackReplacesTheSources)
 {
     qputenv("VELMORA_FAKE_ART", "http://127.0.0.1:8000/art.png");
     qputenv("VELMORA_FAKE_TITLE", "Night Drive");
-    AppDelegate app(clock);
+    AppDelegate app(scratch.settings, clock);
     int fetches = 0;
     app.fetch = [&](std::function<void(PlayerState)>) { ++fetches; };
     app.poll();
@@ -99,7 +101,7 @@ TEST_F(PollCycle, FakeTrackReplacesTheSources)
 
 TEST_F(PollCycle, FakeArtThatIsNoUrlIsIgnored)
 {
-    AppDelegate app(clock);
+    AppDelegate app(scratch.settings, clock);
     for (const char *value : {"", "not a url", "://x"}) {
         qputenv("VELMORA_FAKE_ART", value);
         EXPECT_FALSE(app.fakeTrack().has_value()) << value;

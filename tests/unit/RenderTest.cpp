@@ -14,13 +14,14 @@
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
 #include "controller/StatsRefresher.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/Tint.h"
 #include "platform/Osa.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaSources.h"
 #include "sources/TabIcons.h"
 #include "support/LocalHttpServer.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 #include "views/CollapsedView.h"
 #include "views/MediaStackRow.h"
@@ -81,9 +82,8 @@ class Render : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearPrefs();
         qunsetenv("VELMORA_TEST_STRIP");
-        app = std::make_unique<AppDelegate>(clock);
+        app = std::make_unique<AppDelegate>(settings(), clock);
         app->tabIcons->options().candidates = [](const QString &) { return QList<QUrl>{}; }; // no favicon downloads
         app->buildPanel();
         app->placePanel();
@@ -98,12 +98,8 @@ protected:
         OSA::browserQueue().waitUntilIdle();
         test::spinFor(20);
         qunsetenv("VELMORA_TEST_STRIP");
-        clearPrefs();
     }
-    static void clearPrefs()
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
-    }
+    Settings &settings() { return scratch.settings; }
 
     void show(const PlayerState &s)
     {
@@ -115,8 +111,8 @@ protected:
     // Media sources whose Chrome reports `count` playing or paused tabs (and nothing else).
     void useTabs(int count)
     {
-        Prefs::setBool(QStringLiteral("youtubeChrome"), true);
-        Prefs::setBool(QStringLiteral("systemNowPlaying"), false);
+        settings().set(Settings::youtubeChrome, true);
+        settings().set(Settings::systemNowPlaying, false);
         QString answer;
         for (int i = 0; i < count; ++i)
             answer += tabRecord(i);
@@ -131,6 +127,7 @@ protected:
         readers.system = new SystemNowPlaying(none);
         delete app->sources;
         app->sources = new MediaSources(readers, clock, app.get());
+        app->sources->setSwitches({true, false, false});
         app->fetch = [s = app->sources](std::function<void(PlayerState)> done) { s->fetch(std::move(done)); };
         // The first fetch starts the scan; the second merges its tabs.
         for (int pass = 0; pass < 2; ++pass) {
@@ -171,6 +168,7 @@ protected:
     }
 
     ManualClock clock;
+    test::ScratchSettings scratch;
     std::unique_ptr<AppDelegate> app;
 };
 
@@ -201,7 +199,7 @@ TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
         {"not running", PlayerState::notRunning(), false, "Nothing playing", "Open Spotify and play something", "Open Spotify"},
     };
     for (const Row &row : rows) {
-        Prefs::setBool(QStringLiteral("youtubeSafari"), row.youtubeSafari);
+        settings().set(Settings::youtubeSafari, row.youtubeSafari);
         show(PlayerState::playing(song("1"))); // every message replaces a shown track
         show(row.state);
         PlayerView &p = *app->player;
@@ -363,15 +361,16 @@ TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
     EXPECT_EQ(fetches, 1);
 }
 
-TEST_F(Render, RightSideFollowsThePreference)
+TEST_F(Render, RightSideAndPillFollowThePreferences)
 {
-    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("apps"));
+    settings().setRightSide(QStringLiteral("apps"));
     const QStringList picked{QStringLiteral("/usr/share/applications/mpv.desktop"),
                              QStringLiteral("/usr/share/applications/vim.desktop"),
                              QStringLiteral("/usr/share/applications/display-im6.q16.desktop"),
                              QStringLiteral("/usr/share/applications/python3.11.desktop")};
-    Prefs::setApps(picked);
-    app->applySettings();
+    settings().setApps(picked);
+    settings().set(Settings::showPill, false);
+    EXPECT_EQ(app->player->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
     EXPECT_TRUE(app->player->cpuRow->isHidden());
     EXPECT_FALSE(app->player->apps->isHidden());
     EXPECT_EQ(app->player->apps->paths, picked);
@@ -381,8 +380,7 @@ TEST_F(Render, RightSideFollowsThePreference)
     show(PlayerState::playing(song("1")));
     writeToGallery(QStringLiteral("apps"));
 
-    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("stats"));
-    app->applySettings();
+    settings().setRightSide(QStringLiteral("stats"));
     EXPECT_FALSE(app->player->cpuRow->isHidden());
     EXPECT_TRUE(app->player->apps->isHidden());
 }

@@ -6,7 +6,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -14,8 +13,9 @@
 #include "base/MainThread.h"
 #include "controller/AppDelegate.h"
 #include "controller/SettingsWindowController.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "support/MemorySecretStore.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 #include "views/settings/SettingsBlocks.h"
 #include "views/settings/SettingsWindow.h"
@@ -45,22 +45,16 @@ public:
 
 class SettingsWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearStore(); }
     void TearDown() override
     {
         controller.reset();
-        clearStore();
-    }
-    static void clearStore()
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
     }
 
     void make(std::optional<QString> loginFailure = std::nullopt)
     {
         SettingsWindowController::Account account;
-        account.clientID = [] { return Prefs::stringValue(QStringLiteral("spotifyClientID")).trimmed(); };
-        account.setClientID = [](const QString &id) { Prefs::setString(QStringLiteral("spotifyClientID"), id.trimmed()); };
+        account.clientID = [this] { return scratch.settings.spotifyClientID(); };
+        account.setClientID = [this](const QString &id) { scratch.settings.setSpotifyClientID(id); };
         account.user = [] { return QString(); };
         account.isConnected = [] { return false; };
         account.connect = [this](std::function<void(std::optional<QString>)> done) {
@@ -73,11 +67,12 @@ protected:
         facts.keysBlocked = [this] { return keysBlocked; };
         auto login = std::make_unique<FakeLoginItem>(&loginOn);
         login->failure = loginFailure;
-        controller = std::make_unique<SettingsWindowController>(account, facts, std::move(login));
-        controller->onChange = [this] { ++changes; };
+        controller = std::make_unique<SettingsWindowController>(scratch.settings, account, facts, std::move(login));
+        QObject::connect(&scratch.settings, &Settings::changed, controller.get(), [this] { ++changes; });
         w = controller->window();
     }
 
+    test::ScratchSettings scratch;
     bool loginOn = false;
     bool keysBlocked = false;
     int changes = 0;
@@ -92,12 +87,12 @@ protected:
 
 TEST_F(SettingsWindowTest, RefreshShowsTheStoredValues)
 {
-    Prefs::setString(QStringLiteral("spotifyClientID"), QString(31, QLatin1Char('x')));
-    Prefs::setBool(QStringLiteral("showInDock"), false);
-    Prefs::setBool(QStringLiteral("showInMenuBar"), false);
-    Prefs::setString(QStringLiteral("rightSide"), QStringLiteral("sideways"));
-    Prefs::setDouble(QStringLiteral("hoverDuration"), 0);
-    Prefs::setBool(QStringLiteral("showPill"), false);
+    scratch.settings.setText("spotifyClientID", QString(31, QLatin1Char('x')));
+    scratch.settings.set(Settings::showInDock, false);
+    scratch.settings.set(Settings::showInMenuBar, false);
+    scratch.settings.setText("rightSide", QStringLiteral("sideways"));
+    scratch.settings.set(Settings::hoverDuration, 0);
+    scratch.settings.set(Settings::showPill, false);
     make();
 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmora Settings"));
@@ -114,49 +109,50 @@ TEST_F(SettingsWindowTest, RefreshShowsTheStoredValues)
     EXPECT_TRUE(w->keysNote->isHidden());
     EXPECT_FALSE(w->spotifySteps->isHidden());
 
-    Prefs::setDouble(QStringLiteral("hoverDuration"), 0.15);
-    Prefs::setBool(QStringLiteral("showInDock"), true);
+    scratch.settings.set(Settings::hoverDuration, 0.15);
+    scratch.settings.set(Settings::showInDock, true);
     keysBlocked = true;
+    const int stored = changes;
     controller->refresh();
     EXPECT_EQ(w->hoverSlider->value(), 3);
     EXPECT_EQ(w->hoverValue->text(), QStringLiteral("0.15s"));
     EXPECT_TRUE(w->note->isHidden()) << "either one on empties the note";
     EXPECT_FALSE(w->keysNote->isHidden()) << "held keys are explained";
     EXPECT_FALSE(w->keysAllow->isHidden());
-    EXPECT_EQ(changes, 0) << "showing values stores nothing";
-    EXPECT_DOUBLE_EQ(Prefs::doubleValue(Prefs::hoverDuration), 0.15);
+    EXPECT_EQ(changes, stored) << "showing values stores nothing";
+    EXPECT_DOUBLE_EQ(scratch.settings.value(Settings::hoverDuration), 0.15);
 }
 
 TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
 {
     make();
-    struct Row { SettingsSwitch *control; const char *key; bool fallback; };
+    struct Row { SettingsSwitch *control; Settings::BoolKey key; };
     const Row rows[] = {
-        {w->dockSwitch, "showInDock", false},     {w->menuBarSwitch, "showInMenuBar", true},
-        {w->pillSwitch, "showPill", true},        {w->glassSwitch, "liquidGlass", false},
-        {w->strictSwitch, "strictHover", true},   {w->systemSwitch, "systemNowPlaying", true},
-        {w->keysSwitch, "mediaKeys", true},       {w->chromeSwitch, "youtubeChrome", false},
-        {w->safariSwitch, "youtubeSafari", false},
+        {w->dockSwitch, Settings::showInDock},     {w->menuBarSwitch, Settings::showInMenuBar},
+        {w->pillSwitch, Settings::showPill},       {w->glassSwitch, Settings::liquidGlass},
+        {w->strictSwitch, Settings::strictHover},  {w->systemSwitch, Settings::systemNowPlaying},
+        {w->keysSwitch, Settings::mediaKeys},      {w->chromeSwitch, Settings::youtubeChrome},
+        {w->safariSwitch, Settings::youtubeSafari},
     };
     for (const Row &row : rows) {
         const int before = changes;
         row.control->click();
-        EXPECT_EQ(Prefs::boolValue(QString::fromLatin1(row.key), row.fallback), !row.fallback) << row.key;
-        EXPECT_EQ(row.control->isChecked(), !row.fallback) << row.key;
-        EXPECT_EQ(changes, before + 1) << row.key;
+        EXPECT_EQ(scratch.settings.value(row.key), !row.key.fallback) << row.key.name;
+        EXPECT_EQ(row.control->isChecked(), !row.key.fallback) << row.key.name;
+        EXPECT_EQ(changes, before + 1) << row.key.name;
     }
 
     w->closeSlider->setValue(7); // a drag lands on a tick
-    EXPECT_DOUBLE_EQ(Prefs::doubleValue(Prefs::closeDuration), 0.35);
+    EXPECT_DOUBLE_EQ(scratch.settings.value(Settings::closeDuration), 0.35);
     EXPECT_EQ(w->closeValue->text(), QStringLiteral("0.35s"));
     w->hoverSlider->setValue(0);
     EXPECT_EQ(w->hoverValue->text(), QStringLiteral("instant"));
 
     controller->rightSideChanged(2);
-    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("none"));
+    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("none"));
     EXPECT_EQ(w->rightSidePopup->currentIndex(), 2);
     controller->toggleSide();
-    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("apps"));
+    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("apps"));
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->appsCard->graphicsEffect());
     EXPECT_TRUE(!fade || fade->opacity() == 1.0) << "the apps card is fully opaque while the apps show";
 }
@@ -168,17 +164,17 @@ TEST_F(SettingsWindowTest, AppsListAddsRemovesAndFallsBackToStats)
     EXPECT_TRUE(w->sideToggle->isHidden());
 
     controller->appsChosen({QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/a.desktop")});
-    EXPECT_EQ(Prefs::apps(), (QStringList{QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop")}));
-    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("apps"));
+    EXPECT_EQ(scratch.settings.apps(), (QStringList{QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop")}));
+    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("apps"));
     EXPECT_EQ(w->removeButtons().size(), 2);
     EXPECT_FALSE(w->sideToggle->isHidden());
     EXPECT_EQ(w->sideToggle->text(), QStringLiteral("Show CPU · RAM · HD instead"));
 
     w->removeButtons().at(0)->click();
-    EXPECT_EQ(Prefs::apps(), QStringList{QStringLiteral("/apps/b.desktop")});
+    EXPECT_EQ(scratch.settings.apps(), QStringList{QStringLiteral("/apps/b.desktop")});
     w->removeButtons().at(0)->click();
-    EXPECT_TRUE(Prefs::apps().isEmpty());
-    EXPECT_EQ(Prefs::rightSide(), QStringLiteral("stats")) << "removing the last app while apps show";
+    EXPECT_TRUE(scratch.settings.apps().isEmpty());
+    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("stats")) << "removing the last app while apps show";
     EXPECT_EQ(changes, 3);
 }
 
@@ -199,7 +195,7 @@ TEST_F(SettingsWindowTest, ConnectSignsInAndShowsAFailureInTheErrorColour)
     w->clientField->setText(QStringLiteral("  abc  "));
     w->connectButton->click();
     ASSERT_EQ(connects, 1);
-    EXPECT_EQ(Prefs::stringValue(QStringLiteral("spotifyClientID")), QStringLiteral("abc")) << "stored trimmed";
+    EXPECT_EQ(scratch.settings.spotifyClientID(), QStringLiteral("abc")) << "stored trimmed";
     EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Waiting for Spotify in your browser…"));
     EXPECT_FALSE(w->connectButton->isEnabled());
     controller->refresh();
@@ -223,7 +219,7 @@ TEST_F(SettingsWindowTest, PasteTakesTheClipboardTrimmed)
     QGuiApplication::clipboard()->setText(QStringLiteral("  ") + id + QStringLiteral("\n"));
     controller->pasteClientID();
     EXPECT_EQ(w->clientField->text(), id);
-    EXPECT_EQ(Prefs::stringValue(QStringLiteral("spotifyClientID")), id);
+    EXPECT_EQ(scratch.settings.spotifyClientID(), id);
     EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Client ID saved ✓ (32 characters). Now click Connect Spotify."));
     EXPECT_EQ(w->clientField->cursorPosition(), 32);
 }
@@ -279,19 +275,19 @@ TEST_F(SettingsWindowTest, OpenersScrollToTheTopOrTheSpotifyCard)
 TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
 {
     ManualClock clock;
-    AppDelegate app{clock};
-    SpotifyAccount account(std::make_shared<test::MemorySecretStore>(), clock);
+    AppDelegate app{scratch.settings, clock};
+    SpotifyAccount account(scratch.settings, std::make_shared<test::MemorySecretStore>(), clock);
     app.account = &account;
     app.spotifyError = QStringLiteral("The Spotify link expired. Connect Spotify again in Settings.");
     app.openSettings(QStringLiteral("spotify"));
-    SettingsWindow *window = app.settings()->window();
+    SettingsWindow *window = app.settingsWindow()->window();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError);
     EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
 
     app.applicationShouldHandleReopen(); // the next opening shows the account's state again
     EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
-    EXPECT_EQ(app.settings(), app.settingsIfCreated()) << "one window for the life of the process";
+    EXPECT_EQ(app.settingsWindow(), app.settingsIfCreated()) << "one window for the life of the process";
 }
 
 TEST_F(SettingsWindowTest, TheSpotifyStatusIsPlainTextInTheLineAndItsTip)

@@ -2,14 +2,14 @@
 // in-memory keyring: token refresh and its answers, the access token's lifetime on a manual clock,
 // failures and their messages, disconnecting, the move of an old stored token, and Liked Songs.
 #include <QJsonDocument>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "account/SpotifyAccount.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "support/FakeSpotifyWeb.h"
 #include "support/LogCapture.h"
 #include "support/MemorySecretStore.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -23,18 +23,12 @@ class SpotifyAccountTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        clearPrefs();
-        web.useInPreferences();
-        Prefs::setString(QStringLiteral("spotifyClientID"), QStringLiteral("  client-7 \n"));
+        web.useIn(scratch.settings);
+        scratch.settings.setText("spotifyClientID", QStringLiteral("  client-7 \n"));
     }
     void TearDown() override
     {
         account.reset();
-        clearPrefs();
-    }
-    static void clearPrefs()
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora")).clear();
     }
 
     // An account whose keyring holds `refresh` (none: nothing stored).
@@ -42,7 +36,7 @@ protected:
     {
         if (refresh)
             store->secrets.insert(refreshKey, *refresh);
-        account = std::make_unique<SpotifyAccount>(store, clock);
+        account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
         account->onChange = [this] { ++changes; };
         test::spinUntil([this] { return store->reads > 0; });
         test::spinFor(10);
@@ -65,6 +59,7 @@ protected:
         return answer.value_or(QStringLiteral("no answer"));
     }
 
+    test::ScratchSettings scratch;
     FakeSpotifyWeb web;
     ManualClock clock;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
@@ -82,13 +77,13 @@ TEST_F(SpotifyAccountTest, ClientIdIsTrimmedAndConnectedNeedsBoth)
     EXPECT_EQ(changes, 1); // the stored link found at start
     account->setClientID(QStringLiteral(" "));
     EXPECT_FALSE(account->isConnected());
-    EXPECT_EQ(Prefs::stringValue(QStringLiteral("spotifyClientID")), QString());
+    EXPECT_EQ(scratch.settings.spotifyClientID(), QString());
 }
 
 TEST_F(SpotifyAccountTest, WithoutAClientIdTheKeyringIsNotAsked)
 {
-    Prefs::remove(QStringLiteral("spotifyClientID"));
-    account = std::make_unique<SpotifyAccount>(store, clock);
+    scratch.settings.remove("spotifyClientID");
+    account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
     test::spinFor(20);
     EXPECT_EQ(store->reads, 0);
     EXPECT_FALSE(account->isConnected());
@@ -142,14 +137,14 @@ TEST_F(SpotifyAccountTest, RefusedRefreshes)
     };
     for (const Case &c : cases) {
         store->secrets.clear();
-        Prefs::setString(QStringLiteral("spotifyUser"), QStringLiteral("Someone"));
+        scratch.settings.setText("spotifyUser", QStringLiteral("Someone"));
         changes = 0;
         make();
         web.tokenAnswer = c.answer;
         EXPECT_EQ(like(true), c.message) << c.name;
         EXPECT_EQ(account->isConnected(), !c.disconnects) << c.name;
         EXPECT_EQ(store->secrets.contains(refreshKey), !c.disconnects) << c.name;
-        EXPECT_EQ(Prefs::isPresent(QStringLiteral("spotifyUser")), !c.disconnects) << c.name;
+        EXPECT_EQ(scratch.settings.isPresent(QStringLiteral("spotifyUser")), !c.disconnects) << c.name;
         EXPECT_EQ(changes, c.disconnects ? 2 : 1) << c.name;
         EXPECT_TRUE(web.apiCalls().isEmpty()) << c.name;
     }
@@ -243,7 +238,7 @@ TEST_F(SpotifyAccountTest, WithoutALinkNothingIsSent)
 TEST_F(SpotifyAccountTest, DisconnectForgetsEverything)
 {
     make();
-    Prefs::setString(QStringLiteral("spotifyUser"), QStringLiteral("Someone"));
+    scratch.settings.setText("spotifyUser", QStringLiteral("Someone"));
     lookup();
     ASSERT_TRUE(account->hasAccessToken());
     account->disconnect();
@@ -251,26 +246,26 @@ TEST_F(SpotifyAccountTest, DisconnectForgetsEverything)
     EXPECT_FALSE(account->isConnected());
     EXPECT_FALSE(account->hasAccessToken());
     EXPECT_FALSE(store->secrets.contains(refreshKey));
-    EXPECT_FALSE(Prefs::isPresent(QStringLiteral("spotifyUser")));
+    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyUser")));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(like(true), QStringLiteral("Spotify is not connected."));
 }
 
 TEST_F(SpotifyAccountTest, AnOldStoredTokenMovesIntoTheKeyring)
 {
-    Prefs::setString(refreshKey, QStringLiteral("OLD"));
+    scratch.settings.setText(Settings::legacyRefreshTokenKey, QStringLiteral("OLD"));
     make(std::nullopt);
     EXPECT_TRUE(account->isConnected());
     EXPECT_EQ(store->secrets.value(refreshKey), QStringLiteral("OLD"));
-    EXPECT_FALSE(Prefs::isPresent(refreshKey));
+    EXPECT_FALSE(scratch.settings.isPresent(refreshKey));
 
     // With no keyring the old value stays where it was, so the link is not lost.
     store->secrets.clear();
     store->unavailable = true;
-    Prefs::setString(refreshKey, QStringLiteral("OLD"));
+    scratch.settings.setText(Settings::legacyRefreshTokenKey, QStringLiteral("OLD"));
     make(std::nullopt);
     EXPECT_TRUE(account->isConnected());
-    EXPECT_EQ(Prefs::stringValue(refreshKey), QStringLiteral("OLD"));
+    EXPECT_EQ(scratch.settings.legacyRefreshToken(), QStringLiteral("OLD"));
 }
 
 TEST(SpotifyTrackID, OnlySpotifyAppSongs)
@@ -386,13 +381,13 @@ TEST_F(SpotifyAccountTest, ARefusedRemovalIsToldAndTriedAgainAndNeverRevivesTheL
     store->unavailable = false;
     account->onKeyringProblem = {};
     changes = 0;
-    account = std::make_unique<SpotifyAccount>(store, clock);
+    account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
     account->onChange = [this] { ++changes; };
     EXPECT_TRUE(test::spinUntil([&] { return !store->secrets.contains(refreshKey); }, 3000)) << "removed at the start";
     EXPECT_FALSE(account->isConnected());
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(like(true), QStringLiteral("Spotify is not connected."));
-    EXPECT_FALSE(Prefs::isPresent(QStringLiteral("spotifyForgetPending")));
+    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")));
 }
 
 TEST_F(SpotifyAccountTest, ARemovalRefusedOnceSucceedsOnTheRetry)
@@ -404,7 +399,7 @@ TEST_F(SpotifyAccountTest, ARemovalRefusedOnceSucceedsOnTheRetry)
     test::spinFor(30);
     store->unavailable = false;
     EXPECT_TRUE(test::spinUntil([&] { return !store->secrets.contains(refreshKey); }, 3000));
-    EXPECT_TRUE(test::spinUntil([] { return !Prefs::isPresent(QStringLiteral("spotifyForgetPending")); }, 1000));
+    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")); }, 1000));
 }
 
 TEST_F(SpotifyAccountTest, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)

@@ -9,9 +9,10 @@
 #include <mutex>
 
 #include "controller/StatsRefresher.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/SystemSnapshot.h"
 #include "platform/SystemStats.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -159,15 +160,15 @@ TEST(SystemStats, ReadsThisMachine)
 
 class StatsRefresh : public ::testing::Test {
 protected:
-    void SetUp() override { Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), QStringLiteral("stats")); }
+    void SetUp() override { scratch.settings.setRightSide(QStringLiteral("stats")); }
     void TearDown() override
     {
         if (probe)
             probe->hold = false;
         queue.waitUntilIdle();
-        Prefs::remove(QString::fromLatin1(Prefs::rightSideKey));
     }
 
+    test::ScratchSettings scratch;
     FakeProbe *probe = nullptr;
     std::shared_ptr<SystemStats> stats; // keeps the probe alive until TearDown releases it
     SerialQueue queue{"velmora.stats.test"};
@@ -177,7 +178,7 @@ protected:
         probe = p.get();
         probe->ticks = CPUTicks{1, 1, 1, 1};
         stats = std::make_shared<SystemStats>(std::move(p));
-        return std::make_unique<StatsRefresher>(stats, queue);
+        return std::make_unique<StatsRefresher>(scratch.settings, stats, queue);
     }
 };
 
@@ -214,15 +215,15 @@ TEST_F(StatsRefresh, NothingWithoutStatsAndLateResultsAfterASwitchAreDropped)
     int shown = 0;
     refresher->onSnapshot = [&](const SystemSnapshot &) { ++shown; };
 
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), QStringLiteral("apps"));
+    scratch.settings.setRightSide(QStringLiteral("apps"));
     refresher->refreshStats();
     queue.waitUntilIdle();
     EXPECT_EQ(probe->samples.load(), 0);
 
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), QStringLiteral("stats"));
+    scratch.settings.setRightSide(QStringLiteral("stats"));
     probe->hold = true;
     refresher->refreshStats();
-    Prefs::setString(QString::fromLatin1(Prefs::rightSideKey), QStringLiteral("apps"));
+    scratch.settings.setRightSide(QStringLiteral("apps"));
     probe->hold = false;
     ASSERT_TRUE(test::spinUntil([&] { return !refresher->isBusy(); }));
     EXPECT_EQ(probe->samples.load(), 1);

@@ -1,6 +1,7 @@
 // Tab icons and site names without the network: site names by host, the title matching of the
 // tab look-up and its script texts, the favicon addresses, the composed icon's pixels, and the
 // look-up bookkeeping (one per track while it runs, the empty host, the 52nd host).
+#include <QFile>
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
@@ -8,7 +9,7 @@
 #include <mutex>
 
 #include "base/SerialQueue.h"
-#include "core/Prefs.h"
+#include "core/Settings.h"
 #include "core/SiteAddress.h"
 #include "core/TabBrowsers.h"
 #include "core/TabIconImage.h"
@@ -17,6 +18,7 @@
 #include "platform/TabLookup.h"
 #include "sources/TabIcons.h"
 #include "support/Images.h"
+#include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -229,13 +231,17 @@ TEST(FaviconCandidates, TheSitesOwnThenTheService)
     for (const char *base : {"", "not a base", "file:///etc", "ftp://icons.example"})
         EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), QString::fromLatin1(base)).size(), 1) << base;
     EXPECT_TRUE(faviconCandidates(QString(), QStringLiteral("https://icons.example")).isEmpty());
-    EXPECT_EQ(Prefs::faviconServiceBase(), QStringLiteral("https://icons.duckduckgo.com")) << "the default service is reached over HTTPS";
+    test::ScratchSettings scratch;
+    EXPECT_EQ(scratch.settings.faviconServiceBase(), QStringLiteral("https://icons.duckduckgo.com"))
+        << "the default service is reached over HTTPS";
 
     // An empty value in the settings file switches the service off: only the site is asked.
-    Prefs::setString(QString::fromLatin1(Prefs::faviconServiceBaseKey), QString());
-    EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), Prefs::faviconServiceBase()),
+    QFile file(scratch.settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nfaviconServiceBase=\n");
+    file.close();
+    EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), Settings(file.fileName()).faviconServiceBase()),
               QList<QUrl>{QUrl(QStringLiteral("https://a.example/favicon.ico"))});
-    Prefs::remove(QString::fromLatin1(Prefs::faviconServiceBaseKey));
 }
 
 // A machine of the user's own network is never named to the favicon service; only the site

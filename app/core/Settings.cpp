@@ -1,0 +1,235 @@
+// Settings over an INI file. The snapshot holds every value in the form the file gives back
+// (text, or a list of texts), so a value read again after our own write compares equal.
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+
+#include "base/MainThread.h"
+#include "base/SerialQueue.h"
+
+namespace velmora {
+
+namespace {
+bool readBool(const QVariant &v)
+{
+    // INI files hand values back as text; "true"/"false" and numbers read as a person would expect.
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("yes"))
+            return true;
+        bool isNumber = false;
+        const double n = s.toDouble(&isNumber);
+        return isNumber && n != 0;
+    }
+    return v.toBool();
+}
+
+// One form for a value, whether written here or read back from the file (which gives text, a
+// list of texts, or, within this process, what was written): texts stay, a one-element list of
+// texts is its text, numbers and switches become their text.
+QVariant asStored(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QStringList: {
+        const QStringList list = v.toStringList();
+        return list.size() == 1 ? QVariant(list.first()) : v;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QString:
+        return v;
+    default:
+        return v.canConvert<QString>() ? QVariant(v.toString()) : v;
+    }
+}
+
+QHash<QString, QVariant> readAll(const QString &fileName)
+{
+    QSettings file(fileName, QSettings::IniFormat);
+    file.sync(); // reads the file again when it changed since this process last read it
+    QHash<QString, QVariant> values;
+    for (const QString &key : file.allKeys())
+        values.insert(key, asStored(file.value(key)));
+    return values;
+}
+} // namespace
+
+QString Settings::standardFileName()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Velmora"))
+        .fileName();
+}
+
+Settings::Settings(const QString &fileName, QObject *parent)
+    : QObject(parent), fileName_(fileName), values_(readAll(fileName)),
+      queue_(std::make_unique<SerialQueue>("velmora.settings"))
+{
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Settings::readFile);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Settings::readFile);
+    watch();
+}
+
+Settings::~Settings() { flush(); }
+
+void Settings::flush() { queue_->waitUntilIdle(); }
+
+bool Settings::value(const BoolKey &key) const
+{
+    const auto found = values_.constFind(QString::fromLatin1(key.name));
+    return found == values_.cend() ? key.fallback : readBool(found.value());
+}
+
+double Settings::value(const DoubleKey &key) const
+{
+    const auto found = values_.constFind(QString::fromLatin1(key.name));
+    return found == values_.cend() ? key.fallback : found.value().toDouble();
+}
+
+QString Settings::rightSide() const
+{
+    const auto found = values_.constFind(QString::fromLatin1(rightSideKey));
+    if (found != values_.cend())
+        return found.value().toString();
+    return value(showStats) ? QStringLiteral("stats") : QStringLiteral("none");
+}
+
+QStringList Settings::apps() const
+{
+    const QVariant stored = values_.value(QString::fromLatin1(appsKey));
+    if (!stored.isValid())
+        return {};
+    if (stored.typeId() == QMetaType::QString) // a one-element list comes back as plain text
+        return {stored.toString()};
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList();
+    if (stored.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList paths;
+    for (const QVariant &element : stored.toList()) {
+        if (element.typeId() != QMetaType::QString)
+            return {};
+        paths << element.toString();
+    }
+    return paths;
+}
+
+QString Settings::spotifyClientID() const { return values_.value(QString::fromLatin1(spotifyClientIDKey)).toString().trimmed(); }
+QString Settings::spotifyUser() const { return values_.value(QString::fromLatin1(spotifyUserKey)).toString(); }
+QString Settings::legacyRefreshToken() const { return values_.value(QString::fromLatin1(legacyRefreshTokenKey)).toString(); }
+
+QUrl Settings::spotifyAccountsBase() const
+{
+    return QUrl(values_.value(QString::fromLatin1(spotifyAccountsBaseKey), QStringLiteral("https://accounts.spotify.com")).toString());
+}
+
+QUrl Settings::spotifyApiBase() const
+{
+    return QUrl(values_.value(QString::fromLatin1(spotifyApiBaseKey), QStringLiteral("https://api.spotify.com")).toString());
+}
+
+QString Settings::faviconServiceBase() const
+{
+    return values_.value(QString::fromLatin1(faviconServiceBaseKey), QStringLiteral("https://icons.duckduckgo.com")).toString();
+}
+
+void Settings::set(const BoolKey &key, bool on) { write(QString::fromLatin1(key.name), on); }
+void Settings::set(const DoubleKey &key, double seconds) { write(QString::fromLatin1(key.name), seconds); }
+void Settings::setRightSide(const QString &side) { write(QString::fromLatin1(rightSideKey), side); }
+void Settings::setApps(const QStringList &paths) { write(QString::fromLatin1(appsKey), paths.mid(0, maxApps)); }
+
+void Settings::setLauncher(const QStringList &paths, const QString &side)
+{
+    QList<Write> writes{{QString::fromLatin1(appsKey), paths.mid(0, maxApps)}};
+    if (side != rightSide()) // a side derived from "showStats" stays derived
+        writes << Write{QString::fromLatin1(rightSideKey), side};
+    write(writes);
+}
+void Settings::setSpotifyClientID(const QString &id) { write(QString::fromLatin1(spotifyClientIDKey), id.trimmed()); }
+void Settings::setSpotifyUser(const QString &name) { write(QString::fromLatin1(spotifyUserKey), name.isEmpty() ? QVariant() : name); }
+void Settings::removeLegacyRefreshToken() { remove(legacyRefreshTokenKey); }
+void Settings::setText(const char *key, const QString &value) { write(QString::fromLatin1(key), value); }
+void Settings::remove(const char *key) { write(QString::fromLatin1(key), QVariant()); }
+
+void Settings::write(const QList<Write> &writes)
+{
+    QStringList keys;
+    QList<Write> changes;
+    for (const auto &[key, value] : writes) {
+        const QVariant stored = value.isValid() ? asStored(value) : QVariant();
+        if (values_.value(key) == stored && values_.contains(key) == stored.isValid())
+            continue;
+        if (stored.isValid())
+            values_.insert(key, stored);
+        else
+            values_.remove(key);
+        keys << key;
+        changes << Write{key, value};
+    }
+    if (keys.isEmpty())
+        return;
+    ++epoch_; // a read of the file queued before this write no longer tells the whole truth
+    queue_->async([self = QPointer(this), file = fileName_, changes] {
+        QSettings settings(file, QSettings::IniFormat);
+        for (const auto &[key, value] : changes) {
+            if (value.isValid())
+                settings.setValue(key, value);
+            else
+                settings.remove(key);
+        }
+        settings.sync();
+        runOnMain([self] {
+            if (self)
+                self->watch(); // the first write makes the file (and maybe its folder)
+        });
+    });
+    emit changed(keys);
+}
+
+void Settings::readFile()
+{
+    ++epoch_;
+    if (reading_)
+        return; // the running read's answer is dropped for a newer one, see adopt
+    reading_ = true;
+    queue_->async([self = QPointer(this), file = fileName_, epoch = epoch_] {
+        QHash<QString, QVariant> read = readAll(file);
+        runOnMain([self, read = std::move(read), epoch] {
+            if (self)
+                self->adopt(read, epoch);
+        });
+    });
+}
+
+void Settings::adopt(const QHash<QString, QVariant> &read, quint64 epoch)
+{
+    reading_ = false;
+    watch(); // a file replaced by a rename has lost its watch
+    if (epoch != epoch_) { // written or changed again since: read once more (after those writes)
+        readFile();
+        return;
+    }
+    QStringList keys;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        if (values_.value(it.key()) != it.value() || !values_.contains(it.key()))
+            keys << it.key();
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+        if (!read.contains(it.key()))
+            keys << it.key();
+    if (keys.isEmpty())
+        return;
+    values_ = read;
+    emit changed(keys);
+}
+
+void Settings::watch()
+{
+    const QFileInfo file(fileName_);
+    if (file.exists() && !watcher_.files().contains(fileName_))
+        watcher_.addPath(fileName_);
+    if (file.dir().exists() && !watcher_.directories().contains(file.absolutePath()))
+        watcher_.addPath(file.absolutePath());
+}
+
+} // namespace velmora
