@@ -36,10 +36,7 @@ AppDelegate::AppDelegate(Settings &settings, const Clock &clock)
         return faviconCandidates(host, settings->faviconServiceBase());
     };
     tabIcons = new TabIcons(tabOptions, this);
-    tabIcons->onUpdate = [self = QPointer(this)] {
-        if (self)
-            self->updateStripAndStack(); // a site's name or icon was learned
-    };
+    connect(tabIcons, &TabIcons::learned, this, &AppDelegate::updateStripAndStack);
     mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
     account = new SpotifyAccount(settings_, SecretStore::create(), clock_, this);
     stats = new StatsRefresher(settings_);

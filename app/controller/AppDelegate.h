@@ -156,7 +156,6 @@ public:
     // State, in the order the product describes it.
     PlayerState state = PlayerState::notRunning();
     PanelMode panelMode = PanelMode::player;
-    QHash<QString, QImage> stackImages; // the stack rows' artwork by track key
     QHash<QString, bool> likedCache;    // in Liked Songs, by track key; emptied when the account changes
     QSet<QString> likedPending;         // track keys whose lookup is in flight
     // The last failed like, for the settings window's Spotify card to show in the error colour.
@@ -230,6 +229,8 @@ private:
     void resizeForBody();
     bool fillTestStrip();
     void requestStackImages(const QList<Track> &all);
+    // The stack rows' covers known at once, by track key.
+    QHash<QString, QImage> stackImages(const QList<Track> &all) const;
     void showArtwork(const QImage &image);
     SettingsWindowController::Account spotifyCardAccount();
 

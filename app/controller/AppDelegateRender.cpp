@@ -60,30 +60,22 @@ void AppDelegate::render()
         return;
     if (state.isTrack()) {
         const Track t = state.track();
-        const QString key = t.key();
-        // The completion may run inside image() (cached or direct image): that is this render's
-        // early image. Later it runs on its own and must still find this track on screen.
-        auto early = std::make_shared<std::optional<QImage>>();
-        auto rendering = std::make_shared<bool>(true);
-        art->image(t, [self = QPointer(this), key, early, rendering](QImage image) {
-            if (*rendering)
-                *early = image;
-            if (!self || !self->state.isTrack() || self->state.track().key() != key)
-                return; // a late image of an older track
-            self->player->show(self->state.track(), image);
-            self->showArtwork(image);
-        });
-        *rendering = false;
-
-        player->show(t, early->value_or(QImage()));
+        const std::optional<QImage> cover = art->cached(t);
+        player->show(t, cover.value_or(QImage()));
         refreshLiked(t);
         player->updatePosition(shownPosition(t, clock_.now() - lastPoll));
         pill->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
-        if (*early)
-            showArtwork(**early);
-        else {
+        if (cover) {
+            showArtwork(*cover);
+        } else {
             pill->setThumb(QImage());
             root->setTint(std::nullopt);
+            art->image(t, [self = QPointer(this), key = t.key()](QImage image) {
+                if (image.isNull() || !self || !self->state.isTrack() || self->state.track().key() != key)
+                    return; // nothing to show, or a late image of an older track
+                self->player->show(self->state.track(), image);
+                self->showArtwork(image);
+            });
         }
     } else {
         const bool youtube = settings_.value(Settings::youtubeChrome) || settings_.value(Settings::youtubeSafari);
@@ -165,7 +157,7 @@ void AppDelegate::updateStripAndStack()
         player->stack->badgeFor = [self = QPointer(this)](const Track &t) {
             return self ? self->tabIcons->icon(t) : QImage();
         };
-        player->stack->update(all, stackImages);
+        player->stack->update(all, stackImages(all));
         player->relayout();
     }
     resizeForBody();
@@ -173,23 +165,25 @@ void AppDelegate::updateStripAndStack()
 
 void AppDelegate::requestStackImages(const QList<Track> &all)
 {
-    // Images found at once are stored only; the stack is filled once after the loop.
-    auto inLoop = std::make_shared<bool>(true);
     for (const Track &t : all) {
-        const QString key = t.key();
-        if (stackImages.contains(key))
+        if (art->cached(t))
             continue;
-        art->image(t, [self = QPointer(this), key, inLoop](QImage image) {
-            if (!self)
+        art->image(t, [self = QPointer(this)](QImage image) {
+            if (image.isNull() || !self || self->panelMode != PanelMode::stack)
                 return;
-            if (self->stackImages.size() > 30)
-                self->stackImages.clear();
-            self->stackImages.insert(key, image);
-            if (!*inLoop && self->panelMode == PanelMode::stack)
-                self->player->stack->update(self->sources->allTracks(), self->stackImages);
+            const QList<Track> &now = self->sources->allTracks();
+            self->player->stack->update(now, self->stackImages(now));
         });
     }
-    *inLoop = false;
+}
+
+QHash<QString, QImage> AppDelegate::stackImages(const QList<Track> &all) const
+{
+    QHash<QString, QImage> images;
+    for (const Track &t : all)
+        if (const std::optional<QImage> cover = art->cached(t))
+            images.insert(t.key(), *cover);
+    return images;
 }
 
 double AppDelegate::bodyHeight() const

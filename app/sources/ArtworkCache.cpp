@@ -72,38 +72,49 @@ QImage ArtworkCache::square(const QImage &image) { return squareImage(image); }
 
 ColorPair ArtworkCache::dominantColors(const QImage &image) { return velmora::dominantColors(image); }
 
-void ArtworkCache::image(const Track &track, std::function<void(QImage)> completion)
+std::optional<QImage> ArtworkCache::cached(const Track &track) const
 {
     Q_ASSERT(isMainThread());
     if (directImage) {
-        if (const std::optional<QImage> direct = directImage(track); direct && !direct->isNull()) {
-            completion(*direct);
-            return;
-        }
+        if (const std::optional<QImage> direct = directImage(track); direct && !direct->isNull())
+            return direct;
     }
-    const QString key = track.key();
-    if (const auto cached = images_.constFind(key); cached != images_.constEnd()) {
-        completion(*cached);
-        return;
-    }
-    const QString retry = retryKey(track);
-    if (track.artworkURLs.isEmpty() || inFlight_.contains(key) || !backoff_.mayTry(retry, clock_.now()))
-        return;
+    if (const auto found = images_.constFind(track.key()); found != images_.constEnd())
+        return *found;
+    return std::nullopt;
+}
 
-    inFlight_.insert(key);
-    load(track.artworkURLs, 0, coverSide(),
-         [this, key, retry, completion = std::move(completion)](std::optional<QImage> cover) {
-             inFlight_.remove(key);
-             if (!cover) {
-                 backoff_.failed(retry, clock_.now());
-                 return;
-             }
-             backoff_.succeeded(retry);
-             if (images_.size() >= imageLimit)
-                 images_.clear();
-             images_.insert(key, *cover);
-             completion(*cover);
-         });
+void ArtworkCache::image(const Track &track, std::function<void(QImage)> completion)
+{
+    Q_ASSERT(isMainThread());
+    const QString key = track.key();
+    if (const auto waiting = waiting_.find(key); waiting != waiting_.end()) {
+        waiting->append(std::move(completion));
+        return;
+    }
+    const std::optional<QImage> known = cached(track);
+    const QString retry = retryKey(track);
+    if (known || track.artworkURLs.isEmpty() || !backoff_.mayTry(retry, clock_.now())) {
+        QMetaObject::invokeMethod(this, [completion = std::move(completion), image = known.value_or(QImage())] {
+            completion(image);
+        }, Qt::QueuedConnection);
+        return;
+    }
+
+    waiting_.insert(key, {std::move(completion)});
+    load(track.artworkURLs, 0, coverSide(), [this, key, retry](std::optional<QImage> cover) {
+        const QList<std::function<void(QImage)>> callers = waiting_.take(key);
+        if (cover) {
+            backoff_.succeeded(retry);
+            if (images_.size() >= imageLimit)
+                images_.clear();
+            images_.insert(key, *cover);
+        } else {
+            backoff_.failed(retry, clock_.now());
+        }
+        for (const auto &caller : callers)
+            caller(cover.value_or(QImage()));
+    });
 }
 
 ColorPair ArtworkCache::colors(const QString &key, const QImage &image)

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -42,10 +41,13 @@ public:
     // device pixel ratio of the screens. Read when a download starts.
     std::function<int()> coverSide;
 
-    // Calls `completion` at once with the hook's or the cached image, or later on the main thread
-    // with a freshly loaded one; not at all when there is nothing to show, when a load for the
-    // same track is already running (that one delivers to its own caller), or while the track's
-    // addresses wait after failing (5 s after the first failure, doubling up to 300 s).
+    // The cover known at once: the hook's or the one in memory; none while it has to be loaded.
+    std::optional<QImage> cached(const Track &track) const;
+
+    // Answers every call exactly once, on the main thread and always after returning: with the
+    // known cover, a freshly loaded one (callers asking while it loads share the load), or a null
+    // image when there is none to show (no usable address, or the track's addresses wait after
+    // failing: 5 s after the first failure, doubling up to 300 s). Not at all once the cache is gone.
     void image(const Track &track, std::function<void(QImage)> completion);
 
     // The tint pair for `key`: cached, else computed from `image` and cached.
@@ -61,7 +63,7 @@ public:
     // Read-only views for diagnostics and tests.
     int imageCount() const { return int(images_.size()); }
     int colorCount() const { return int(colorCache_.size()); }
-    bool isLoading(const QString &key) const { return inFlight_.contains(key); }
+    bool isLoading(const QString &key) const { return waiting_.contains(key); }
     const RetryBackoff &backoff() const { return backoff_; }
 
 private:
@@ -75,7 +77,7 @@ private:
     const Clock &clock_;
     QHash<QString, QImage> images_;
     QHash<QString, ColorPair> colorCache_;
-    QSet<QString> inFlight_;
+    QHash<QString, QList<std::function<void(QImage)>>> waiting_; // the callers of each running load
     RetryBackoff backoff_; // by track key and addresses, so a new address is tried at once
     QNetworkAccessManager *network_;
 };

@@ -215,10 +215,6 @@ QImage TabIcons::compose(const QImage &favicon, const QImage &badge)
     return composeTabIcon(favicon, badge);
 }
 
-void TabIcons::updated()
-{
-    if (onUpdate)
-        onUpdate();
-}
+void TabIcons::updated() { emit learned(); }
 
 } // namespace velmora

@@ -24,6 +24,7 @@ class QNetworkAccessManager;
 namespace velmora {
 
 class TabIcons : public QObject {
+    Q_OBJECT
 public:
     // Runs on the tab-icons queue: the host of the page a system track of `browser` plays.
     using Lookup = std::function<std::optional<QString>(const BrowserApp &browser, const Track &track)>;
@@ -43,8 +44,6 @@ public:
     explicit TabIcons(Options options, QObject *parent = nullptr);
     ~TabIcons() override;
 
-    // Called after a host or a favicon was learned.
-    std::function<void()> onUpdate;
     // The collaborators; tests replace pieces here before the first use.
     Options &options() { return options_; }
 
@@ -80,6 +79,10 @@ public:
     const QSet<QString> &faviconPending() const { return faviconPending_; }
     const QHash<QString, QImage> &composed() const { return composed_; }
     const RetryBackoff &backoff() const { return backoff_; }
+
+signals:
+    // A host or a favicon was learned: what `icon` and `siteName` answer may have changed.
+    void learned();
 
 private:
     // The host of a track's page: its own address, or the learned one; none when not yet known.

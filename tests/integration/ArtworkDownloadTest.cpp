@@ -109,12 +109,14 @@ class ArtworkDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()); }
 
-    // Asks for the track's image and waits until its download is over; nullopt when none came.
+    // Asks for the track's image and waits for the answer; nullopt when it had nothing to show.
     std::optional<QImage> fetch(const Track &track)
     {
         std::optional<QImage> delivered;
         cache.image(track, [&](QImage image) { delivered = image; });
-        EXPECT_TRUE(test::spinUntil([&] { return !cache.isLoading(track.key()); }, 15000)) << "download never ended";
+        EXPECT_TRUE(test::spinUntil([&] { return delivered.has_value(); }, 15000)) << "no answer";
+        if (delivered && delivered->isNull())
+            return std::nullopt;
         return delivered;
     }
 
@@ -218,19 +220,19 @@ TEST_F(ArtworkDownloadTest, TwoRendersInFlightShareOneDownload)
     server.route("/cover", slow);
     const Track track = trackWith(QStringLiteral("shared"), {server.url("/cover")});
 
-    int first = 0, second = 0, third = 0;
-    cache.image(track, [&](QImage) { ++first; });
+    int first = 0, second = 0;
+    cache.image(track, [&](QImage image) { first += image.width() == 64; });
     EXPECT_TRUE(cache.isLoading(track.key()));
-    cache.image(track, [&](QImage) { ++second; });
-    ASSERT_TRUE(test::spinUntil([&] { return first > 0; }, 15000));
+    cache.image(track, [&](QImage image) { second += image.width() == 64; });
+    ASSERT_TRUE(test::spinUntil([&] { return first > 0 && second > 0; }, 15000));
     test::spinFor(100); // gives a wrong second delivery its chance
 
     EXPECT_EQ(server.requestCount("/cover"), 1);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 0) << "the running download delivers only to its own caller";
+    EXPECT_EQ(second, 1) << "every caller of the running download gets its cover, once";
 
-    cache.image(track, [&](QImage image) { third += image.width() == 64; });
-    EXPECT_EQ(third, 1) << "a downloaded cover is then served from memory at once";
+    ASSERT_TRUE(cache.cached(track));
+    EXPECT_EQ(cache.cached(track)->width(), 64) << "a downloaded cover is then known at once";
     EXPECT_EQ(server.requestCount("/cover"), 1);
 }
 
@@ -344,11 +346,9 @@ TEST_F(ArtworkDownloadTest, TheSixtySecondCoverEmptiesTheImageCacheBeforeItIsSto
     ASSERT_TRUE(fetch(track(62)));
     EXPECT_EQ(cache.imageCount(), 1) << "emptied, then the 62nd stored";
 
-    int fromMemory = 0;
-    cache.image(track(62), [&](QImage) { ++fromMemory; });
-    EXPECT_EQ(fromMemory, 1) << "the newest cover survives";
-    cache.image(track(1), [&](QImage) { ++fromMemory; });
-    EXPECT_EQ(fromMemory, 1);
+    EXPECT_TRUE(cache.cached(track(62))) << "the newest cover survives";
+    EXPECT_FALSE(cache.cached(track(1)));
+    cache.image(track(1), [](QImage) {});
     EXPECT_TRUE(cache.isLoading(track(1).key())) << "an emptied cover is downloaded again";
     test::spinUntil([&] { return !cache.isLoading(track(1).key()); }, 15000);
 }

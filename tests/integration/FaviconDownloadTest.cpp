@@ -93,7 +93,7 @@ TEST(FaviconDownload, ABrowserTrackGetsItsSitesIconWithTheBrowsersBadge)
     options.candidates = [&server](const QString &host) { return faviconCandidates(host, server.url("").toString()); };
     TabIcons icons(options);
     int updates = 0;
-    icons.onUpdate = [&updates] { ++updates; };
+    QObject::connect(&icons, &TabIcons::learned, [&updates] { ++updates; });
 
     Track tab;
     tab.source = MediaSource::chrome;

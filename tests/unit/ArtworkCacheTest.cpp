@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sources/ArtworkCache.h"
+#include "support/Wait.h"
 
 using namespace velmora;
 
@@ -37,17 +38,24 @@ TEST(ArtworkCacheTest, HookAnswersBeforeAnyDownload)
 
     // An address that would fail loudly if it were ever fetched.
     const Track known = trackWith(QStringLiteral("known"), {QUrl(QStringLiteral("http://127.0.0.1:9/never"))});
+    EXPECT_EQ(cache.cached(known), std::optional<QImage>(fromHook)) << "the hook's image is known at once";
     int calls = 0;
     QImage delivered;
     cache.image(known, [&](QImage image) { ++calls; delivered = image; });
-    EXPECT_EQ(calls, 1) << "the hook's image is delivered before image() returns";
-    EXPECT_EQ(delivered, fromHook);
+    EXPECT_EQ(calls, 0) << "an answer never comes inside image()";
     EXPECT_FALSE(cache.isLoading(known.key()));
+    ASSERT_TRUE(test::spinUntil([&] { return calls > 0; }));
+    EXPECT_EQ(delivered, fromHook);
     EXPECT_EQ(cache.imageCount(), 0) << "hook images are not copied into the cache";
 
-    // The hook has nothing, and there is no address: nothing is called at all.
-    cache.image(trackWith(QStringLiteral("unknown")), [&](QImage) { ++calls; });
-    EXPECT_EQ(calls, 1);
+    // The hook has nothing, and there is no address: one answer, with nothing to show.
+    const Track unknown = trackWith(QStringLiteral("unknown"));
+    EXPECT_FALSE(cache.cached(unknown));
+    cache.image(unknown, [&](QImage image) { ++calls; delivered = image; });
+    ASSERT_TRUE(test::spinUntil([&] { return calls == 2; }));
+    EXPECT_TRUE(delivered.isNull());
+    test::spinFor(20);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(ArtworkCacheTest, ColoursAreCachedByKeyAndEmptiedWholesaleAboveSixty)

@@ -258,6 +258,8 @@ TEST_F(SystemNowPlayingTest, CommandsCarryTheirNameAndShortestNumber)
     ASSERT_TRUE(test::spinUntil([&] { return starts() == 2; }, 10000));
     np.send(QStringLiteral("toggle"));
     ASSERT_TRUE(test::spinUntil([&] { return starts() == 3; }, 10000));
+    // A started process may not have written its line yet.
+    test::spinUntil([&] { return read("commands").count('\n') == 3; }, 10000);
     qunsetenv("NP_ARG");
     EXPECT_EQ(read("commands"), "seek|42.0\nseek|61.5\ntoggle|unset\n");
 }

@@ -328,7 +328,7 @@ TEST(TabIconLookups, OnePerTrackWhileItRunsAndAnEmptyHostEndsThem)
     lookup.hold();
     TabIcons icons(lookup.options());
     int updates = 0;
-    icons.onUpdate = [&updates] { ++updates; };
+    QObject::connect(&icons, &TabIcons::learned, [&updates] { ++updates; });
     const Track safari = systemTrack(QStringLiteral("com.apple.Safari"));
 
     EXPECT_TRUE(icons.icon(safari).isNull());
