@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
+#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
 #include "platform/ActivationPolicy.h"
@@ -98,10 +99,12 @@ int main(int argc, char **argv)
         return status;
 
     velmora::MainMenu menu;
+    // The composition root: the settings and the services outlive the owners they are handed to.
     velmora::Settings settings;
-    velmora::AppDelegate delegate(settings);
+    QObject serviceOwner;
+    velmora::AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
     session->onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
-    session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.mediaKeyFromCommandLine(key); };
+    session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.playback().mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
     QTimer::singleShot(0, &delegate, &velmora::AppDelegate::applicationDidFinishLaunching);
     return app.exec();

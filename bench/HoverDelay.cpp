@@ -44,7 +44,8 @@ int main(int argc, char **argv)
     };
 
     velmora::Settings settings;
-    AppDelegate delegate(settings);
+    QObject serviceOwner;
+    AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
     delegate.applicationDidFinishLaunching();
     warp(100, 500);
     spin(1000);
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         QElapsedTimer since;
         warp(756, 0);
         since.start();
-        while (!delegate.isExpanded && since.elapsed() < 3000)
+        while (!delegate.isExpanded() && since.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         delays.push_back(since.nsecsElapsed() / 1e6);
     }

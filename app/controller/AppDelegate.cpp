@@ -7,14 +7,12 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
+#include "controller/Playback.h"
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
-#include "core/SiteAddress.h"
 #include "platform/ActivationPolicy.h"
-#include "platform/SecretStore.h"
 #include "platform/SystemEvents.h"
 #include "sources/ArtworkCache.h"
-#include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
 #include "sources/TabIcons.h"
 #include "views/NotchPanel.h"
@@ -24,36 +22,23 @@
 
 namespace velmora {
 
-AppDelegate::AppDelegate(Settings &settings, const Clock &clock)
-    : lastPoll(clock.now()), hover(clock), repair(clock), sensor(std::make_unique<NotchSensor>()),
+AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clock)
+    : sources_(services.sources), art_(services.art), tabIcons_(services.tabIcons), account_(services.account),
+      stats_(services.stats), hover_(clock), repair_(clock), sensor_(std::make_unique<NotchSensor>()),
       settings_(settings), clock_(clock), lastHoverDecision_(clock.now())
 {
-    sources = new MediaSources(this);
+    playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, this);
+    connect(playback_, &Playback::changed, this, &AppDelegate::render);
+    connect(playback_, &Playback::keysHolderFound, this, [this] {
+        if (settingsWindow_ && settingsWindow_->isVisible())
+            settingsWindow_->refresh();
+    });
     applySourceSwitches();
-    art = new ArtworkCache(this);
-    TabIcons::Options tabOptions;
-    tabOptions.candidates = [settings = &settings_](const QString &host) {
-        return faviconCandidates(host, settings->faviconServiceBase());
+    connect(tabIcons_, &TabIcons::learned, this, &AppDelegate::updateStripAndStack);
+    stats_->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
+        if (self && self->player_)
+            self->player_->show(snapshot);
     };
-    tabIcons = new TabIcons(tabOptions, this);
-    connect(tabIcons, &TabIcons::learned, this, &AppDelegate::updateStripAndStack);
-    mediaKeys = new MediaKeys(MediaKeyTap::create(), this);
-    account = new SpotifyAccount(settings_, SecretStore::create(), clock_, this);
-    stats = new StatsRefresher(settings_);
-    stats->setParent(this);
-    stats->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
-        if (self && self->player)
-            self->player->show(snapshot);
-    };
-    fetch = [sources = QPointer(sources)](std::function<void(PlayerState)> done) {
-        if (sources)
-            sources->fetch(std::move(done));
-    };
-
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setSingleShot(true);
-    connect(pollTimer_, &QTimer::timeout, this, &AppDelegate::poll);
-
     connect(&settings_, &Settings::changed, this, &AppDelegate::settingsChanged);
 }
 
@@ -64,17 +49,17 @@ void AppDelegate::settingsChanged(const QStringList &keys)
     const bool accountOnly = std::all_of(keys.cbegin(), keys.cend(), [](const QString &key) {
         return key.startsWith(QLatin1String("spotify"));
     });
-    if (!accountOnly && panel) // before the panel exists, the launch applies them
+    if (!accountOnly && panel_) // before the panel exists, the launch applies them
         applySettings();
 }
 
 void AppDelegate::applySourceSwitches()
 {
-    sources->setSwitches({settings_.value(Settings::youtubeChrome), settings_.value(Settings::youtubeSafari),
+    sources_->setSwitches({settings_.value(Settings::youtubeChrome), settings_.value(Settings::youtubeSafari),
                           settings_.value(Settings::systemNowPlaying)});
 }
 
-AppDelegate::~AppDelegate() { delete panel; }
+AppDelegate::~AppDelegate() { delete panel_; }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -101,7 +86,7 @@ void AppDelegate::applicationDidFinishLaunching()
     startHoverTimer();
     startWatchdog();
     installStateDump();
-    sensor->onEnter = [self = QPointer(this)] {
+    sensor_->onEnter = [self = QPointer(this)] {
         if (self)
             self->sensorEntered();
     };
@@ -114,20 +99,19 @@ void AppDelegate::applicationDidFinishLaunching()
     tickTimer_ = new QTimer(this);
     tickTimer_->setInterval(250);
     connect(tickTimer_, &QTimer::timeout, this, &AppDelegate::positionTick);
-    if (isExpanded)
+    if (isExpanded_)
         tickTimer_->start();
 
-    stats->takeBaseline(); // the first sample shown then has a processor reference
-    schedulePoll(0.1);
+    stats_->takeBaseline(); // the first sample shown then has a processor reference
+    playback_->schedulePoll(0.1);
     readLaunchSwitches();
-    installMediaKeyHandlers();
     readSelfTestSwitches();
     readLateSwitches();
 }
 
 void AppDelegate::applySettings()
 {
-    applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
+    playback_->applyMediaKeys(); // on Linux the process may always watch the keyboard: no permission prompt
     setActivationPolicy(settings_.value(Settings::showInDock) ? ActivationPolicy::regular : ActivationPolicy::accessory);
     if (settingsWindow_)
         settingsWindow_->applyPolicy();
@@ -135,57 +119,51 @@ void AppDelegate::applySettings()
     if (settings_.value(Settings::showInMenuBar))
         buildStatusItem();
     else
-        statusItem.reset();
+        statusItem_.reset();
 
     applyRightSide();
-    sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
+    sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
     updateHoverInterest();
-    if (statusItem)
-        statusItem->pillItem()->setChecked(settings_.value(Settings::showPill));
+    if (statusItem_)
+        statusItem_->pillItem()->setChecked(settings_.value(Settings::showPill));
     applyGlass(false);
-    if (!settings_.value(Settings::showPill) && !isExpanded && panel)
-        panel->orderOut();
+    if (!settings_.value(Settings::showPill) && !isExpanded_ && panel_)
+        panel_->orderOut();
     render();
-    schedulePoll(0.1);
+    playback_->schedulePoll(0.1);
 }
 
 void AppDelegate::buildStatusItem()
 {
-    if (statusItem)
+    if (statusItem_)
         return;
-    statusItem = std::make_unique<StatusItem>();
+    statusItem_ = std::make_unique<StatusItem>();
     const QPointer<AppDelegate> self(this);
-    statusItem->onTogglePin = [self] { if (self) self->togglePin(); };
-    statusItem->onTogglePill = [self] { if (self) self->togglePill(); };
-    statusItem->onOpenSpotify = [self] { if (self) self->openSpotify(); };
-    statusItem->onOpenSettings = [self] { if (self) self->openSettings(); };
-    statusItem->pinItem()->setChecked(pinned);
-    statusItem->pillItem()->setChecked(settings_.value(Settings::showPill));
+    statusItem_->onTogglePin = [self] { if (self) self->togglePin(); };
+    statusItem_->onTogglePill = [self] { if (self) self->togglePill(); };
+    statusItem_->onOpenSpotify = [self] { if (self) self->playback_->openSpotify(); };
+    statusItem_->onOpenSettings = [self] { if (self) self->openSettings(); };
+    statusItem_->pinItem()->setChecked(pinned_);
+    statusItem_->pillItem()->setChecked(settings_.value(Settings::showPill));
 }
 
 void AppDelegate::togglePin()
 {
-    pinned = !pinned;
-    if (statusItem)
-        statusItem->pinItem()->setChecked(pinned);
-    if (pinned)
+    pinned_ = !pinned_;
+    if (statusItem_)
+        statusItem_->pinItem()->setChecked(pinned_);
+    if (pinned_)
         expand();
     else
         collapse();
 }
 
-void AppDelegate::openSpotify()
-{
-    SpotifyBridge::openSpotify();
-    schedulePoll(2);
-}
-
 void AppDelegate::rePlace(const QString &reason)
 {
     logLine(QStringLiteral("Notch: %1 -> re-placing").arg(reason));
-    if (panel && panel->isVisible()) {
-        panel->orderOut();
-        panel->orderFront();
+    if (panel_ && panel_->isVisible()) {
+        panel_->orderOut();
+        panel_->orderFront();
     }
     placePanel();
     startHoverTimer();

@@ -1,5 +1,6 @@
-// The application controller: owns every long-lived object (panel, sensor, status item, timers),
-// wires them and carries out what the hover machine and the poll cycle decide. Its operations are
+// The panel's owner: the notch panel, the sensor and the status item, their geometry, hover and
+// repair, what they show of the playback it holds, and the settings window. It carries out what
+// the hover machine decides and renders what the playback reports. Its operations are
 // split by concern over the AppDelegate*.cpp files. Decides no geometry or hover rule itself:
 // those live in core/.
 #pragma once
@@ -16,11 +17,11 @@
 #include "base/BackgroundTimer.h"
 #include "base/Clock.h"
 #include "core/HoverMachine.h"
-#include "core/MediaKeyDecision.h"
 #include "core/Media.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
 #include "core/PanelMode.h"
+#include "controller/Services.h"
 #include "controller/SettingsWindowController.h"
 #include "platform/HoverTicker.h"
 
@@ -28,10 +29,10 @@ namespace velmora {
 
 class ArtworkCache;
 class CollapsedView;
-class MediaKeys;
 class MediaSources;
 class NotchPanel;
 class NotchSensor;
+class Playback;
 class PlayerView;
 class RootView;
 class Settings;
@@ -44,11 +45,7 @@ class TabIcons;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // Where a poll gets its answer: the media sources' fetch, which delivers one PlayerState on
-    // the main thread. Tests replace it; when it is empty `poll` only serves the fake track.
-    using Fetch = std::function<void(std::function<void(PlayerState)>)>;
-
-    explicit AppDelegate(Settings &settings, const Clock &clock = Clock::system());
+    AppDelegate(Settings &settings, Services services, const Clock &clock = Clock::system());
     ~AppDelegate() override;
 
     // Launch and settings (AppDelegate.cpp).
@@ -62,21 +59,19 @@ public:
     void applicationShouldHandleReopen();
     // The keyring refused to keep or remove the Spotify link: the Spotify card says so.
     void showSpotifyProblem(const QString &message);
-    // `velmora --media-key` handed over a key: the same decision as a real press of it.
-    void mediaKeyFromCommandLine(MediaKey key);
-    void openSpotify();
+
+    // What is playing, the poll cycle, the commands and the media keys.
+    Playback &playback() { return *playback_; }
 
     // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.
     void refreshLiked(const Track &t);
     void toggleLiked();
-
-    // Poll cycle (AppDelegatePoll.cpp).
-    void schedulePoll(double after);
-    void poll();
-    void quickRefresh();
-    std::optional<Track> fakeTrack() const;
-    // The delay the pending poll was armed with, in seconds; none when no poll is pending.
-    std::optional<double> pendingPollDelay() const;
+    // In Liked Songs, by track key: none while unknown. Emptied when the account changes.
+    std::optional<bool> isLiked(const QString &key) const;
+    int knownLikes() const { return int(likedCache_.size()); }
+    bool likeLookupsPending() const { return !likedPending_.isEmpty(); }
+    // The last failed like, for the settings window's Spotify card to show in the error colour.
+    QString spotifyError() const { return spotifyError_; }
 
     // Geometry and panel (AppDelegatePanel.cpp).
     std::optional<ScreenFacts> targetScreen() const;
@@ -110,74 +105,39 @@ public:
     void render();
     void updateStripAndStack();
     void showPlayer(const QString &playerID);
+    // The player strip's "All media" entry: the media stack.
+    void showStack();
 
     // The right side: statistics and the launcher (AppDelegateRightSide.cpp).
     void refreshStats();
-
-    // Playback commands (AppDelegateCommands.cpp): each acts on the shown track, updates what is
-    // shown at once as a guess, and moves the next poll closer.
-    void playPause();
-    void nextTrack();
-    void previousTrack();
-    void seek(double seconds);
-    void openSource();
-    // The media stack's rows act on their own track.
-    void openRow(const Track &track);
-    void playPauseRow(const Track &track);
-    void nextRow(const Track &track);
 
     // The settings window, created on first use (AppDelegateSettings.cpp).
     SettingsWindowController *settingsWindow();
     // The settings window when it exists; null before its first use.
     SettingsWindowController *settingsIfCreated() const { return settingsWindow_; }
 
-    // Media keys (AppDelegateMediaKeys.cpp).
-    // Decides and sends one key press; true when Velmora handled it.
-    bool mediaKey(MediaKey key);
-    // Starts or stops listening with the "mediaKeys" preference.
-    void applyMediaKeys();
-
     // The pill around the notch (AppDelegatePill.cpp).
     void syncPill();
     void togglePill();
     void setPillHovered(bool hovered);
 
-    Fetch fetch;
-
-    // The long-lived objects, owned for the life of the process.
-    MediaSources *sources = nullptr;
-    ArtworkCache *art = nullptr;
-    MediaKeys *mediaKeys = nullptr;
-    StatsRefresher *stats = nullptr;
-    // The Spotify account (the process-wide one unless a test hands in its own before launch).
-    SpotifyAccount *account = nullptr;
-    TabIcons *tabIcons = nullptr;
-
-    // State, in the order the product describes it.
-    PlayerState state = PlayerState::notRunning();
-    PanelMode panelMode = PanelMode::player;
-    QHash<QString, bool> likedCache;    // in Liked Songs, by track key; emptied when the account changes
-    QSet<QString> likedPending;         // track keys whose lookup is in flight
-    // The last failed like, for the settings window's Spotify card to show in the error colour.
-    QString spotifyError;
-    bool isExpanded = false;
-    bool pinned = false;
-    bool pillHovered = false;
-    double lastPoll;
+    // What the panel shows and where, for diagnostics and tests.
+    const NotchGeometry &geometry() const { return geometry_; } // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
+    PanelMode panelMode() const { return panelMode_; }
+    bool isExpanded() const { return isExpanded_; }
+    bool isPinned() const { return pinned_; }
+    bool isPillHovered() const { return pillHovered_; }
+    const HoverMachine &hover() const { return hover_; }
+    const PanelRepair &repair() const { return repair_; }
+    NotchPanel *panel() const { return panel_; }
+    RootView *root() const { return root_; }
+    PlayerView *player() const { return player_; }
+    CollapsedView *pill() const { return pill_; }
+    NotchSensor *sensor() const { return sensor_.get(); }
+    StatusItem *statusItem() const { return statusItem_.get(); }
     // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
     // decision can change, so the last sample, not the last decision, says it is alive.
     double lastHoverCheck() const;
-    double openedAt = -1e9;   // the distant past
-    NotchGeometry geometry;   // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
-    HoverMachine hover;       // hoverStart, leaveStart
-    PanelRepair repair;       // behindSince, hiddenSince, lastRefront
-
-    NotchPanel *panel = nullptr;
-    RootView *root = nullptr;
-    PlayerView *player = nullptr;
-    CollapsedView *pill = nullptr;
-    std::unique_ptr<NotchSensor> sensor;
-    std::unique_ptr<StatusItem> statusItem;
 
 private:
     Point pointerLocation() const;
@@ -216,8 +176,6 @@ private:
     void testTabIcon(const QString &text, const QString &pngPath);
     void installStateDump();
     void positionTick();
-    void pollCompleted(PlayerState delivered);
-    void installMediaKeyHandlers();
     void wirePlayerCommands();
     void installLookups();
     void wireViewCallbacks();
@@ -234,6 +192,33 @@ private:
     void showArtwork(const QImage &image);
     SettingsWindowController::Account spotifyCardAccount();
 
+    // The services, owned by the composition root.
+    MediaSources *sources_;
+    ArtworkCache *art_;
+    TabIcons *tabIcons_;
+    SpotifyAccount *account_;
+    StatsRefresher *stats_;
+    Playback *playback_ = nullptr;
+
+    PanelMode panelMode_ = PanelMode::player;
+    QHash<QString, bool> likedCache_; // in Liked Songs, by track key; emptied when the account changes
+    QSet<QString> likedPending_;      // track keys whose lookup is in flight
+    QString spotifyError_;
+    bool isExpanded_ = false;
+    bool pinned_ = false;
+    bool pillHovered_ = false;
+    double openedAt_ = -1e9; // the distant past
+    NotchGeometry geometry_;
+    HoverMachine hover_; // hoverStart, leaveStart
+    PanelRepair repair_; // behindSince, hiddenSince, lastRefront
+
+    NotchPanel *panel_ = nullptr;
+    RootView *root_ = nullptr;
+    PlayerView *player_ = nullptr;
+    CollapsedView *pill_ = nullptr;
+    std::unique_ptr<NotchSensor> sensor_;
+    std::unique_ptr<StatusItem> statusItem_;
+
     Settings &settings_;
     const Clock &clock_;
     double primaryTop_ = 0;
@@ -244,12 +229,10 @@ private:
     bool overSensor_ = false;  // the same on the sensor
     QPointF lastEventPosition_; // Qt global coordinates of the last such event
     QTimer *hoverDeadline_ = nullptr;
-    QTimer *pollTimer_ = nullptr;
     QTimer *tickTimer_ = nullptr;
     QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
     SettingsWindowController *settingsWindow_ = nullptr;
-    QString keysHolder_; // who holds the media keys, when they could not be taken and it is known
 };
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
+#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "core/SiteAddress.h"
 #include "core/StateDescription.h"
@@ -44,17 +45,17 @@ QString decimal(double v)
 
 QString AppDelegate::stateLine() const
 {
-    const bool dragging = player && player->bar->isDragging();
+    const bool dragging = player_ && player_->bar->isDragging();
     return QStringLiteral("expanded=%1 pinned=%2 dragging=%3 panelVisible=%4 panelOnScreen=%5 panelFrame=%6 "
                           "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11")
-        .arg(int(isExpanded))
-        .arg(int(pinned))
+        .arg(int(isExpanded_))
+        .arg(int(pinned_))
         .arg(int(dragging))
-        .arg(int(panel && panel->isVisible()))
-        .arg(int(WindowSystem::isOnScreen(panel)))
-        .arg(panel ? velmora::describe(panel->frame()) : velmora::describe(Rect{}), velmora::describe(geometry.fullFrame),
-             velmora::describe(geometry.behindNotchRect), velmora::describe(pointerLocation()),
-             panelMode == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player"))
+        .arg(int(panel_ && panel_->isVisible()))
+        .arg(int(WindowSystem::isOnScreen(panel_)))
+        .arg(panel_ ? velmora::describe(panel_->frame()) : velmora::describe(Rect{}), velmora::describe(geometry_.fullFrame),
+             velmora::describe(geometry_.behindNotchRect), velmora::describe(pointerLocation()),
+             panelMode_ == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player"))
         .arg(int(pillStays()));
 }
 
@@ -68,24 +69,24 @@ void AppDelegate::installStateDump()
 
 void AppDelegate::snapshot(const QString &path)
 {
-    if (!root || !panel)
+    if (!root_ || !panel_)
         return;
-    const QWindow *window = panel->windowHandle();
+    const QWindow *window = panel_->windowHandle();
     const double s = window ? window->devicePixelRatio() : 2.0;
-    QImage image(int(root->width() * s), int(root->height() * s), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(root_->width() * s), int(root_->height() * s), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.scale(s, s);
-        root->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        root_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     image.save(path, "PNG"); // a failed write is ignored
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
-                .arg(describeColors(root->tintColors()), decimal(root->tintAlpha()), decimal(root->glassAlpha())));
+                .arg(describeColors(root_->tintColors()), decimal(root_->tintAlpha()), decimal(root_->glassAlpha())));
     if (settingsWindow_ && settingsWindow_->isVisible()) // a failed write is ignored
         settingsWindow_->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
-                .arg(path, describe(state), velmora::describe(panel->frame()), QString::number(NotchPanel::level)));
+                .arg(path, describe(playback_->state()), velmora::describe(panel_->frame()), QString::number(NotchPanel::level)));
 }
 
 void AppDelegate::readLaunchSwitches()
@@ -93,7 +94,7 @@ void AppDelegate::readLaunchSwitches()
     if (qEnvironmentVariable("VELMORA_SHOW") == QLatin1String("1"))
         togglePin();
     if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
-        panelMode = PanelMode::stack;
+        panelMode_ = PanelMode::stack;
     const QString settingsSection = qEnvironmentVariable("VELMORA_SETTINGS");
     if (settingsSection == QLatin1String("1"))
         openSettings();
@@ -117,8 +118,8 @@ void AppDelegate::readLaunchSwitches()
 
 void AppDelegate::testSignIn()
 {
-    account->setClientID(QStringLiteral("testclient"));
-    account->connect([](std::optional<QString> message) {
+    account_->setClientID(QStringLiteral("testclient"));
+    account_->connect([](std::optional<QString> message) {
         logLine(QStringLiteral("oauth result: ") + message.value_or(QStringLiteral("connected")));
     });
 }
@@ -126,8 +127,8 @@ void AppDelegate::testSignIn()
 void AppDelegate::testLiked(const QString &id)
 {
     // Acts on the real account: likes the song, then removes it again unless it was liked before.
-    const QPointer<SpotifyAccount> spotify(account);
-    account->isLiked(id, [spotify, id](std::optional<bool> before) {
+    const QPointer<SpotifyAccount> spotify(account_);
+    account_->isLiked(id, [spotify, id](std::optional<bool> before) {
         logLine(QStringLiteral("test isLiked(%1) -> %2")
                     .arg(id, before ? (*before ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("nil")));
         if (!spotify)
@@ -201,14 +202,14 @@ void AppDelegate::testTabIcon(const QString &text, const QString &pngPath)
     t.id = QStringLiteral("test|") + text;
     t.isPlaying = true;
     t.url = pageAddress(text); // a page address is what the look-up reads here, as players publish it
-    tabIcons->icon(t);
+    tabIcons_->icon(t);
     QTimer::singleShot(8000, this, [this, t, pngPath] {
-        const QImage icon = tabIcons->icon(t);
+        const QImage icon = tabIcons_->icon(t);
         if (!icon.isNull() && !pngPath.isEmpty())
             icon.save(pngPath, "PNG"); // a failed write is ignored
         const QString size = icon.isNull() ? QStringLiteral("none")
                                            : QString::number(int(icon.width() / icon.devicePixelRatio())) + QStringLiteral("pt");
-        logLine(QStringLiteral("TABTEST site=%1 icon=%2").arg(tabIcons->siteName(t).value_or(QStringLiteral("not found")), size));
+        logLine(QStringLiteral("TABTEST site=%1 icon=%2").arg(tabIcons_->siteName(t).value_or(QStringLiteral("not found")), size));
     });
 }
 

@@ -4,6 +4,7 @@
 // and close transitions with their animations.
 #include "controller/AppDelegate.h"
 
+#include "controller/Playback.h"
 #include "core/HoverZones.h"
 #include "core/Settings.h"
 #include "core/ScreenCoordinates.h"
@@ -60,8 +61,8 @@ void AppDelegate::watchPointer()
                 self->pointerLeft(over);
         };
     };
-    watch(panel, &overPanel_);
-    watch(sensor->window(), &overSensor_);
+    watch(panel_, &overPanel_);
+    watch(sensor_->window(), &overSensor_);
 }
 
 void AppDelegate::pointerOver(bool *overWindow, QPointF global, unsigned buttons)
@@ -80,8 +81,8 @@ void AppDelegate::pointerLeft(bool *overWindow)
 
 void AppDelegate::armHoverDeadline()
 {
-    const bool hovering = !isExpanded && hover.hoverStart();
-    const std::optional<double> deadline = hover.nextDeadline(isExpanded, hovering ? hoverPrefs().hoverDuration : 0);
+    const bool hovering = !isExpanded_ && hover_.hoverStart();
+    const std::optional<double> deadline = hover_.nextDeadline(isExpanded_, hovering ? hoverPrefs().hoverDuration : 0);
     if (!deadline) {
         hoverDeadline_->stop();
         return;
@@ -134,7 +135,7 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     // Self-repair first (AppDelegateWatchdog.cpp); a reset of a hidden open panel ends the check.
     repairIfStuck(pointer.value_or(nowhere));
     clearStuckDrag(sample.buttons);
-    if (isExpanded && !keepOpenPanelOnScreen()) {
+    if (isExpanded_ && !keepOpenPanelOnScreen()) {
         updateHoverInterest();
         armHoverDeadline();
         return;
@@ -142,11 +143,11 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     HoverFacts facts;
     facts.pointer = pointer.value_or(nowhere);
     facts.pointerLost = !pointer;
-    facts.isExpanded = isExpanded;
-    facts.pinned = pinned;
-    facts.dragging = player && player->bar->isDragging(); // a seek drag keeps the panel open
-    facts.showingTrack = state.isTrack();
-    const HoverDecision decision = hover.check(geometry, facts, hoverPrefs());
+    facts.isExpanded = isExpanded_;
+    facts.pinned = pinned_;
+    facts.dragging = player_ && player_->bar->isDragging(); // a seek drag keeps the panel open
+    facts.showingTrack = playback_->state().isTrack();
+    const HoverDecision decision = hover_.check(geometry_, facts, hoverPrefs());
     if (decision.pillHovered)
         setPillHovered(*decision.pillHovered);
     if (decision.action == HoverAction::expand)
@@ -164,10 +165,10 @@ void AppDelegate::updateHoverInterest()
     SamplingFacts facts;
     facts.overOurWindows = overPanel_ || overSensor_;
     facts.globalPointer = Pointer::followsEverywhere();
-    facts.isExpanded = isExpanded;
-    facts.pinned = pinned;
-    facts.pillHovered = pillHovered;
-    facts.decisionPending = hover.hoverStart().has_value() || repair.behindSince().has_value();
+    facts.isExpanded = isExpanded_;
+    facts.pinned = pinned_;
+    facts.pillHovered = pillHovered_;
+    facts.decisionPending = hover_.hoverStart().has_value() || repair_.behindSince().has_value();
     const SampleNeed need = HoverMachine::sampleNeed(facts);
     if (need != SampleNeed::inZone) {
         hoverTimer_->setInterest(need);
@@ -175,92 +176,94 @@ void AppDelegate::updateHoverInterest()
     }
     // Only a pointer in the closed zone or behind the notch can change anything.
     const HoverPrefs prefs = hoverPrefs();
-    const Rect zone = HoverZones::closedZone(geometry, prefs.strictHover, state.isTrack() && prefs.showPill)
-                          .united(HoverZones::behindNotchZone(geometry))
+    const Rect zone = HoverZones::closedZone(geometry_, prefs.strictHover, playback_->state().isTrack() && prefs.showPill)
+                          .united(HoverZones::behindNotchZone(geometry_))
                           .grownBy(1);
     hoverTimer_->setInterest(SampleNeed::inZone, QRectF(toQt(zone, primaryTop_)));
 }
 
 void AppDelegate::sensorEntered()
 {
-    if (isExpanded)
+    if (isExpanded_)
         return;
     const double delay = std::max(settings_.value(Settings::hoverDuration), 0.0);
     QTimer::singleShot(int(delay * 1000), this, [this] {
         // A pointer that left the sensor for where nothing can follow it is not behind the notch.
         const std::optional<Point> pointer = knownPointer(Pointer::sample().position);
-        if (pointer && HoverMachine::sensorShouldOpen(geometry, *pointer, isExpanded))
+        if (pointer && HoverMachine::sensorShouldOpen(geometry_, *pointer, isExpanded_))
             expand();
     });
 }
 
 void AppDelegate::expand()
 {
-    if (isExpanded || !panel)
+    if (isExpanded_ || !panel_)
         return;
-    isExpanded = true;
-    openedAt = clock_.now();
+    isExpanded_ = true;
+    openedAt_ = clock_.now();
+    playback_->setPanelOpen(true);
     if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
         logLine(QStringLiteral("RESETTEST opened in %1 view")
-                    .arg(panelMode == PanelMode::stack ? QStringLiteral("All media") : QStringLiteral("player")));
-    pillHovered = false;
-    hover.panelExpanded();
-    player->show(); // shown while open only, so a closed panel's title never scrolls
+                    .arg(panelMode_ == PanelMode::stack ? QStringLiteral("All media") : QStringLiteral("player")));
+    pillHovered_ = false;
+    hover_.panelExpanded();
+    player_->show(); // shown while open only, so a closed panel's title never scrolls
     render();
-    schedulePoll(0);
+    playback_->schedulePoll(0);
     refreshStats();
     startStatsTimer();
     if (tickTimer_)
         tickTimer_->start();
 
-    if (!panel->isVisible()) {
-        panel->setFrame(geometry.pillFrame);
-        panel->setWindowOpacity(1);
+    if (!panel_->isVisible()) {
+        panel_->setFrame(geometry_.pillFrame);
+        panel_->setWindowOpacity(1);
     }
-    panel->orderFront();
-    panel->animateFrame(geometry.fullFrame, 0.4, panelCurve());
+    panel_->orderFront();
+    panel_->animateFrame(geometry_.fullFrame, 0.4, panelCurve());
     updateHoverInterest();
-    animateProperty(root->pillOpacity(), "opacity", 0, 0.12);
+    animateProperty(root_->pillOpacity(), "opacity", 0, 0.12);
     applyGlass(true);
     QTimer::singleShot(120, this, [this] {
-        if (!isExpanded)
+        if (!isExpanded_)
             return;
-        pill->hide(); // faded out and covered: its bars must not tick
-        animateProperty(root->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
+        pill_->hide(); // faded out and covered: its bars must not tick
+        animateProperty(root_->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
     });
 }
 
 void AppDelegate::collapse()
 {
-    if (!isExpanded || !panel)
+    if (!isExpanded_ || !panel_)
         return;
-    isExpanded = false;
+    isExpanded_ = false;
+    playback_->setPanelOpen(false);
     if (tickTimer_)
         tickTimer_->stop();
     const double closeDuration = settings_.value(Settings::closeDuration);
     stopStatsTimer();
-    if (panelMode == PanelMode::stack || sources->preferredPlayer()) {
+    if (panelMode_ == PanelMode::stack || sources_->preferredPlayer()) {
         // Let the sources choose the player again once the panel has closed.
-        sources->setPreferredPlayer(std::nullopt);
-        panelMode = PanelMode::player;
+        playback_->choosePlayer(std::nullopt);
+        panelMode_ = PanelMode::player;
         QTimer::singleShot(int((closeDuration + 0.05) * 1000), this, [this] {
-            if (!isExpanded)
-                poll();
+            if (!isExpanded_)
+                playback_->poll();
         });
     }
     updateHoverInterest();
     const bool keepPill = pillStays();
-    pill->show();
+    pill_->show();
     applyGlass(true);
-    panel->animateFrame(geometry.pillFrame, closeDuration, panelCurve(), [this] {
-        if (isExpanded)
+    panel_->animateFrame(geometry_.pillFrame, closeDuration, panelCurve(), [this] {
+        if (isExpanded_)
             return;
-        player->hide();
+        player_->hide();
         if (!pillStays())
-            panel->orderOut();
+            panel_->orderOut();
     });
-    animateProperty(root->playerOpacity(), "opacity", 0, closeDuration, panelCurve());
-    animateProperty(root->pillOpacity(), "opacity", keepPill ? 1 : 0, closeDuration, panelCurve());
+    animateProperty(root_->playerOpacity(), "opacity", 0, closeDuration, panelCurve());
+    animateProperty(root_->pillOpacity(), "opacity", keepPill ? 1 : 0, closeDuration, panelCurve());
 }
 
 } // namespace velmora

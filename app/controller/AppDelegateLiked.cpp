@@ -5,6 +5,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
+#include "controller/Playback.h"
 #include "views/PlayerView.h"
 
 namespace velmora {
@@ -21,52 +22,58 @@ std::optional<bool> cached(const QHash<QString, bool> &cache, const QString &key
 void AppDelegate::refreshLiked(const Track &t)
 {
     const QString key = t.key();
-    if (player)
-        player->setLiked(cached(likedCache, key));
+    if (player_)
+        player_->setLiked(cached(likedCache_, key));
     const std::optional<QString> id = SpotifyAccount::trackID(t);
-    if (likedCache.contains(key) || likedPending.contains(key) || !account->isConnected() || !id)
+    if (likedCache_.contains(key) || likedPending_.contains(key) || !account_->isConnected() || !id)
         return;
-    likedPending.insert(key);
-    account->isLiked(*id, [self = QPointer(this), key](std::optional<bool> liked) {
+    likedPending_.insert(key);
+    account_->isLiked(*id, [self = QPointer(this), key](std::optional<bool> liked) {
         if (!self)
             return;
-        self->likedPending.remove(key);
+        self->likedPending_.remove(key);
         if (!liked)
             return; // nothing cached: the next render asks again
-        self->likedCache.insert(key, *liked);
-        if (self->player && self->state.isTrack() && self->state.track().key() == key)
-            self->player->setLiked(*liked);
+        self->likedCache_.insert(key, *liked);
+        if (self->player_ && self->playback_->state().isTrack() && self->playback_->state().track().key() == key)
+            self->player_->setLiked(*liked);
     });
 }
 
 void AppDelegate::toggleLiked()
 {
-    if (!state.isTrack())
+    if (!playback_->state().isTrack())
         return;
-    const Track t = state.track();
+    const Track t = playback_->state().track();
     const std::optional<QString> id = SpotifyAccount::trackID(t);
     if (!id)
         return;
-    if (!account->isConnected()) {
+    if (!account_->isConnected()) {
         openSettings(QStringLiteral("spotify"));
         return;
     }
     const QString key = t.key();
-    const bool wanted = !cached(likedCache, key).value_or(false);
-    likedCache.insert(key, wanted);
-    if (player)
-        player->setLiked(wanted);
+    const bool wanted = !cached(likedCache_, key).value_or(false);
+    likedCache_.insert(key, wanted);
+    if (player_)
+        player_->setLiked(wanted);
 
-    account->setLiked(*id, wanted, [self = QPointer(this), key, wanted](std::optional<QString> message) {
+    account_->setLiked(*id, wanted, [self = QPointer(this), key, wanted](std::optional<QString> message) {
         if (!self || !message)
             return;
-        self->likedCache.insert(key, !wanted);
-        if (self->player && self->state.isTrack() && self->state.track().key() == key)
-            self->player->setLiked(!wanted);
+        self->likedCache_.insert(key, !wanted);
+        if (self->player_ && self->playback_->state().isTrack() && self->playback_->state().track().key() == key)
+            self->player_->setLiked(!wanted);
         logLine(QStringLiteral("Liked Songs failed: %1").arg(*message));
-        self->spotifyError = *message;
+        self->spotifyError_ = *message;
         self->openSettings(QStringLiteral("spotify"));
     });
+}
+
+std::optional<bool> AppDelegate::isLiked(const QString &key) const
+{
+    const auto found = likedCache_.constFind(key);
+    return found == likedCache_.cend() ? std::nullopt : std::optional<bool>(*found);
 }
 
 } // namespace velmora

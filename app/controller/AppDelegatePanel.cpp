@@ -1,8 +1,9 @@
-// AppDelegate: the panel window and its placement over the notch of the target screen, and the
-// solid or glass look.
+// AppDelegate: the panel window and its placement over the notch of the target screen, the
+// solid or glass look, and what the views' controls call.
 #include "controller/AppDelegate.h"
 
 #include "account/SpotifyAccount.h"
+#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "platform/Screens.h"
 #include "views/NotchPanel.h"
@@ -27,13 +28,13 @@ std::optional<ScreenFacts> AppDelegate::targetScreen() const
 
 void AppDelegate::buildPanel()
 {
-    player = new PlayerView(nullptr, clock_);
-    pill = new CollapsedView(nullptr, clock_);
-    root = new RootView(player, pill);
-    root->playerOpacity()->setOpacity(0); // the closed panel shows no player
-    player->hide();                       // and, hidden, its title does not scroll
-    panel = new NotchPanel(root);
-    panel->cornerRadius = [r = QPointer(root)] { return r ? r->cornerRadius() : 12.0; };
+    player_ = new PlayerView(nullptr, clock_);
+    pill_ = new CollapsedView(nullptr, clock_);
+    root_ = new RootView(player_, pill_);
+    root_->playerOpacity()->setOpacity(0); // the closed panel shows no player
+    player_->hide();                       // and, hidden, its title does not scroll
+    panel_ = new NotchPanel(root_);
+    panel_->cornerRadius = [r = QPointer(root_)] { return r ? r->cornerRadius() : 12.0; };
     installLookups();
     wireViewCallbacks();
     wirePlayerCommands();
@@ -43,10 +44,10 @@ void AppDelegate::installLookups()
 {
     // System tracks bring their artwork in the Now Playing stream or as an address of their own;
     // without either, the player's application icon stands in. Other sources download theirs.
-    art->directImage = [sources = QPointer(sources)](const Track &t) -> std::optional<QImage> {
-        if (t.source != MediaSource::system || !sources)
+    art_->directImage = [sources_ = QPointer(sources_)](const Track &t) -> std::optional<QImage> {
+        if (t.source != MediaSource::system || !sources_)
             return std::nullopt;
-        if (QImage image = sources->system().image(t.artHash); !image.isNull())
+        if (QImage image = sources_->system().image(t.artHash); !image.isNull())
             return image;
         if (!t.artworkURLs.isEmpty())
             return std::nullopt; // an MPRIS player's own artwork address is downloaded
@@ -55,35 +56,48 @@ void AppDelegate::installLookups()
         return std::nullopt;
     };
     const auto name = [](const QString &bundle) { return SystemNowPlaying::appName(bundle); };
-    player->appName = name;
-    player->stack->appName = name;
-    player->stack->appIcon = [](const QString &bundle) { return SystemNowPlaying::appIcon(bundle); };
+    player_->appName = name;
+    player_->stack->appName = name;
+    player_->stack->appIcon = [](const QString &bundle) { return SystemNowPlaying::appIcon(bundle); };
+}
+
+void AppDelegate::wirePlayerCommands()
+{
+    const QPointer<Playback> playback(playback_);
+    const auto call = [playback](void (Playback::*command)()) {
+        return [playback, command] { if (playback) (playback.data()->*command)(); };
+    };
+    const auto callWith = [playback](void (Playback::*command)(const Track &)) {
+        return [playback, command](const Track &t) { if (playback) (playback.data()->*command)(t); };
+    };
+    player_->onPlayPause = call(&Playback::playPause);
+    player_->onNext = call(&Playback::nextTrack);
+    player_->onPrevious = call(&Playback::previousTrack);
+    player_->onOpenSource = call(&Playback::openSource);
+    player_->onSeek = [playback](double seconds) { if (playback) playback->seek(seconds); };
+    player_->stack->onPlayPause = callWith(&Playback::playPauseRow);
+    player_->stack->onNext = callWith(&Playback::nextRow);
+    const QPointer<AppDelegate> self(this);
+    player_->stack->onOpen = [self](const Track &t) { if (self) self->showPlayer(t.playerID()); };
 }
 
 void AppDelegate::wireViewCallbacks()
 {
-    // Playback commands (play/pause, next, previous, seek, open, the stack rows) are wired by
-    // wirePlayerCommands with the commands themselves.
     const QPointer<AppDelegate> self(this);
-    player->onSelectPlayer = [self](const QString &id) { if (self) self->showPlayer(id); };
-    player->onSelectStack = [self] {
+    player_->onSelectPlayer = [self](const QString &id) { if (self) self->showPlayer(id); };
+    player_->onSelectStack = [self] { if (self) self->showStack(); };
+    player_->onTogglePill = [self] { if (self) self->togglePill(); };
+    player_->onSettings = [self] { if (self) self->openSettings(); };
+    player_->onLike = [self] { if (self) self->toggleLiked(); };
+    account_->onChange = [self] {
         if (!self)
             return;
-        self->panelMode = PanelMode::stack;
-        self->render();
-    };
-    player->onTogglePill = [self] { if (self) self->togglePill(); };
-    player->onSettings = [self] { if (self) self->openSettings(); };
-    player->onLike = [self] { if (self) self->toggleLiked(); };
-    account->onChange = [self] {
-        if (!self)
-            return;
-        self->likedCache.clear();
+        self->likedCache_.clear();
         self->render();
         if (SettingsWindowController *window = self->settingsIfCreated()) // its Spotify card shows the link
             window->refresh();
     };
-    account->onKeyringProblem = [self](const QString &message) {
+    account_->onKeyringProblem = [self](const QString &message) {
         if (self)
             self->showSpotifyProblem(message);
     };
@@ -96,24 +110,24 @@ void AppDelegate::placePanel()
         return; // no screen at all: the rectangles keep their values
     primaryTop_ = Screens::primaryTop();
     const std::optional<int> stackTracks =
-        panelMode == PanelMode::stack ? std::optional<int>(int(sources->allTracks().size())) : std::nullopt;
-    geometry = NotchGeometry::compute(*screen, stackTracks);
+        panelMode_ == PanelMode::stack ? std::optional<int>(int(sources_->allTracks().size())) : std::nullopt;
+    geometry_ = NotchGeometry::compute(*screen, stackTracks);
 
-    sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
+    sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
 
-    root->fullSize = QSizeF(geometry.fullFrame.width, geometry.fullFrame.height);
-    root->pillSize = QSizeF(geometry.pillFrame.width, geometry.pillFrame.height);
-    player->setTopInset(geometry.topInset);
-    player->setNotchWidth(geometry.notchWidth);
-    panel->setFrame(isExpanded ? geometry.fullFrame : geometry.pillFrame);
-    root->relayout();
+    root_->fullSize = QSizeF(geometry_.fullFrame.width, geometry_.fullFrame.height);
+    root_->pillSize = QSizeF(geometry_.pillFrame.width, geometry_.pillFrame.height);
+    player_->setTopInset(geometry_.topInset);
+    player_->setNotchWidth(geometry_.notchWidth);
+    panel_->setFrame(isExpanded_ ? geometry_.fullFrame : geometry_.pillFrame);
+    root_->relayout();
     updateHoverInterest();
 }
 
 void AppDelegate::applyGlass(bool animated)
 {
-    if (root)
-        root->applyGlass(settings_.value(Settings::liquidGlass), animated);
+    if (root_)
+        root_->applyGlass(settings_.value(Settings::liquidGlass), animated);
 }
 
 } // namespace velmora

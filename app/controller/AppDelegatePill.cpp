@@ -2,6 +2,7 @@
 // the pill's widening under the pointer.
 #include "controller/AppDelegate.h"
 
+#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
@@ -9,29 +10,29 @@
 
 namespace velmora {
 
-bool AppDelegate::pillStays() const { return state.isTrack() && settings_.value(Settings::showPill); }
+bool AppDelegate::pillStays() const { return playback_->state().isTrack() && settings_.value(Settings::showPill); }
 
 void AppDelegate::syncPill()
 {
-    if (isExpanded || !panel)
+    if (isExpanded_ || !panel_)
         return; // the open panel covers the pill
     if (pillStays()) {
-        root->pillOpacity()->setOpacity(1);
-        pill->show(); // hidden while the panel was open
-        if (panel->isVisible())
+        root_->pillOpacity()->setOpacity(1);
+        pill_->show(); // hidden while the panel was open
+        if (panel_->isVisible())
             return;
-        panel->setFrame(geometry.pillFrame);
-        panel->setWindowOpacity(1);
-        panel->orderFront();
-    } else if (panel->isVisible()) {
-        panel->orderOut();
+        panel_->setFrame(geometry_.pillFrame);
+        panel_->setWindowOpacity(1);
+        panel_->orderFront();
+    } else if (panel_->isVisible()) {
+        panel_->orderOut();
     }
 }
 
 void AppDelegate::togglePill()
 {
     settings_.set(Settings::showPill, !settings_.value(Settings::showPill)); // applied at once
-    if (settings_.value(Settings::showPill) && !isExpanded)
+    if (settings_.value(Settings::showPill) && !isExpanded_)
         syncPill();
     if (settingsWindow_ && settingsWindow_->isVisible())
         settingsWindow_->refresh();
@@ -39,15 +40,15 @@ void AppDelegate::togglePill()
 
 void AppDelegate::setPillHovered(bool hovered)
 {
-    if (pillHovered == hovered)
+    if (pillHovered_ == hovered)
         return;
-    if (!pillStays() || !panel || !panel->isVisible())
+    if (!pillStays() || !panel_ || !panel_->isVisible())
         return;
-    pillHovered = hovered;
-    const Rect target = hovered ? Rect{geometry.pillFrame.x - 8, geometry.pillFrame.y, geometry.pillFrame.width + 16,
-                                       geometry.pillFrame.height}
-                                : geometry.pillFrame;
-    panel->animateFrame(target, 0.12, QEasingCurve::OutCubic);
+    pillHovered_ = hovered;
+    const Rect target = hovered ? Rect{geometry_.pillFrame.x - 8, geometry_.pillFrame.y, geometry_.pillFrame.width + 16,
+                                       geometry_.pillFrame.height}
+                                : geometry_.pillFrame;
+    panel_->animateFrame(target, 0.12, QEasingCurve::OutCubic);
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "controller/Playback.h"
 #include "core/PlaybackGuess.h"
 #include "core/Settings.h"
 #include "core/StateMessage.h"
@@ -42,12 +43,12 @@ QImage fallbackIcon()
 }
 
 // "Spotify", the application's name, or a browser tab's site before it ("YouTube · Google Chrome").
-QString stripName(const Track &t, TabIcons &tabIcons)
+QString stripName(const Track &t, TabIcons &tabIcons_)
 {
     if (t.source == MediaSource::spotify)
         return QStringLiteral("Spotify");
     const QString app = SystemNowPlaying::appName(playerBundleID(t));
-    if (const std::optional<QString> site = tabIcons.siteName(t))
+    if (const std::optional<QString> site = tabIcons_.siteName(t))
         return *site + QStringLiteral(" · ") + app;
     return app;
 }
@@ -56,50 +57,64 @@ QString stripName(const Track &t, TabIcons &tabIcons)
 
 void AppDelegate::render()
 {
-    if (!panel || !root || !player || !pill)
+    if (!panel_ || !root_ || !player_ || !pill_)
         return;
-    if (state.isTrack()) {
-        const Track t = state.track();
-        const std::optional<QImage> cover = art->cached(t);
-        player->show(t, cover.value_or(QImage()));
+    if (playback_->state().isTrack()) {
+        const Track t = playback_->state().track();
+        const std::optional<QImage> cover = art_->cached(t);
+        player_->show(t, cover.value_or(QImage()));
         refreshLiked(t);
-        player->updatePosition(shownPosition(t, clock_.now() - lastPoll));
-        pill->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
+        player_->updatePosition(shownPosition(t, clock_.now() - playback_->lastPoll()));
+        pill_->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
         if (cover) {
             showArtwork(*cover);
         } else {
-            pill->setThumb(QImage());
-            root->setTint(std::nullopt);
-            art->image(t, [self = QPointer(this), key = t.key()](QImage image) {
-                if (image.isNull() || !self || !self->state.isTrack() || self->state.track().key() != key)
+            pill_->setThumb(QImage());
+            root_->setTint(std::nullopt);
+            art_->image(t, [self = QPointer(this), key = t.key()](QImage image) {
+                if (image.isNull() || !self || !self->playback_->state().isTrack() || self->playback_->state().track().key() != key)
                     return; // nothing to show, or a late image of an older track
-                self->player->show(self->state.track(), image);
+                self->player_->show(self->playback_->state().track(), image);
                 self->showArtwork(image);
             });
         }
     } else {
         const bool youtube = settings_.value(Settings::youtubeChrome) || settings_.value(Settings::youtubeSafari);
-        const StateMessage message = stateMessage(state, youtube).value_or(StateMessage{});
-        player->showMessage(message.title, message.detail, message.button);
-        pill->wave->setPlaying(false); // the bars sink to rest and stop
-        root->setTint(std::nullopt);
+        const StateMessage message = stateMessage(playback_->state(), youtube).value_or(StateMessage{});
+        player_->showMessage(message.title, message.detail, message.button);
+        pill_->wave->setPlaying(false); // the bars sink to rest and stop
+        root_->setTint(std::nullopt);
     }
     updateStripAndStack();
     syncPill();
     updateHoverInterest(); // the closed zone covers the pill only while a track shows
 }
 
+void AppDelegate::showStack()
+{
+    panelMode_ = PanelMode::stack;
+    render();
+}
+
+void AppDelegate::positionTick()
+{
+    const PlayerState &state = playback_->state();
+    if (!isExpanded_ || !state.isTrack() || !player_)
+        return;
+    player_->updatePosition(shownPosition(state.track(), clock_.now() - playback_->lastPoll()));
+}
+
 void AppDelegate::showArtwork(const QImage &image)
 {
-    pill->setThumb(image);
-    root->setTint(art->colors(state.track().key(), image));
+    pill_->setThumb(image);
+    root_->setTint(art_->colors(playback_->state().track().key(), image));
 }
 
 void AppDelegate::showPlayer(const QString &playerID)
 {
-    sources->setPreferredPlayer(playerID);
-    panelMode = PanelMode::player;
-    poll();
+    panelMode_ = PanelMode::player;
+    playback_->choosePlayer(playerID);
+    playback_->poll();
 }
 
 bool AppDelegate::fillTestStrip()
@@ -118,27 +133,27 @@ bool AppDelegate::fillTestStrip()
         e.icon = SystemNowPlaying::appIcon(testStripBundles()[i % testStripBundles().size()]);
         entries << e;
     }
-    player->strip->update(entries, QStringLiteral("t5"));
+    player_->strip->update(entries, QStringLiteral("t5"));
     return true;
 }
 
 void AppDelegate::updateStripAndStack()
 {
-    if (!player)
+    if (!player_)
         return;
     if (fillTestStrip())
         return;
-    const QList<Track> all = sources->allTracks();
-    if (all.size() < 2 && panelMode == PanelMode::stack)
-        panelMode = PanelMode::player; // the stack is only offered for two or more players
+    const QList<Track> all = sources_->allTracks();
+    if (all.size() < 2 && panelMode_ == PanelMode::stack)
+        panelMode_ = PanelMode::player; // the stack is only offered for two or more players
 
     QList<PlayerStrip::Entry> entries;
     entries.reserve(all.size());
     for (const Track &t : all) {
         PlayerStrip::Entry e;
         e.playerID = t.playerID();
-        e.name = stripName(t, *tabIcons);
-        e.icon = tabIcons->icon(t);
+        e.name = stripName(t, *tabIcons_);
+        e.icon = tabIcons_->icon(t);
         if (e.icon.isNull())
             e.icon = SystemNowPlaying::appIcon(playerBundleID(t));
         if (e.icon.isNull())
@@ -146,19 +161,19 @@ void AppDelegate::updateStripAndStack()
         e.playing = t.isPlaying;
         entries << e;
     }
-    const QString selected = panelMode == PanelMode::stack ? QStringLiteral("stack")
-                             : state.isTrack()              ? state.track().playerID()
+    const QString selected = panelMode_ == PanelMode::stack ? QStringLiteral("stack")
+                             : playback_->state().isTrack()              ? playback_->state().track().playerID()
                                                             : QString();
-    player->strip->update(entries, selected);
-    player->setMode(panelMode); // hides the body or the stack, and lays out
+    player_->strip->update(entries, selected);
+    player_->setMode(panelMode_); // hides the body or the stack, and lays out
 
-    if (panelMode == PanelMode::stack) {
+    if (panelMode_ == PanelMode::stack) {
         requestStackImages(all);
-        player->stack->badgeFor = [self = QPointer(this)](const Track &t) {
-            return self ? self->tabIcons->icon(t) : QImage();
+        player_->stack->badgeFor = [self = QPointer(this)](const Track &t) {
+            return self ? self->tabIcons_->icon(t) : QImage();
         };
-        player->stack->update(all, stackImages(all));
-        player->relayout();
+        player_->stack->update(all, stackImages(all));
+        player_->relayout();
     }
     resizeForBody();
 }
@@ -166,13 +181,13 @@ void AppDelegate::updateStripAndStack()
 void AppDelegate::requestStackImages(const QList<Track> &all)
 {
     for (const Track &t : all) {
-        if (art->cached(t))
+        if (art_->cached(t))
             continue;
-        art->image(t, [self = QPointer(this)](QImage image) {
-            if (image.isNull() || !self || self->panelMode != PanelMode::stack)
+        art_->image(t, [self = QPointer(this)](QImage image) {
+            if (image.isNull() || !self || self->panelMode_ != PanelMode::stack)
                 return;
-            const QList<Track> &now = self->sources->allTracks();
-            self->player->stack->update(now, self->stackImages(now));
+            const QList<Track> &now = self->sources_->allTracks();
+            self->player_->stack->update(now, self->stackImages(now));
         });
     }
 }
@@ -181,32 +196,32 @@ QHash<QString, QImage> AppDelegate::stackImages(const QList<Track> &all) const
 {
     QHash<QString, QImage> images;
     for (const Track &t : all)
-        if (const std::optional<QImage> cover = art->cached(t))
+        if (const std::optional<QImage> cover = art_->cached(t))
             images.insert(t.key(), *cover);
     return images;
 }
 
 double AppDelegate::bodyHeight() const
 {
-    return NotchGeometry::bodyHeight(panelMode == PanelMode::stack ? std::optional<int>(int(sources->allTracks().size()))
+    return NotchGeometry::bodyHeight(panelMode_ == PanelMode::stack ? std::optional<int>(int(sources_->allTracks().size()))
                                                                   : std::nullopt);
 }
 
 void AppDelegate::resizeForBody()
 {
     const double h = bodyHeight();
-    if (std::abs(geometry.fullFrame.height - geometry.topInset - h) <= 0.5)
+    if (std::abs(geometry_.fullFrame.height - geometry_.topInset - h) <= 0.5)
         return;
     const auto screen = targetScreen();
     if (!screen)
         return; // the panel keeps its size
     const double width = NotchGeometry::panelWidth;
-    geometry.fullFrame = {screen->frame.midX() - width / 2, screen->frame.maxY() - geometry.topInset - h, width,
-                          h + geometry.topInset};
-    root->fullSize = QSizeF(width, h + geometry.topInset);
-    if (isExpanded)
-        panel->animateFrame(geometry.fullFrame, 0.25, panelCurve());
-    root->relayout();
+    geometry_.fullFrame = {screen->frame.midX() - width / 2, screen->frame.maxY() - geometry_.topInset - h, width,
+                          h + geometry_.topInset};
+    root_->fullSize = QSizeF(width, h + geometry_.topInset);
+    if (isExpanded_)
+        panel_->animateFrame(geometry_.fullFrame, 0.25, panelCurve());
+    root_->relayout();
     updateHoverInterest();
 }
 

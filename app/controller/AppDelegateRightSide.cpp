@@ -11,8 +11,8 @@ namespace velmora {
 
 void AppDelegate::refreshStats()
 {
-    if (stats)
-        stats->refreshStats();
+    if (stats_)
+        stats_->refreshStats();
 }
 
 void AppDelegate::startStatsTimer()
@@ -32,12 +32,12 @@ void AppDelegate::stopStatsTimer()
 
 void AppDelegate::applyRightSide()
 {
-    if (!player)
+    if (!player_)
         return;
-    player->setRightSide(settings_.rightSide()); // rows only for "stats", launcher only for "apps"
-    player->apps->paths = settings_.apps();
-    player->apps->rebuild();
-    player->setPillShown(settings_.value(Settings::showPill));
+    player_->setRightSide(settings_.rightSide()); // rows only for "stats", launcher only for "apps"
+    player_->apps->paths = settings_.apps();
+    player_->apps->rebuild();
+    player_->setPillShown(settings_.value(Settings::showPill));
 }
 
 } // namespace velmora

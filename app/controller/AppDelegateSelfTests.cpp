@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "base/Log.h"
+#include "controller/Playback.h"
 #include "core/StateDescription.h"
 #include "sources/MediaSources.h"
 #include "views/ArtworkView.h"
@@ -56,12 +57,12 @@ void AppDelegate::readSelfTestSwitches()
     if (!stuck.isEmpty())
         QTimer::singleShot(3000, this, [this, stuck] {
             // Open in name only, with the window gone: the self-repair must bring it back.
-            isExpanded = true;
+            isExpanded_ = true;
             if (stuck == QLatin1String("drag"))
-                player->bar->setDragging(true);
+                player_->bar->setDragging(true);
             else
-                pinned = true;
-            panel->orderOut();
+                pinned_ = true;
+            panel_->orderOut();
             logLine(QStringLiteral("TEST: forced stuck state (%1): %2").arg(stuck, stateLine()));
             updateHoverInterest();
         });
@@ -74,7 +75,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_TABS")) {
         QElapsedTimer took;
         took.start();
-        sources->chrome().fetch([took](const BrowserBridge::Result &result) {
+        sources_->chrome().fetch([took](const BrowserBridge::Result &result) {
             logLine(QStringLiteral("TABSCAN took %1 s, problem=%2, %3 tab(s) with media")
                         .arg(double(took.elapsed()) / 1000, 0, 'f', 1)
                         .arg(result.problem ? describe(*result.problem) : QStringLiteral("none"))
@@ -93,6 +94,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_SPEED"))
         for (int run = 0; run < 6; ++run)
             QTimer::singleShot(3000 + 700 * run, this, [this, run] {
+                const Playback::Fetch &fetch = playback_->fetch();
                 if (!fetch)
                     return;
                 auto took = std::make_shared<QElapsedTimer>();
@@ -109,7 +111,7 @@ void AppDelegate::readSelfTestSwitches()
 
     // Picking the system source's first track, as the user would in the strip.
     const auto pickSystemPlayer = [this] {
-        for (const Track &t : sources->allTracks())
+        for (const Track &t : sources_->allTracks())
             if (t.source == MediaSource::system) {
                 showPlayer(t.playerID());
                 return;
@@ -126,8 +128,8 @@ void AppDelegate::readSelfTestSwitches()
     }
     if (switchOn("VELMORA_TEST_SYSTEM")) {
         const auto toggle = [this] {
-            if (state.isTrack() && state.track().source == MediaSource::system)
-                playPause();
+            if (playback_->state().isTrack() && playback_->state().track().source == MediaSource::system)
+                playback_->playPause();
             else
                 logLine(QStringLiteral("SYSTEST skip toggle: not the test player"));
         };
@@ -143,10 +145,10 @@ void AppDelegate::readSelfTestSwitches()
             pickSystemPlayer,
             toggle,
             toggle,
-            [this] { nextTrack(); },
-            [this] { seek(50); },
+            [this] { playback_->nextTrack(); },
+            [this] { playback_->seek(50); },
             [this] { showPlayer(QStringLiteral("spotify")); },
-            [this] { if (player->onSelectStack) player->onSelectStack(); },
+            [this] { if (player_->onSelectStack) player_->onSelectStack(); },
             [] {},
         };
         for (size_t i = 0; i < std::size(steps); ++i) {
@@ -158,14 +160,14 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_CLICK"))
         at(3, [this] {
             const std::pair<const char *, QWidget *> views[] = {
-                {"artwork", player->artwork}, {"title", player->title}, {"subtitle", player->subtitle}};
+                {"artwork", player_->artwork}, {"title", player_->title}, {"subtitle", player_->subtitle}};
             for (const auto &[name, view] : views) {
-                const QPoint centre = root->mapFromGlobal(view->mapToGlobal(view->rect().center()));
-                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(root->childAt(centre))));
+                const QPoint centre = root_->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(root_->childAt(centre))));
             }
-            const QPoint centre = root->mapFromGlobal(player->artwork->mapToGlobal(player->artwork->rect().center()));
-            if (QWidget *target = root->childAt(centre)) {
-                const QPointF local = target->mapFrom(root, centre);
+            const QPoint centre = root_->mapFromGlobal(player_->artwork->mapToGlobal(player_->artwork->rect().center()));
+            if (QWidget *target = root_->childAt(centre)) {
+                const QPointF local = target->mapFrom(root_, centre);
                 QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                                   Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(target, &press);
@@ -175,32 +177,32 @@ void AppDelegate::readSelfTestSwitches()
 
 void AppDelegate::dump(const QString &label)
 {
-    if (!state.isTrack()) {
-        logLine(QStringLiteral("SYSTEST %1: state %2").arg(label, describe(state)));
+    if (!playback_->state().isTrack()) {
+        logLine(QStringLiteral("SYSTEST %1: state %2").arg(label, describe(playback_->state())));
         return;
     }
-    const Track &t = state.track();
+    const Track &t = playback_->state().track();
     QStringList ids;
-    for (const Track &other : sources->allTracks())
+    for (const Track &other : sources_->allTracks())
         ids << other.playerID();
     const QString others = ids.join(QLatin1Char(',')) + QStringLiteral(" mode=") +
-                           (panelMode == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
-                           QStringLiteral(" strip=") + player->strip->selected() +
-                           QStringLiteral(" panelH=%1").arg(panel->frame().height, 0, 'f', 0);
+                           (panelMode_ == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
+                           QStringLiteral(" strip=") + player_->strip->selected() +
+                           QStringLiteral(" panelH=%1").arg(panel_->frame().height, 0, 'f', 0);
     logLine(QStringLiteral("SYSTEST %1: showing %2 '%3' by %4 app=%5 playing=%6 pos=%7/%8 art=%9; others=%10")
                 .arg(label, rawValue(t.source), t.name, t.artist, playingApp(t))
                 .arg(int(t.isPlaying))
                 .arg(t.position, 0, 'f', 0)
                 .arg(t.duration, 0, 'f', 0)
-                .arg(int(!player->artwork->image().isNull()))
+                .arg(int(!player_->artwork->image().isNull()))
                 .arg(others));
 }
 
 void AppDelegate::ask(const QString &label)
 {
     QString shown = QStringLiteral("-");
-    if (state.isTrack()) {
-        const Track &t = state.track();
+    if (playback_->state().isTrack()) {
+        const Track &t = playback_->state().track();
         switch (t.source) {
         case MediaSource::spotify: shown = QStringLiteral("spotify"); break;
         case MediaSource::chrome:
@@ -209,13 +211,13 @@ void AppDelegate::ask(const QString &label)
         }
     }
     QString nowPlaying = QStringLiteral("unknown");
-    if (const auto &latest = sources->system().latest()) {
+    if (const auto &latest = sources_->system().latest()) {
         if (latest->parent && !latest->parent->isEmpty())
             nowPlaying = *latest->parent;
         else if (!latest->bundle.isEmpty())
             nowPlaying = latest->bundle;
     }
-    const bool handled = mediaKey(MediaKey::playPause);
+    const bool handled = playback_->mediaKey(MediaKey::playPause);
     logLine(QStringLiteral("KEYTEST %1: notch shows %2, macOS Now Playing = %3 -> handled by Velmora: %4")
                 .arg(label, shown, nowPlaying)
                 .arg(int(handled)));

@@ -4,6 +4,7 @@
 #include "controller/AppDelegate.h"
 
 #include "account/SpotifyAccount.h"
+#include "controller/Playback.h"
 #include "controller/SettingsWindowController.h"
 #include "platform/MediaKeyTap.h"
 #include "sources/MediaKeys.h"
@@ -15,13 +16,13 @@ SettingsWindowController *AppDelegate::settingsWindow()
     if (settingsWindow_)
         return settingsWindow_;
     SettingsWindowController::Facts facts;
-    facts.keysBlocked = [keys = QPointer(mediaKeys)] { return keys && keys->isBlocked(); };
-    facts.keysHolder = [self = QPointer(this)] { return self ? self->keysHolder_ : QString(); };
+    facts.keysBlocked = [playback = QPointer(playback_)] { return playback && playback->keysBlocked(); };
+    facts.keysHolder = [playback = QPointer(playback_)] { return playback ? playback->keysHolder() : QString(); };
     facts.keysNeedBinding = [] { return MediaKeyTap::keysNeedBinding(); };
     settingsWindow_ = new SettingsWindowController(settings_, spotifyCardAccount(), std::move(facts), LoginItem::create(), this);
     settingsWindow_->onRetryKeys = [self = QPointer(this)] {
         if (self)
-            self->applyMediaKeys();
+            self->playback_->applyMediaKeys();
     };
     return settingsWindow_;
 }
@@ -34,10 +35,10 @@ void AppDelegate::openSettings(const QString &section)
     }
     // A failed like leaves its message for the Spotify card's status line (the next refresh
     // there shows the account's state again).
-    if (spotifyError.isEmpty())
+    if (spotifyError_.isEmpty())
         settingsWindow()->show(SettingsWindowController::Section::spotify);
     else
-        settingsWindow()->showSpotifyError(spotifyError);
+        settingsWindow()->showSpotifyError(spotifyError_);
 }
 
 void AppDelegate::applicationShouldHandleReopen() { openSettings(); }
@@ -46,7 +47,7 @@ void AppDelegate::showSpotifyProblem(const QString &message)
 {
     // In the Spotify card at once when the window is open (a disconnect from there), else the
     // next time the card opens.
-    spotifyError = message;
+    spotifyError_ = message;
     if (SettingsWindowController *window = settingsIfCreated(); window && window->isVisible())
         window->showSpotifyError(message);
 }
@@ -54,7 +55,7 @@ void AppDelegate::showSpotifyProblem(const QString &message)
 SettingsWindowController::Account AppDelegate::spotifyCardAccount()
 {
     SettingsWindowController::Account card;
-    const QPointer<SpotifyAccount> spotify(account);
+    const QPointer<SpotifyAccount> spotify(account_);
     card.clientID = [spotify] { return spotify ? spotify->clientID() : QString(); };
     card.setClientID = [spotify](const QString &id) { if (spotify) spotify->setClientID(id); };
     card.user = [spotify] { return spotify ? spotify->user() : QString(); };

@@ -45,7 +45,7 @@ void AppDelegate::watchdogTick()
         placePanel();
     }
     if (d.placeSensor)
-        sensor->place(geometry.behindNotchRect);
+        sensor_->place(geometry_.behindNotchRect);
 }
 
 void AppDelegate::repairIfStuck(Point p)
@@ -54,55 +54,55 @@ void AppDelegate::repairIfStuck(Point p)
     facts.pointer = p;
     facts.strictHover = settings_.value(Settings::strictHover);
     facts.hoverDuration = settings_.value(Settings::hoverDuration);
-    facts.isExpanded = isExpanded;
-    facts.panelOrderedIn = panel && panel->isVisible();
-    facts.panelHeight = panel ? panel->frame().height : 0;
-    facts.openedAt = openedAt;
-    if (!repair.repairIfStuck(geometry, facts))
+    facts.isExpanded = isExpanded_;
+    facts.panelOrderedIn = panel_ && panel_->isVisible();
+    facts.panelHeight = panel_ ? panel_->frame().height : 0;
+    facts.openedAt = openedAt_;
+    if (!repair_.repairIfStuck(geometry_, facts))
         return;
     logLine(QStringLiteral("Notch REPAIR: pointer behind the notch but no open panel. State before: %1").arg(stateLine()));
-    if (player && player->bar->isDragging())
-        player->bar->setDragging(false);
+    if (player_ && player_->bar->isDragging())
+        player_->bar->setDragging(false);
     unpin();
-    isExpanded = false;
+    isExpanded_ = false;
     placePanel();
     expand();
 }
 
 void AppDelegate::clearStuckDrag(unsigned pressedButtons)
 {
-    if (!player || !repair.dragIsStuck(player->bar->isDragging(), pressedButtons))
+    if (!player_ || !repair_.dragIsStuck(player_->bar->isDragging(), pressedButtons))
         return;
     logLine(QStringLiteral("Notch: clearing a stuck timeline drag"));
-    if (player->bar->isDragging())
-        player->bar->setDragging(false);
+    if (player_->bar->isDragging())
+        player_->bar->setDragging(false);
 }
 
 bool AppDelegate::keepOpenPanelOnScreen()
 {
-    switch (repair.checkOpenPanel(WindowSystem::isOnScreen(panel), openedAt)) {
+    switch (repair_.checkOpenPanel(WindowSystem::isOnScreen(panel_), openedAt_)) {
     case VisibilityAction::none:
         return true;
     case VisibilityAction::refront:
         logLine(QStringLiteral("Notch: open panel was not on this screen, bringing it here. %1 above=%2")
                     .arg(stateLine(), windowsAbove()));
-        panel->orderOut();
-        panel->setFrame(geometry.fullFrame);
-        panel->orderFront(); // and into the top space
-        sensor->place(settings_.value(Settings::strictHover) ? geometry.behindNotchRect : Rect{});
+        panel_->orderOut();
+        panel_->setFrame(geometry_.fullFrame);
+        panel_->orderFront(); // and into the top space
+        sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
         return true;
     case VisibilityAction::reset:
         logLine(QStringLiteral("Notch RESET: open panel stayed hidden for 1.5 s, resetting so hover reopens it. %1 above=%2")
                     .arg(stateLine(), windowsAbove()));
         unpin();
-        isExpanded = false; // closed without an animation: nobody sees it
+        isExpanded_ = false; // closed without an animation: nobody sees it
         // What the open panel started stops with it, as a close would stop it.
         if (tickTimer_)
             tickTimer_->stop();
         stopStatsTimer();
-        player->hide();
-        root->playerOpacity()->setOpacity(0);
-        panel->orderOut();
+        player_->hide();
+        root_->playerOpacity()->setOpacity(0);
+        panel_->orderOut();
         placePanel();
         return false;
     }
@@ -111,14 +111,14 @@ bool AppDelegate::keepOpenPanelOnScreen()
 
 void AppDelegate::unpin()
 {
-    pinned = false;
-    if (statusItem)
-        statusItem->pinItem()->setChecked(false);
+    pinned_ = false;
+    if (statusItem_)
+        statusItem_->pinItem()->setChecked(false);
 }
 
 QString AppDelegate::windowsAbove() const
 {
-    return describeWindowsAbove(WindowSystem::windowsAbove(panel), geometry.fullFrame);
+    return describeWindowsAbove(WindowSystem::windowsAbove(panel_), geometry_.fullFrame);
 }
 
 } // namespace velmora

@@ -1,10 +1,12 @@
-// Playback commands and media keys through the controller, over readers that record what they
+// Playback commands and media keys through the playback owner, over readers that record what they
 // are sent: the optimistic guesses, the poll delays, the open-source guard, and the key routing.
 #include <gtest/gtest.h>
 
 #include "FakeReaders.h"
-#include "controller/AppDelegate.h"
+#include "controller/Playback.h"
 #include "core/Settings.h"
+#include "platform/MediaKeyTap.h"
+#include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
 #include "support/LogCapture.h"
 #include "support/ScratchSettings.h"
@@ -40,8 +42,9 @@ protected:
         options.perlPath = perl.perl;
         options.clock = &clock;
         readers.system = new SystemNowPlaying(options);
-        delete app.sources;
-        app.sources = new MediaSources(readers, clock, &app);
+        sources = std::make_unique<MediaSources>(readers, clock);
+        app = std::make_unique<Playback>(scratch.settings, *sources, keys, clock);
+        app->setFetch([this](std::function<void(PlayerState)> done) { done(held); });
     }
     void TearDown() override
     {
@@ -49,11 +52,13 @@ protected:
         OSA::browserQueue().waitUntilIdle();
         qunsetenv("VELMORA_DRYKEYS");
     }
-    void show(const Track &t)
+    // Shows `s` as a poll's answer would; the poll re-arms itself 2.5 s later.
+    void show(const PlayerState &s)
     {
-        app.state = PlayerState::playing(t);
-        app.lastPoll = clock.now();
+        held = s;
+        app->poll();
     }
+    void show(const Track &t) { show(PlayerState::playing(t)); }
     std::vector<SpotifyCommand> spotifyCommands()
     {
         OSA::queue().waitUntilIdle();
@@ -66,7 +71,10 @@ protected:
     std::shared_ptr<test::FakeSpotify> spotify = std::make_shared<test::FakeSpotify>();
     test::FakeBrowser chrome;
     test::FakePerl perl;
-    AppDelegate app{scratch.settings, clock};
+    std::unique_ptr<MediaSources> sources;
+    MediaKeys keys{MediaKeyTap::create()};
+    PlayerState held = PlayerState::notRunning();
+    std::unique_ptr<Playback> app;
 };
 } // namespace
 
@@ -81,13 +89,13 @@ TEST_F(Commands, PlayPauseGuessesAtOnceAndPollsHalfASecondLater)
     for (const Row &row : rows) {
         show(track(MediaSource::spotify, row.playing, row.position, row.duration));
         clock.advance(row.since);
-        app.playPause();
-        ASSERT_TRUE(app.state.isTrack()) << row.name;
-        EXPECT_EQ(app.state.track().isPlaying, row.expectPlaying) << row.name;
-        EXPECT_NEAR(app.state.track().position, row.expectPosition, 1e-9) << row.name;
-        EXPECT_EQ(app.lastPoll, clock.now()) << row.name;
-        ASSERT_TRUE(app.pendingPollDelay()) << row.name;
-        EXPECT_NEAR(*app.pendingPollDelay(), 0.5, 0.01) << row.name;
+        app->playPause();
+        ASSERT_TRUE(app->state().isTrack()) << row.name;
+        EXPECT_EQ(app->state().track().isPlaying, row.expectPlaying) << row.name;
+        EXPECT_NEAR(app->state().track().position, row.expectPosition, 1e-9) << row.name;
+        EXPECT_EQ(app->lastPoll(), clock.now()) << row.name;
+        ASSERT_TRUE(app->pendingPollDelay()) << row.name;
+        EXPECT_NEAR(*app->pendingPollDelay(), 0.5, 0.01) << row.name;
     }
     EXPECT_EQ(spotifyCommands().size(), 3u);
 }
@@ -96,29 +104,29 @@ TEST_F(Commands, NothingIsSentWithoutATrack)
 {
     for (const PlayerState &s : {PlayerState::nothingPlaying(), PlayerState::notRunning(),
                                  PlayerState::notAllowed(MediaSource::spotify)}) {
-        app.state = s;
-        app.playPause();
-        app.nextTrack();
-        app.seek(10);
-        EXPECT_EQ(app.state, s);
+        show(s);
+        app->playPause();
+        app->nextTrack();
+        app->seek(10);
+        EXPECT_EQ(app->state(), s);
+        EXPECT_NEAR(*app->pendingPollDelay(), 2.5, 0.01) << "no poll moved closer";
     }
     EXPECT_TRUE(spotifyCommands().empty());
-    EXPECT_FALSE(app.pendingPollDelay());
 }
 
 TEST_F(Commands, SeekSendsTheTargetAndShowsItAtOnce)
 {
     show(track(MediaSource::system, true, 5, 120));
     clock.advance(2);
-    app.seek(42);
-    EXPECT_DOUBLE_EQ(app.state.track().position, 42);
-    EXPECT_EQ(app.lastPoll, clock.now());
-    EXPECT_NEAR(*app.pendingPollDelay(), 0.6, 0.01);
+    app->seek(42);
+    EXPECT_DOUBLE_EQ(app->state().track().position, 42);
+    EXPECT_EQ(app->lastPoll(), clock.now());
+    EXPECT_NEAR(*app->pendingPollDelay(), 0.6, 0.01);
     ASSERT_TRUE(test::spinUntil([&] { return !perl.recorded().isEmpty(); }));
     EXPECT_EQ(perl.recorded(), QStringList{"seek 42.0"});
 
     show(track(MediaSource::spotify, true, 5, 120));
-    app.seek(61.9);
+    app->seek(61.9);
     ASSERT_EQ(spotifyCommands().size(), 1u);
     EXPECT_EQ(spotifyCommands()[0], SpotifyCommand::seek(61.9));
 }
@@ -126,35 +134,35 @@ TEST_F(Commands, SeekSendsTheTargetAndShowsItAtOnce)
 TEST_F(Commands, OpenSourceIgnoresClicksThatComeWithTheOpening)
 {
     show(track(MediaSource::chrome, true, 5, 120));
-    app.openedAt = clock.now();
+    app->setPanelOpen(true);
     clock.advance(0.5);
-    app.openSource();
-    EXPECT_FALSE(app.pendingPollDelay());
+    app->openSource();
+    EXPECT_NEAR(*app->pendingPollDelay(), 2.5, 0.01) << "no poll moved closer";
 
     clock.advance(0.2);
-    app.openSource();
+    app->openSource();
     OSA::browserQueue().waitUntilIdle();
     EXPECT_EQ(chrome.commands.load(), 1);
     std::lock_guard lock(chrome.mutex);
     EXPECT_EQ(chrome.scripts.value(0), BrowserScripts::showTabScript(MediaSource::chrome, "42"));
-    EXPECT_NEAR(*app.pendingPollDelay(), 2, 0.01);
+    EXPECT_NEAR(*app->pendingPollDelay(), 2, 0.01);
 }
 
 TEST_F(Commands, MediaKeysGoToTheShownPlayerOrStayWithTheSystem)
 {
     test::LogCapture log;
     show(track(MediaSource::chrome, true, 5, 120));
-    EXPECT_TRUE(app.mediaKey(MediaKey::next));
+    EXPECT_TRUE(app->mediaKey(MediaKey::next));
     OSA::browserQueue().waitUntilIdle();
     EXPECT_EQ(chrome.commands.load(), 1);
     EXPECT_TRUE(log.lines().contains("Media key next sent to chrome:42 (macOS would have used unknown)"));
 
     show(track(MediaSource::system, true, 5, 120));
-    EXPECT_FALSE(app.mediaKey(MediaKey::playPause)) << "the system already reaches its own player";
+    EXPECT_FALSE(app->mediaKey(MediaKey::playPause)) << "the system already reaches its own player";
 
     scratch.settings.set(Settings::mediaKeys, false);
     show(track(MediaSource::spotify, true, 5, 120));
-    EXPECT_FALSE(app.mediaKey(MediaKey::playPause));
+    EXPECT_FALSE(app->mediaKey(MediaKey::playPause));
     EXPECT_TRUE(spotifyCommands().empty());
 }
 
@@ -163,8 +171,8 @@ TEST_F(Commands, DryRunSendsNothingButTakesTheKey)
     test::LogCapture log;
     qputenv("VELMORA_DRYKEYS", "1");
     show(track(MediaSource::spotify, true, 5, 120));
-    EXPECT_TRUE(app.mediaKey(MediaKey::playPause));
+    EXPECT_TRUE(app->mediaKey(MediaKey::playPause));
     EXPECT_TRUE(spotifyCommands().empty());
-    EXPECT_TRUE(app.state.track().isPlaying) << "no optimistic change either";
+    EXPECT_TRUE(app->state().track().isPlaying) << "no optimistic change either";
     EXPECT_TRUE(log.lines().contains("KEYTEST would send playPause to spotify (macOS would use unknown)"));
 }

@@ -5,6 +5,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "controller/AppDelegate.h"
+#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "support/FakeSpotifyWeb.h"
 #include "support/LogCapture.h"
@@ -33,13 +34,14 @@ class LikedSongs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<AppDelegate>(scratch.settings, clock);
-        app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); }; // polls keep the shown state
         web.useIn(scratch.settings);
         scratch.settings.setSpotifyClientID(QStringLiteral("client-7"));
         store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("R0"));
         account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
-        app->account = account.get();
+        Services given;
+        given.account = account.get();
+        app = std::make_unique<AppDelegate>(scratch.settings, Services::complete(given, scratch.settings, &serviceOwner), clock);
+        app->playback().setFetch([this](std::function<void(PlayerState)> done) { done(held); }); // polls keep the shown state
         app->buildPanel();
         app->placePanel();
         app->applySettings();
@@ -53,10 +55,10 @@ protected:
 
     void show(const Track &t)
     {
-        app->state = PlayerState::playing(t);
-        app->render();
+        held = PlayerState::playing(t);
+        app->playback().poll();
     }
-    bool showsLiked() const { return app->player->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
+    bool showsLiked() const { return app->player()->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
     int calls(const QString &prefix) const
     {
         const QStringList all = web.apiCalls();
@@ -65,6 +67,8 @@ protected:
 
     ManualClock clock;
     test::ScratchSettings scratch;
+    QObject serviceOwner;
+    PlayerState held = PlayerState::notRunning();
     FakeSpotifyWeb web;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
     std::unique_ptr<SpotifyAccount> account;
@@ -86,17 +90,17 @@ TEST_F(LikedSongs, RenderingTheSameSongLooksItUpOnce)
     show(song("A"));
     test::spinFor(50);
     EXPECT_EQ(calls("GET /v1/me/library/contains"), 1);
-    EXPECT_TRUE(app->player->likeButton->isVisibleTo(app->player));
-    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), true);
+    EXPECT_TRUE(app->player()->likeButton->isVisibleTo(app->player()));
+    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
 TEST_F(LikedSongs, AFailedLookupIsAskedAgainOnTheNextRender)
 {
     web.server.route("/v1/me/library/contains", FakeSpotifyWeb::json(500, "down"));
     show(song("A"));
-    ASSERT_TRUE(test::spinUntil([this] { return app->likedPending.isEmpty() && calls("GET") == 1; }));
+    ASSERT_TRUE(test::spinUntil([this] { return !app->likeLookupsPending() && calls("GET") == 1; }));
     EXPECT_FALSE(showsLiked());
-    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_EQ(app->knownLikes(), 0);
     show(song("A"));
     EXPECT_TRUE(test::spinUntil([this] { return calls("GET") == 2; }));
 }
@@ -115,7 +119,7 @@ TEST_F(LikedSongs, ToggleShowsAtOnceAndSendsPutThenDelete)
     ASSERT_TRUE(test::spinUntil([this] { return calls("DELETE /v1/me/library?uris=spotify:track:A") == 1; }));
     test::spinFor(300);
     EXPECT_FALSE(showsLiked());
-    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), false);
+    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(false));
 }
 
 TEST_F(LikedSongs, ARefusedToggleIsTakenBack)
@@ -131,8 +135,8 @@ TEST_F(LikedSongs, ARefusedToggleIsTakenBack)
     const QString message =
         QStringLiteral("Spotify said: Insufficient client scope (403). Click Disconnect, then Connect Spotify again and accept.");
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Liked Songs failed: ") + message));
-    EXPECT_EQ(app->spotifyError, message);
-    EXPECT_EQ(app->likedCache.value(QStringLiteral("spotify:spotify:track:A")), true);
+    EXPECT_EQ(app->spotifyError(), message);
+    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
 TEST_F(LikedSongs, OnlySpotifySongsHaveTheButton)
@@ -140,12 +144,12 @@ TEST_F(LikedSongs, OnlySpotifySongsHaveTheButton)
     for (const Track &t : {song("E", MediaSource::spotify, QStringLiteral("episode")), song("A", MediaSource::chrome),
                            song("A", MediaSource::system)}) {
         show(t);
-        EXPECT_FALSE(app->player->likeButton->isVisibleTo(app->player)) << t.id.toStdString();
+        EXPECT_FALSE(app->player()->likeButton->isVisibleTo(app->player())) << t.id.toStdString();
         app->toggleLiked();
     }
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_EQ(app->knownLikes(), 0);
 }
 
 TEST_F(LikedSongs, WithoutALinkTheButtonSendsNothing)
@@ -155,7 +159,7 @@ TEST_F(LikedSongs, WithoutALinkTheButtonSendsNothing)
     app->toggleLiked();
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_EQ(app->knownLikes(), 0);
     EXPECT_FALSE(showsLiked());
 }
 
@@ -165,6 +169,6 @@ TEST_F(LikedSongs, AnAccountChangeEmptiesTheCache)
     show(song("A"));
     ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
     account->disconnect();
-    EXPECT_TRUE(app->likedCache.isEmpty());
+    EXPECT_EQ(app->knownLikes(), 0);
     EXPECT_FALSE(showsLiked()); // re-rendered with the plus
 }

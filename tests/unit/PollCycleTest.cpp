@@ -1,9 +1,10 @@
-// The poll cycle of the controller with a fake fetch: one pending poll at most, the re-arm
-// delays after a fetch (open 1 s, closed 2.5 s), the diagnostic fake track, and the pin.
+// The poll cycle of the playback with a fake fetch: one pending poll at most, the re-arm
+// delays after a fetch (open 1 s, closed 2.5 s) and the diagnostic fake track.
 #include <gtest/gtest.h>
 
 #include "base/Clock.h"
-#include "controller/AppDelegate.h"
+#include "controller/Playback.h"
+#include "controller/Services.h"
 #include "support/ScratchSettings.h"
 #include "support/Wait.h"
 
@@ -31,12 +32,14 @@ protected:
 
     ManualClock clock;
     test::ScratchSettings scratch;
+    QObject serviceOwner;
+    Services services = Services::complete({}, scratch.settings, &serviceOwner);
 };
 } // namespace
 
 TEST_F(PollCycle, LatestScheduleWins)
 {
-    AppDelegate app(scratch.settings, clock);
+    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
     app.schedulePoll(2.5);
     app.schedulePoll(0.5);
     ASSERT_TRUE(app.pendingPollDelay());
@@ -45,24 +48,24 @@ TEST_F(PollCycle, LatestScheduleWins)
 
 TEST_F(PollCycle, FetchStoresTheStateAndRearmsByPanelState)
 {
-    AppDelegate app(scratch.settings, clock);
+    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
     int fetches = 0;
-    app.fetch = [&](std::function<void(PlayerState)> done) {
+    app.setFetch([&](std::function<void(PlayerState)> done) {
         ++fetches;
         done(PlayerState::playing(sampleTrack()));
-    };
+    });
     clock.advance(7);
     app.poll();
     EXPECT_EQ(fetches, 1);
-    EXPECT_TRUE(app.state.isTrack());
-    EXPECT_EQ(app.lastPoll, clock.now());
+    EXPECT_TRUE(app.state().isTrack());
+    EXPECT_EQ(app.lastPoll(), clock.now());
     ASSERT_TRUE(app.pendingPollDelay());
     EXPECT_NEAR(*app.pendingPollDelay(), 2.5, 0.05); // closed
 
-    app.isExpanded = true;
-    app.fetch = [](std::function<void(PlayerState)> done) { done(PlayerState::nothingPlaying()); };
+    app.setPanelOpen(true);
+    app.setFetch([](std::function<void(PlayerState)> done) { done(PlayerState::nothingPlaying()); });
     app.poll();
-    EXPECT_EQ(app.state.kind(), PlayerState::Kind::nothingPlaying);
+    EXPECT_EQ(app.state().kind(), PlayerState::Kind::nothingPlaying);
     EXPECT_NEAR(*app.pendingPollDelay(), 1.0, 0.05); // open
 }
 
@@ -70,8 +73,8 @@ TEST_F(PollCycle, CompletionAfterTheControllerIsGoneDoesNothing)
 {
     std::function<void(PlayerState)> late;
     {
-        AppDelegate app(scratch.settings, clock);
-        app.fetch = [&](std::function<void(PlayerState)> done) { late = std::move(done); };
+        Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
+        app.setFetch([&](std::function<void(PlayerState)> done) { late = std::move(done); });
         app.poll();
     }
     ASSERT_TRUE(late);
@@ -82,13 +85,13 @@ TEST_F(PollCycle, FakeTrackReplacesTheSources)
 {
     qputenv("VELMORA_FAKE_ART", "http://127.0.0.1:8000/art.png");
     qputenv("VELMORA_FAKE_TITLE", "Night Drive");
-    AppDelegate app(scratch.settings, clock);
+    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
     int fetches = 0;
-    app.fetch = [&](std::function<void(PlayerState)>) { ++fetches; };
+    app.setFetch([&](std::function<void(PlayerState)>) { ++fetches; });
     app.poll();
     EXPECT_EQ(fetches, 0);
-    ASSERT_TRUE(app.state.isTrack());
-    const Track &t = app.state.track();
+    ASSERT_TRUE(app.state().isTrack());
+    const Track &t = app.state().track();
     EXPECT_EQ(t.name, QStringLiteral("Night Drive"));
     EXPECT_FALSE(t.artist.isEmpty()); // the built-in sample artist
     EXPECT_EQ(t.id, QStringLiteral("spotify:track:0fake"));
@@ -101,7 +104,7 @@ TEST_F(PollCycle, FakeTrackReplacesTheSources)
 
 TEST_F(PollCycle, FakeArtThatIsNoUrlIsIgnored)
 {
-    AppDelegate app(scratch.settings, clock);
+    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
     for (const char *value : {"", "not a url", "://x"}) {
         qputenv("VELMORA_FAKE_ART", value);
         EXPECT_FALSE(app.fakeTrack().has_value()) << value;

@@ -13,6 +13,7 @@
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
+#include "controller/Playback.h"
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
 #include "core/Tint.h"
@@ -83,14 +84,24 @@ protected:
     void SetUp() override
     {
         qunsetenv("VELMORA_TEST_STRIP");
-        app = std::make_unique<AppDelegate>(settings(), clock);
-        app->tabIcons->options().candidates = [](const QString &) { return QList<QUrl>{}; }; // no favicon downloads
+        services = Services::complete({}, settings(), &serviceOwner);
+        services.tabIcons->options().candidates = [](const QString &) { return QList<QUrl>{}; }; // no favicon downloads
+        launch();
+    }
+    // A panel built over `services`, whose polls answer with the state a test shows.
+    void launch()
+    {
+        app = std::make_unique<AppDelegate>(settings(), services, clock);
         app->buildPanel();
         app->placePanel();
         app->applySettings();
         // The poll applySettings schedules keeps the state a test shows; a slow machine would
         // otherwise let it replace that state with the real players' while a test waits.
-        app->fetch = [this](std::function<void(PlayerState)> done) { done(app->state); };
+        holdStill();
+    }
+    void holdStill()
+    {
+        app->playback().setFetch([this](std::function<void(PlayerState)> done) { done(shown); });
     }
     void TearDown() override
     {
@@ -101,11 +112,11 @@ protected:
     }
     Settings &settings() { return scratch.settings; }
 
+    // Shows `s` as a poll's answer would.
     void show(const PlayerState &s)
     {
-        app->state = s;
-        app->lastPoll = clock.now();
-        app->render();
+        shown = s;
+        app->playback().poll();
     }
 
     // Media sources whose Chrome reports `count` playing or paused tabs (and nothing else).
@@ -125,23 +136,23 @@ protected:
         SystemNowPlaying::Options none;
         none.libraryPath = QString();
         readers.system = new SystemNowPlaying(none);
-        delete app->sources;
-        app->sources = new MediaSources(readers, clock, app.get());
-        app->sources->setSwitches({true, false, false});
-        app->fetch = [s = app->sources](std::function<void(PlayerState)> done) { s->fetch(std::move(done)); };
+        app.reset();
+        services.sources = new MediaSources(readers, clock, &serviceOwner);
+        launch();
         // The first fetch starts the scan; the second merges its tabs.
         for (int pass = 0; pass < 2; ++pass) {
             std::optional<PlayerState> answerState;
-            app->sources->fetch([&](PlayerState s) { answerState = s; });
+            services.sources->fetch([&](PlayerState s) { answerState = s; });
             OSA::browserQueue().waitUntilIdle();
             test::spinFor(20);
             ASSERT_TRUE(answerState);
-            app->state = *answerState;
+            shown = *answerState;
         }
-        ASSERT_EQ(app->sources->allTracks().size(), count);
+        app->playback().poll();
+        ASSERT_EQ(services.sources->allTracks().size(), count);
     }
 
-    double bodyHeight() const { return app->geometry.fullFrame.height - app->geometry.topInset; }
+    double bodyHeight() const { return app->geometry().fullFrame.height - app->geometry().topInset; }
 
     void writeToGallery(const QString &name)
     {
@@ -150,15 +161,14 @@ protected:
             return;
         QDir().mkpath(dir);
         // As the open panel looks once its animations have ended, with the state held still.
-        app->fetch = nullptr;
-        app->isExpanded = true;
-        app->render();
-        app->panel->orderFront();
-        app->panel->setFrame(app->geometry.fullFrame);
-        app->root->playerOpacity()->setOpacity(1);
-        app->player->show();
-        app->pill->hide();
-        app->stats->takeBaseline();
+        app->playback().setFetch(nullptr);
+        app->expand();
+        app->panel()->orderFront();
+        app->panel()->setFrame(app->geometry().fullFrame);
+        app->root()->playerOpacity()->setOpacity(1);
+        app->player()->show();
+        app->pill()->hide();
+        services.stats->takeBaseline();
         test::spinFor(300);
         app->refreshStats();
         test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
@@ -169,6 +179,9 @@ protected:
 
     ManualClock clock;
     test::ScratchSettings scratch;
+    QObject serviceOwner;
+    Services services;
+    PlayerState shown = PlayerState::notRunning();
     std::unique_ptr<AppDelegate> app;
 };
 
@@ -202,7 +215,7 @@ TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
         settings().set(Settings::youtubeSafari, row.youtubeSafari);
         show(PlayerState::playing(song("1"))); // every message replaces a shown track
         show(row.state);
-        PlayerView &p = *app->player;
+        PlayerView &p = *app->player();
         EXPECT_EQ(p.title->text(), row.title) << row.name;
         EXPECT_EQ(p.subtitle->text(), row.detail) << row.name;
         EXPECT_EQ(!p.openButton->isHidden(), row.button.has_value()) << row.name;
@@ -220,39 +233,37 @@ TEST_F(Render, PositionIsExtrapolatedWhilePlayingButNeverPastTheEnd)
     Track t = song("1");
     t.duration = 101;
     t.position = 100;
-    app->state = PlayerState::playing(t);
-    app->lastPoll = clock.now();
+    show(PlayerState::playing(t));
     clock.advance(3);
     app->render();
-    EXPECT_EQ(app->player->elapsed->text(), QStringLiteral("1:41"));
+    EXPECT_EQ(app->player()->elapsed->text(), QStringLiteral("1:41"));
 
     t.isPlaying = false;
-    app->state = PlayerState::playing(t);
-    app->render();
-    EXPECT_EQ(app->player->elapsed->text(), QStringLiteral("1:40")) << "paused: the position as read";
+    show(PlayerState::playing(t));
+    EXPECT_EQ(app->player()->elapsed->text(), QStringLiteral("1:40")) << "paused: the position as read";
 }
 
 TEST_F(Render, CachedArtworkShowsWithItsTintAndThumbnailInTheSameRender)
 {
     const QImage cover = twoColours(QColor(220, 90, 30), QColor(40, 90, 200));
-    app->art->directImage = [cover](const Track &t) -> std::optional<QImage> {
+    services.art->directImage = [cover](const Track &t) -> std::optional<QImage> {
         if (t.id.endsWith(QLatin1String(":lit")))
             return cover;
         return std::nullopt;
     };
     show(PlayerState::playing(song("lit")));
-    EXPECT_FALSE(app->player->artwork->image().isNull());
-    EXPECT_FALSE(app->pill->thumb->image().isNull());
-    const ColorPair colours = app->art->colors(song("lit").key(), cover);
-    EXPECT_EQ(app->root->tintColors(), tintStops(colours));
-    EXPECT_TRUE(app->pill->wave->isPlaying());
+    EXPECT_FALSE(app->player()->artwork->image().isNull());
+    EXPECT_FALSE(app->pill()->thumb->image().isNull());
+    const ColorPair colours = services.art->colors(song("lit").key(), cover);
+    EXPECT_EQ(app->root()->tintColors(), tintStops(colours));
+    EXPECT_TRUE(app->pill()->wave->isPlaying());
     writeToGallery(QStringLiteral("player"));
 
     // Nothing playing: the bars sink to rest and the tint returns to the grey gradient.
     show(PlayerState::nothingPlaying());
-    EXPECT_FALSE(app->pill->wave->isPlaying());
-    EXPECT_TRUE(app->pill->wave->isAnimating()) << "sinking, not snapped to rest";
-    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
+    EXPECT_FALSE(app->pill()->wave->isPlaying());
+    EXPECT_TRUE(app->pill()->wave->isAnimating()) << "sinking, not snapped to rest";
+    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
 }
 
 TEST_F(Render, LateArtworkOfATrackNoLongerShownIsDropped)
@@ -260,25 +271,25 @@ TEST_F(Render, LateArtworkOfATrackNoLongerShownIsDropped)
     Track slow = song("slow");
     slow.artworkURLs = {dataUrl(twoColours(Qt::red, Qt::red))};
     show(PlayerState::playing(slow));
-    EXPECT_TRUE(app->player->artwork->image().isNull()) << "still loading: the placeholder";
-    EXPECT_TRUE(app->pill->thumb->image().isNull());
-    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
+    EXPECT_TRUE(app->player()->artwork->image().isNull()) << "still loading: the placeholder";
+    EXPECT_TRUE(app->pill()->thumb->image().isNull());
+    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
 
     show(PlayerState::playing(song("next")));
-    ASSERT_TRUE(test::spinUntil([&] { return !app->art->isLoading(slow.key()); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !services.art->isLoading(slow.key()); }));
     test::spinFor(20);
-    EXPECT_TRUE(app->player->artwork->image().isNull());
-    EXPECT_TRUE(app->pill->thumb->image().isNull());
-    EXPECT_EQ(app->root->tintColors(), tintStops(std::nullopt));
-    EXPECT_EQ(app->player->title->text(), QStringLiteral("Song next"));
+    EXPECT_TRUE(app->player()->artwork->image().isNull());
+    EXPECT_TRUE(app->pill()->thumb->image().isNull());
+    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
+    EXPECT_EQ(app->player()->title->text(), QStringLiteral("Song next"));
 
     // The same download for the track still shown arrives and is used.
     Track later = song("later");
     later.artworkURLs = {dataUrl(twoColours(Qt::blue, Qt::blue))};
     show(PlayerState::playing(later));
-    ASSERT_TRUE(test::spinUntil([&] { return !app->pill->thumb->image().isNull(); }));
-    EXPECT_FALSE(app->player->artwork->image().isNull());
-    EXPECT_NE(app->root->tintColors(), tintStops(std::nullopt));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->pill()->thumb->image().isNull(); }));
+    EXPECT_FALSE(app->player()->artwork->image().isNull());
+    EXPECT_NE(app->root()->tintColors(), tintStops(std::nullopt));
 }
 
 TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
@@ -290,16 +301,15 @@ TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
     } rows[] = {{3, 154, PanelMode::stack}, {7, 246, PanelMode::stack}, {1, 112, PanelMode::player}};
     for (const Row &row : rows) {
         useTabs(row.tracks);
-        app->panelMode = PanelMode::stack;
-        app->render();
-        EXPECT_EQ(app->panelMode, row.mode) << row.tracks << " tracks";
+        app->showStack();
+        EXPECT_EQ(app->panelMode(), row.mode) << row.tracks << " tracks";
         EXPECT_EQ(bodyHeight(), row.height) << row.tracks << " tracks";
-        EXPECT_EQ(app->root->fullSize.height(), row.height + app->geometry.topInset);
-        EXPECT_EQ(app->player->stackScroll->isHidden(), row.mode == PanelMode::player);
-        EXPECT_EQ(app->player->body->isHidden(), row.mode == PanelMode::stack);
+        EXPECT_EQ(app->root()->fullSize.height(), row.height + app->geometry().topInset);
+        EXPECT_EQ(app->player()->stackScroll->isHidden(), row.mode == PanelMode::player);
+        EXPECT_EQ(app->player()->body->isHidden(), row.mode == PanelMode::stack);
         if (row.mode == PanelMode::stack) {
-            EXPECT_EQ(app->player->stack->rows.size(), row.tracks);
-            EXPECT_EQ(app->player->strip->selected(), QStringLiteral("stack"));
+            EXPECT_EQ(app->player()->stack->rows.size(), row.tracks);
+            EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("stack"));
         }
         if (row.tracks == 3)
             writeToGallery(QStringLiteral("stack"));
@@ -310,7 +320,7 @@ TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
 {
     useTabs(2);
     app->render();
-    const auto &entries = app->player->strip->entries();
+    const auto &entries = app->player()->strip->entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].playerID, QStringLiteral("chrome:100"));
     EXPECT_TRUE(entries[0].playing);
@@ -319,45 +329,45 @@ TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
         EXPECT_FALSE(e.name.isEmpty());
         EXPECT_FALSE(e.icon.isNull()) << "the note symbol stands in for a missing icon";
     }
-    ASSERT_TRUE(app->state.isTrack());
-    EXPECT_EQ(app->player->strip->selected(), app->state.track().playerID());
+    ASSERT_TRUE(app->playback().state().isTrack());
+    EXPECT_EQ(app->player()->strip->selected(), app->playback().state().track().playerID());
 
     show(PlayerState::playing(song("1")));
-    EXPECT_EQ(app->player->strip->selected(), QStringLiteral("spotify"));
+    EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("spotify"));
     show(PlayerState::nothingPlaying());
-    EXPECT_EQ(app->player->strip->selected(), QString());
+    EXPECT_EQ(app->player()->strip->selected(), QString());
 }
 
 TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
 {
     qputenv("VELMORA_TEST_STRIP", "12");
     show(PlayerState::nothingPlaying());
-    const auto &entries = app->player->strip->entries();
+    const auto &entries = app->player()->strip->entries();
     ASSERT_EQ(entries.size(), 12);
     EXPECT_EQ(entries[3].playerID, QStringLiteral("t3"));
     EXPECT_EQ(entries[3].name, QStringLiteral("Test 3"));
     EXPECT_FALSE(entries[3].playing);
     EXPECT_TRUE(entries[4].playing);
-    EXPECT_EQ(app->player->strip->selected(), QStringLiteral("t5"));
+    EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("t5"));
 
     for (const char *ignored : {"many", "-2", "3.5"}) {
         qputenv("VELMORA_TEST_STRIP", ignored);
         show(PlayerState::nothingPlaying());
-        EXPECT_TRUE(app->player->strip->entries().isEmpty()) << ignored << ": the normal, empty strip";
+        EXPECT_TRUE(app->player()->strip->entries().isEmpty()) << ignored << ": the normal, empty strip";
     }
 }
 
 TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
 {
     int fetches = 0;
-    app->fetch = [&](std::function<void(PlayerState)> done) {
+    app->showStack();
+    app->playback().setFetch([&](std::function<void(PlayerState)> done) {
         ++fetches;
         done(PlayerState::nothingPlaying());
-    };
-    app->panelMode = PanelMode::stack;
+    });
     app->showPlayer(QStringLiteral("system:com.apple.Music"));
-    EXPECT_EQ(app->sources->preferredPlayer(), std::optional<QString>(QStringLiteral("system:com.apple.Music")));
-    EXPECT_EQ(app->panelMode, PanelMode::player);
+    EXPECT_EQ(services.sources->preferredPlayer(), std::optional<QString>(QStringLiteral("system:com.apple.Music")));
+    EXPECT_EQ(app->panelMode(), PanelMode::player);
     EXPECT_EQ(fetches, 1);
 }
 
@@ -370,38 +380,37 @@ TEST_F(Render, RightSideAndPillFollowThePreferences)
                              QStringLiteral("/usr/share/applications/python3.11.desktop")};
     settings().setApps(picked);
     settings().set(Settings::showPill, false);
-    EXPECT_EQ(app->player->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
-    EXPECT_TRUE(app->player->cpuRow->isHidden());
-    EXPECT_FALSE(app->player->apps->isHidden());
-    EXPECT_EQ(app->player->apps->paths, picked);
-    EXPECT_EQ(app->player->apps->buttons.size(), picked.size());
+    EXPECT_EQ(app->player()->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
+    EXPECT_TRUE(app->player()->cpuRow->isHidden());
+    EXPECT_FALSE(app->player()->apps->isHidden());
+    EXPECT_EQ(app->player()->apps->paths, picked);
+    EXPECT_EQ(app->player()->apps->buttons.size(), picked.size());
     const QImage cover = twoColours(QColor(40, 160, 150), QColor(230, 200, 60));
-    app->art->directImage = [cover](const Track &) { return std::optional<QImage>(cover); };
+    services.art->directImage = [cover](const Track &) { return std::optional<QImage>(cover); };
     show(PlayerState::playing(song("1")));
     writeToGallery(QStringLiteral("apps"));
 
     settings().setRightSide(QStringLiteral("stats"));
-    EXPECT_FALSE(app->player->cpuRow->isHidden());
-    EXPECT_TRUE(app->player->apps->isHidden());
+    EXPECT_FALSE(app->player()->cpuRow->isHidden());
+    EXPECT_TRUE(app->player()->apps->isHidden());
 }
 
 TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
 {
     Track t = song("1");
     t.name = QStringLiteral("A title far too long to fit the open panel, so it has to scroll sideways");
-    app->fetch = [t](std::function<void(PlayerState)> done) { done(PlayerState::playing(t)); };
     show(PlayerState::playing(t));
-    ASSERT_TRUE(app->panel->isVisible()) << "the pill shows the track";
-    EXPECT_TRUE(app->pill->wave->isTicking());
-    EXPECT_FALSE(app->player->title->isTicking()) << "closed: the title is nowhere to be seen";
+    ASSERT_TRUE(app->panel()->isVisible()) << "the pill shows the track";
+    EXPECT_TRUE(app->pill()->wave->isTicking());
+    EXPECT_FALSE(app->player()->title->isTicking()) << "closed: the title is nowhere to be seen";
 
     app->expand();
-    EXPECT_TRUE(test::spinUntil([&] { return app->player->title->isTicking(); }));
-    EXPECT_TRUE(test::spinUntil([&] { return !app->pill->wave->isTicking(); })) << "open: the pill is covered";
+    EXPECT_TRUE(test::spinUntil([&] { return app->player()->title->isTicking(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !app->pill()->wave->isTicking(); })) << "open: the pill is covered";
 
     app->collapse();
-    EXPECT_TRUE(test::spinUntil([&] { return !app->player->title->isTicking(); }));
-    EXPECT_TRUE(app->pill->wave->isTicking());
+    EXPECT_TRUE(test::spinUntil([&] { return !app->player()->title->isTicking(); }));
+    EXPECT_TRUE(app->pill()->wave->isTicking());
 }
 
 TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrives)
@@ -409,13 +418,12 @@ TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrive
     test::LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     server.route("/site.ico", test::LocalHttpServer::Response{200, test::pngBytes(test::solidImage(16, QColor(30, 60, 200))), "image/png"});
-    app->tabIcons->options().candidates = [&server](const QString &) { return QList<QUrl>{server.url("/site.ico")}; };
+    services.tabIcons->options().candidates = [&server](const QString &) { return QList<QUrl>{server.url("/site.ico")}; };
 
     useTabs(2); // two Chrome tabs on video.example
-    app->panelMode = PanelMode::stack;
-    app->render();
+    app->showStack();
     const QString chrome = SystemNowPlaying::appName(QStringLiteral("com.google.Chrome"));
-    const auto &entries = app->player->strip->entries();
+    const auto &entries = app->player()->strip->entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].name, QStringLiteral("video.example · ") + chrome);
 
@@ -424,9 +432,9 @@ TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrive
         return !icon.isNull() && icon.width() / icon.devicePixelRatio() == 36
                && QColor(icon.pixel(icon.width() * 16 / 36, icon.height() * 16 / 36)) == QColor(30, 60, 200);
     };
-    ASSERT_TRUE(test::spinUntil([&] { return isTabIcon(app->player->strip->entries()[0].icon); }, 5000));
-    EXPECT_TRUE(isTabIcon(app->player->strip->entries()[1].icon));
-    ASSERT_EQ(app->player->stack->rows.size(), 2);
-    EXPECT_TRUE(isTabIcon(app->player->stack->rows[0]->badge())) << "the stack's badge is the tab icon too";
+    ASSERT_TRUE(test::spinUntil([&] { return isTabIcon(app->player()->strip->entries()[0].icon); }, 5000));
+    EXPECT_TRUE(isTabIcon(app->player()->strip->entries()[1].icon));
+    ASSERT_EQ(app->player()->stack->rows.size(), 2);
+    EXPECT_TRUE(isTabIcon(app->player()->stack->rows[0]->badge())) << "the stack's badge is the tab icon too";
     EXPECT_EQ(server.requestCount("/site.ico"), 1) << "one download for the one site";
 }

@@ -275,14 +275,16 @@ TEST_F(SettingsWindowTest, OpenersScrollToTheTopOrTheSpotifyCard)
 TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
 {
     ManualClock clock;
-    AppDelegate app{scratch.settings, clock};
     SpotifyAccount account(scratch.settings, std::make_shared<test::MemorySecretStore>(), clock);
-    app.account = &account;
-    app.spotifyError = QStringLiteral("The Spotify link expired. Connect Spotify again in Settings.");
+    QObject serviceOwner;
+    Services given;
+    given.account = &account;
+    AppDelegate app{scratch.settings, Services::complete(given, scratch.settings, &serviceOwner), clock};
+    app.showSpotifyProblem(QStringLiteral("The Spotify link expired. Connect Spotify again in Settings."));
     app.openSettings(QStringLiteral("spotify"));
     SettingsWindow *window = app.settingsWindow()->window();
     ASSERT_TRUE(window->isVisible());
-    EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError);
+    EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError());
     EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
 
     app.applicationShouldHandleReopen(); // the next opening shows the account's state again

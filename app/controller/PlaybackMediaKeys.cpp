@@ -1,7 +1,9 @@
-// AppDelegate: the media-key decision and what a press sends. The keys go to the shown player
+// Playback: the media-key decision and what a press sends. The keys go to the shown player
 // when it is an MPRIS player listed on its own, or when the system's Now Playing would not reach
 // the same application; everything else, and every doubt, is handed to the system's player.
-#include "controller/AppDelegate.h"
+#include "controller/Playback.h"
+
+#include <QPointer>
 
 #include "base/Log.h"
 #include "base/Weak.h"
@@ -26,34 +28,35 @@ QString systemCommand(MediaKey key)
 }
 } // namespace
 
-void AppDelegate::installMediaKeyHandlers()
+void Playback::installMediaKeyHandlers()
 {
-    const QPointer<AppDelegate> self(this);
-    mediaKeys->handler = [self](MediaKey key) { return self ? self->mediaKey(key) : false; };
+    const QPointer<Playback> self(this);
+    mediaKeys_.handler = [self](MediaKey key) { return self ? self->mediaKey(key) : false; };
     // The key grab keeps a press from the desktop, so one Velmora leaves goes to the system's
     // Now Playing player, as the desktop would have sent it.
-    mediaKeys->passToSystem = [self](MediaKey key) {
+    mediaKeys_.passToSystem = [self](MediaKey key) {
         if (self)
-            self->sources->system().send(systemCommand(key));
+            self->sources_.system().send(systemCommand(key));
     };
 }
 
-void AppDelegate::applyMediaKeys()
+void Playback::applyMediaKeys()
 {
     if (!settings_.value(Settings::mediaKeys)) {
-        mediaKeys->stop();
+        mediaKeys_.stop();
         return;
     }
-    mediaKeys->start();
-    if (mediaKeys->isBlocked()) // the settings window names who holds them, when it can tell
+    mediaKeys_.start();
+    if (mediaKeys_.isBlocked()) // the settings window names who holds them, when it can tell
         findMediaKeyHolder(weakly(this, [this](const QString &holder) {
             keysHolder_ = holder;
-            if (settingsWindow_ && settingsWindow_->isVisible())
-                settingsWindow_->refresh();
+            emit keysHolderFound();
         }));
 }
 
-void AppDelegate::mediaKeyFromCommandLine(MediaKey key)
+bool Playback::keysBlocked() const { return mediaKeys_.isBlocked(); }
+
+void Playback::mediaKeyFromCommandLine(MediaKey key)
 {
     // The key was bound to `velmora --media-key` because no grab sees it: a key Velmora leaves
     // goes to the system's player, as one the grab keeps from the desktop does.
@@ -61,18 +64,18 @@ void AppDelegate::mediaKeyFromCommandLine(MediaKey key)
     logLine(QStringLiteral("Media key %1 from velmora --media-key -> %2")
                 .arg(keyName(key), handled ? QStringLiteral("Velmora handled it") : QStringLiteral("left to the system's player")));
     if (!handled)
-        sources->system().send(systemCommand(key));
+        sources_.system().send(systemCommand(key));
 }
 
-bool AppDelegate::mediaKey(MediaKey key)
+bool Playback::mediaKey(MediaKey key)
 {
-    const std::optional<Track> shown = state.isTrack() ? std::optional<Track>(state.track()) : std::nullopt;
+    const std::optional<Track> shown = state_.isTrack() ? std::optional<Track>(state_.track()) : std::nullopt;
     SystemPick pick;
-    if (const auto &latest = sources->system().latest()) {
+    if (const auto &latest = sources_.system().latest()) {
         pick.bundle = latest->bundle;
         pick.parent = latest->parent;
     }
-    const bool ownPlayer = shown && sources->players().playerFor(*shown).has_value();
+    const bool ownPlayer = shown && sources_.players().playerFor(*shown).has_value();
     const MediaKeyVerdict verdict = decideMediaKey(settings_.value(Settings::mediaKeys), shown, pick, ownPlayer);
     if (!verdict.handle)
         return false;

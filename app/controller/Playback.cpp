@@ -1,0 +1,106 @@
+// Playback: the poll cycle and the diagnostic fake track.
+#include "controller/Playback.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include "sources/MediaSources.h"
+
+namespace velmora {
+
+Playback::Playback(const Settings &settings, MediaSources &sources, MediaKeys &mediaKeys, const Clock &clock,
+                   QObject *parent)
+    : QObject(parent), settings_(settings), sources_(sources), mediaKeys_(mediaKeys), clock_(clock),
+      fetch_([sources = QPointer(&sources)](std::function<void(PlayerState)> done) {
+          if (sources)
+              sources->fetch(std::move(done));
+      }),
+      lastPoll_(clock.now())
+{
+    pollTimer_.setSingleShot(true);
+    connect(&pollTimer_, &QTimer::timeout, this, &Playback::poll);
+    installMediaKeyHandlers();
+}
+
+void Playback::setPanelOpen(bool open)
+{
+    if (open && !panelOpen_)
+        openedAt_ = clock_.now();
+    panelOpen_ = open;
+}
+
+void Playback::schedulePoll(double after)
+{
+    // One single-shot timer: re-arming it replaces the pending poll, so the latest call wins.
+    pollTimer_.start(int(after * 1000));
+}
+
+std::optional<double> Playback::pendingPollDelay() const
+{
+    if (!pollTimer_.isActive())
+        return std::nullopt;
+    return pollTimer_.interval() / 1000.0;
+}
+
+void Playback::poll()
+{
+    if (auto fake = fakeTrack()) {
+        show(PlayerState::playing(*fake), clock_.now());
+        schedulePoll(2);
+        return;
+    }
+    if (!fetch_)
+        return; // no media sources wired in: nothing to ask
+    fetch_([self = QPointer(this)](PlayerState delivered) {
+        if (self)
+            self->pollCompleted(std::move(delivered));
+    });
+}
+
+void Playback::pollCompleted(PlayerState delivered)
+{
+    show(std::move(delivered), clock_.now());
+    schedulePoll(panelOpen_ ? 1 : 2.5);
+}
+
+void Playback::show(PlayerState state, double at)
+{
+    state_ = std::move(state);
+    lastPoll_ = at;
+    emit changed();
+}
+
+void Playback::quickRefresh()
+{
+    schedulePoll(0.2);
+    QTimer::singleShot(600, this, &Playback::poll);
+}
+
+void Playback::choosePlayer(std::optional<QString> playerID)
+{
+    sources_.setPreferredPlayer(std::move(playerID));
+}
+
+std::optional<Track> Playback::fakeTrack() const
+{
+    const QString art = qEnvironmentVariable("VELMORA_FAKE_ART");
+    const QUrl url(art, QUrl::StrictMode);
+    if (art.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    const auto text = [](const char *name, const char *fallback) {
+        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString::fromUtf8(fallback);
+    };
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = QStringLiteral("spotify:track:0fake");
+    t.name = text("VELMORA_FAKE_TITLE", "Lanterns Over Harbour");
+    t.artist = text("VELMORA_FAKE_ARTIST", "The Quiet Hours");
+    t.album = text("VELMORA_FAKE_ALBUM", "Sample Tides");
+    t.artworkURLs = {url};
+    t.duration = 208;
+    t.position = 22;
+    t.isPlaying = true;
+    return t;
+}
+
+} // namespace velmora

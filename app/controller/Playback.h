@@ -1,0 +1,95 @@
+// What is playing and what the user does to it: the poll cycle (one pending poll at most, 1 s
+// after a fetch while the panel is open, 2.5 s while closed), the playback commands with the
+// result they show at once, the media keys, and the diagnostic fake track. Tells its listeners
+// through `changed` whenever the shown state moved; never waits for a player.
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "base/Clock.h"
+#include "core/Media.h"
+#include "core/MediaKeyDecision.h"
+
+namespace velmora {
+
+class MediaKeys;
+class MediaSources;
+class Settings;
+
+class Playback : public QObject {
+    Q_OBJECT
+public:
+    // Where a poll gets its answer: one PlayerState on the main thread. By default the media
+    // sources' fetch; without one a poll only serves the fake track.
+    using Fetch = std::function<void(std::function<void(PlayerState)>)>;
+
+    Playback(const Settings &settings, MediaSources &sources, MediaKeys &mediaKeys, const Clock &clock,
+             QObject *parent = nullptr);
+
+    const PlayerState &state() const { return state_; }
+    // When the shown state was last read or guessed.
+    double lastPoll() const { return lastPoll_; }
+    // Tests and the self-tests hold the state still or answer from a script.
+    void setFetch(Fetch fetch) { fetch_ = std::move(fetch); }
+    const Fetch &fetch() const { return fetch_; }
+
+    // The panel opened or closed: polls come faster while it is open, and a click that arrives
+    // with the opening does not switch applications.
+    void setPanelOpen(bool open);
+
+    void schedulePoll(double after);
+    void poll();
+    // Two polls soon after a change of track: the player may need a moment to tell.
+    void quickRefresh();
+    // The delay the pending poll was armed with, in seconds; none when no poll is pending.
+    std::optional<double> pendingPollDelay() const;
+    std::optional<Track> fakeTrack() const;
+    // Shows this player's track from the next poll on (none: let the sources choose).
+    void choosePlayer(std::optional<QString> playerID);
+
+    // Each acts on the shown track, shows the expected result at once and moves the next poll
+    // closer; the rows of the media stack act on their own track.
+    void playPause();
+    void nextTrack();
+    void previousTrack();
+    void seek(double seconds);
+    void openSource();
+    void openSpotify();
+    void playPauseRow(const Track &track);
+    void nextRow(const Track &track);
+
+    // Decides and sends one key press; true when Velmora handled it.
+    bool mediaKey(MediaKey key);
+    // `velmora --media-key` handed over a key: the same decision as a real press of it.
+    void mediaKeyFromCommandLine(MediaKey key);
+    // Starts or stops listening with the "mediaKeys" setting.
+    void applyMediaKeys();
+    bool keysBlocked() const;
+    // Who holds the media keys, when they could not be taken and it is known.
+    QString keysHolder() const { return keysHolder_; }
+
+signals:
+    void changed();
+    void keysHolderFound();
+
+private:
+    void installMediaKeyHandlers();
+    void pollCompleted(PlayerState delivered);
+    void show(PlayerState state, double at);
+
+    const Settings &settings_;
+    MediaSources &sources_;
+    MediaKeys &mediaKeys_;
+    const Clock &clock_;
+    Fetch fetch_;
+    PlayerState state_ = PlayerState::notRunning();
+    double lastPoll_;
+    bool panelOpen_ = false;
+    double openedAt_ = -1e9; // the distant past
+    QTimer pollTimer_;
+    QString keysHolder_;
+};
+
+} // namespace velmora

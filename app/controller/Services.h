@@ -1,0 +1,31 @@
+// The long-lived services the owners work with: the media sources, the artwork and tab-icon
+// caches, the media keys, the Spotify account and the statistics. The composition root builds the
+// platform's; a test builds the pieces it fakes and takes the platform's for the rest.
+#pragma once
+
+class QObject;
+
+namespace velmora {
+
+class ArtworkCache;
+class MediaKeys;
+class MediaSources;
+class Settings;
+class SpotifyAccount;
+class StatsRefresher;
+class TabIcons;
+
+struct Services {
+    MediaSources *sources = nullptr;
+    ArtworkCache *art = nullptr;
+    TabIcons *tabIcons = nullptr;
+    MediaKeys *mediaKeys = nullptr;
+    SpotifyAccount *account = nullptr;
+    StatsRefresher *stats = nullptr;
+
+    // `given` with every missing service made the platform's way (on the system clock), owned by
+    // `owner`, which must outlive every user of them.
+    static Services complete(Services given, Settings &settings, QObject *owner);
+};
+
+} // namespace velmora
