@@ -156,7 +156,7 @@ void AppDelegate::togglePin()
 
 void AppDelegate::openSpotify()
 {
-    SpotifyBridge::openSpotify();
+    sources->openSpotify();
     schedulePoll(2);
 }
 

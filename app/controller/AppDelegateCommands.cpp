@@ -63,12 +63,7 @@ void AppDelegate::seek(double seconds)
     if (!state.isTrack())
         return;
     const Track shown = state.track();
-    switch (shown.source) {
-    case MediaSource::spotify: sources->spotify().seek(seconds); break;
-    case MediaSource::chrome: sources->chrome().seek(shown.id, seconds); break;
-    case MediaSource::safari: sources->safari().seek(shown.id, seconds); break;
-    case MediaSource::system: sources->seekSystem(shown, seconds); break;
-    }
+    sources->seek(shown, seconds);
     state = PlayerState::playing(guessAfterSeek(shown, seconds));
     lastPoll = clock_.now();
     render();
@@ -80,17 +75,10 @@ void AppDelegate::openSource()
     // A click that arrives with the panel's opening does not switch applications.
     if (clock_.now() - openedAt <= 0.6)
         return;
-    if (!state.isTrack()) {
-        SpotifyBridge::openSpotify();
-    } else {
-        const Track &shown = state.track();
-        switch (shown.source) {
-        case MediaSource::spotify: SpotifyBridge::openSpotify(); break; // starts it or brings it forward
-        case MediaSource::chrome: sources->chrome().showTab(shown.id); break;
-        case MediaSource::safari: sources->safari().showTab(shown.id); break;
-        case MediaSource::system: sources->openSystem(shown); break; // raises its own player
-        }
-    }
+    if (!state.isTrack())
+        sources->openSpotify();
+    else
+        sources->open(state.track()); // Spotify started or brought forward, a tab shown, a player raised
     schedulePoll(2);
 }
 

@@ -74,7 +74,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_TABS")) {
         QElapsedTimer took;
         took.start();
-        sources->chrome().fetch([took](const BrowserBridge::Result &result) {
+        sources->scanTabs(MediaSource::chrome, [took](const BrowserResult &result) {
             logLine(QStringLiteral("TABSCAN took %1 s, problem=%2, %3 tab(s) with media")
                         .arg(double(took.elapsed()) / 1000, 0, 'f', 1)
                         .arg(result.problem ? describe(*result.problem) : QStringLiteral("none"))

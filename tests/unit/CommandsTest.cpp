@@ -34,8 +34,8 @@ protected:
         qunsetenv("VELMORA_DRYKEYS");
         spotify->running = true;
         MediaSources::Readers readers;
-        readers.spotify = new SpotifyBridge(spotify);
-        readers.chrome = new BrowserBridge(MediaSource::chrome, chrome.environment());
+        readers.spotify = spotify;
+        readers.chrome = chrome;
         SystemNowPlaying::Options options;
         options.libraryPath = perl.library;
         options.perlPath = perl.perl;
@@ -44,27 +44,18 @@ protected:
         delete app.sources;
         app.sources = new MediaSources(readers, clock, &app);
     }
-    void TearDown() override
-    {
-        OSA::queue().waitUntilIdle();
-        OSA::browserQueue().waitUntilIdle();
-        qunsetenv("VELMORA_DRYKEYS");
-    }
+    void TearDown() override { qunsetenv("VELMORA_DRYKEYS"); }
     void show(const Track &t)
     {
         app.state = PlayerState::playing(t);
         app.lastPoll = clock.now();
     }
-    std::vector<SpotifyCommand> spotifyCommands()
-    {
-        OSA::queue().waitUntilIdle();
-        std::lock_guard lock(spotify->mutex);
-        return spotify->commands;
-    }
+    std::vector<SpotifyCommand> spotifyCommands() { return spotify->commands; }
 
     ManualClock clock;
-    std::shared_ptr<test::FakeSpotify> spotify = std::make_shared<test::FakeSpotify>();
-    test::FakeBrowser chrome;
+    // Handed to the app's media sources, which own them.
+    test::FakeSpotify *spotify = new test::FakeSpotify;
+    test::FakeTabs *chrome = new test::FakeTabs(MediaSource::chrome);
     test::FakePerl perl;
     AppDelegate app{clock};
 };
@@ -133,10 +124,8 @@ TEST_F(Commands, OpenSourceIgnoresClicksThatComeWithTheOpening)
 
     clock.advance(0.2);
     app.openSource();
-    OSA::browserQueue().waitUntilIdle();
-    EXPECT_EQ(chrome.commands.load(), 1);
-    std::lock_guard lock(chrome.mutex);
-    EXPECT_EQ(chrome.scripts.value(0), BrowserScripts::showTabScript(MediaSource::chrome, "42"));
+    EXPECT_EQ(chrome->commands, 1);
+    EXPECT_EQ(chrome->scripts.value(0), BrowserScripts::showTabScript(MediaSource::chrome, "42"));
     EXPECT_NEAR(*app.pendingPollDelay(), 2, 0.01);
 }
 
@@ -145,8 +134,7 @@ TEST_F(Commands, MediaKeysGoToTheShownPlayerOrStayWithTheSystem)
     test::LogCapture log;
     show(track(MediaSource::chrome, true, 5, 120));
     EXPECT_TRUE(app.mediaKey(MediaKey::next));
-    OSA::browserQueue().waitUntilIdle();
-    EXPECT_EQ(chrome.commands.load(), 1);
+    EXPECT_EQ(chrome->commands, 1);
     EXPECT_TRUE(log.lines().contains("Media key next sent to chrome:42 (macOS would have used unknown)"));
 
     show(track(MediaSource::system, true, 5, 120));
