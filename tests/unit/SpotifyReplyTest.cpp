@@ -12,6 +12,22 @@ QString reply(QStringList fields)
 {
     return fields.join(QChar(31));
 }
+
+// "Song" on "Album", 215 s long, playing at 61.5 s, with its artwork.
+Track playingSong(const QString &id, const QString &artist)
+{
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = id;
+    t.name = QStringLiteral("Song");
+    t.artist = artist;
+    t.album = QStringLiteral("Album");
+    t.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
+    t.duration = 215;
+    t.position = 61.5;
+    t.isPlaying = true;
+    return t;
+}
 } // namespace
 
 TEST(SpotifyReplyTest, WorkedReplyGivesTheTrack)
@@ -19,17 +35,7 @@ TEST(SpotifyReplyTest, WorkedReplyGivesTheTrack)
     const PlayerState state = SpotifyReply::parse(reply({"abc", "Song", "Singer", "Album", "215000",
                                                          "https://i.scdn.co/image/ab67", "playing", "61500"}));
     ASSERT_TRUE(state.isTrack());
-    Track expected;
-    expected.source = MediaSource::spotify;
-    expected.id = QStringLiteral("abc");
-    expected.name = QStringLiteral("Song");
-    expected.artist = QStringLiteral("Singer");
-    expected.album = QStringLiteral("Album");
-    expected.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
-    expected.duration = 215;
-    expected.position = 61.5;
-    expected.isPlaying = true;
-    EXPECT_EQ(state.track(), expected);
+    EXPECT_EQ(state.track(), playingSong(QStringLiteral("abc"), QStringLiteral("Singer")));
 }
 
 TEST(SpotifyReplyTest, EdgeCases)
@@ -115,17 +121,7 @@ TEST(SpotifyMprisTest, PlayerReadingBecomesTheState)
     const PlayerState state = SpotifyMpris::stateOf(
         spotifyReading(QStringLiteral("org.mpris.MediaPlayer2.spotify"), QStringLiteral("/com/spotify/track/abc"), true));
     ASSERT_TRUE(state.isTrack());
-    Track expected;
-    expected.source = MediaSource::spotify;
-    expected.id = QStringLiteral("spotify:track:abc");
-    expected.name = QStringLiteral("Song");
-    expected.artist = QStringLiteral("Singer, Guest");
-    expected.album = QStringLiteral("Album");
-    expected.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
-    expected.duration = 215;
-    expected.position = 61.5;
-    expected.isPlaying = true;
-    EXPECT_EQ(state.track(), expected);
+    EXPECT_EQ(state.track(), playingSong(QStringLiteral("spotify:track:abc"), QStringLiteral("Singer, Guest")));
     EXPECT_EQ(state.track().playerID(), QStringLiteral("spotify"));
 
     struct Row { const char *name; QString trackID; PlayerState expected; };
