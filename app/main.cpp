@@ -103,9 +103,9 @@ int main(int argc, char **argv)
     velmora::Settings settings;
     QObject serviceOwner;
     velmora::AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
-    session->onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
+    session->onReopen = [&delegate] { delegate.reopen(); };
     session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.playback().mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
-    QTimer::singleShot(0, &delegate, &velmora::AppDelegate::applicationDidFinishLaunching);
+    QTimer::singleShot(0, &delegate, &velmora::AppDelegate::launch);
     return app.exec();
 }

@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     velmora::Settings settings;
     QObject serviceOwner;
     AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     warp(100, 500);
     spin(1000);
 

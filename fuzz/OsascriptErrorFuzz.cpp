@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzCheck.h"
-#include "platform/Osa.h"
+#include "core/ScriptResult.h"
 
 using namespace velmora;
 

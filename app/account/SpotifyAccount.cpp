@@ -1,25 +1,18 @@
-// The Spotify account: client ID, tokens, the PKCE sign-in over the loopback listener, and the
+// The Spotify account: client ID, the refresh token in the keyring, the access token and the
 // authenticated Web API request. Everything runs on the main thread; the network answers arrive
 // there too, so the token pair needs no lock. No token ever reaches a log line, a preference or
-// a message.
+// a message. The sign-in itself lives in SpotifyAccountSignIn.cpp.
 #include "account/SpotifyAccount.h"
 
-#include <QDesktopServices>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
-#include <atomic>
 
-#include "account/LoopbackListener.h"
 #include "base/Log.h"
-#include "core/CallbackRequest.h"
 #include "core/Pkce.h"
 #include "core/Settings.h"
 #include "core/SpotifyAnswers.h"
-#include "platform/PlatformTexts.h"
 #include "platform/SecretStore.h"
 
 namespace velmora {
@@ -49,15 +42,6 @@ bool isTransportFailure(const QNetworkReply *reply)
     return reply->error() != QNetworkReply::NoError && (reply->error() < 200 || statusOf(reply) == 0);
 }
 } // namespace
-
-struct SpotifyAccount::SignIn {
-    std::atomic<bool> done{false}; // the first finish wins
-    Completion completion;
-    QString verifier;
-    QString stateParam;
-    bool codeTaken = false;
-    QPointer<LoopbackListener> listener;
-};
 
 SpotifyAccount::SpotifyAccount(Settings &settings, std::shared_ptr<SecretStore> store, const Clock &clock,
                                QObject *parent)
@@ -294,145 +278,6 @@ void SpotifyAccount::disconnect()
     forget();
     if (onChange)
         onChange();
-}
-
-// ---- Sign-in ----
-
-void SpotifyAccount::connect(Completion completion)
-{
-    const QString id = clientID();
-    if (id.isEmpty()) {
-        completion(QStringLiteral("Paste your Spotify Client ID first."));
-        return;
-    }
-    if (signIn_ && signIn_->listener) {
-        signIn_->listener->cancel();
-        signIn_->listener->deleteLater();
-    }
-    signIn_.reset();
-
-    auto *listener = new LoopbackListener(this);
-    if (!listener->listen(port)) {
-        delete listener;
-        completion(PlatformTexts::portBusy());
-        return;
-    }
-
-    auto signIn = std::make_shared<SignIn>();
-    signIn->completion = std::move(completion);
-    signIn->verifier = Pkce::randomString(64);
-    signIn->stateParam = Pkce::randomString(16);
-    signIn->listener = listener;
-    signIn_ = signIn;
-
-    const std::weak_ptr<SignIn> weak = signIn;
-    listener->onRequest = [this, weak](const QByteArray &request, std::function<void(QByteArray)> reply) {
-        if (const auto s = weak.lock())
-            handleRequest(s, request, reply);
-    };
-    listener->onFailed = [this, weak](const QString &description) {
-        if (const auto s = weak.lock())
-            finish(s, QStringLiteral("Could not listen for Spotify's reply: ") + description);
-    };
-
-    const QUrl url = Pkce::authorizeURL(accountsBase(), id, Pkce::codeChallenge(signIn->verifier), signIn->stateParam);
-    if (qEnvironmentVariable("VELMORA_NO_BROWSER") == QLatin1String("1"))
-        logLine(QStringLiteral("oauth url: ") + url.toString(QUrl::FullyEncoded));
-    else
-        QDesktopServices::openUrl(url);
-
-    QTimer::singleShot(signInTimeoutMs, this, [this, signIn] {
-        finish(signIn, QStringLiteral("Spotify sign-in timed out. Try again."));
-    });
-}
-
-void SpotifyAccount::finish(const std::shared_ptr<SignIn> &signIn, std::optional<QString> message)
-{
-    if (signIn->done.exchange(true))
-        return;
-    if (signIn->listener) {
-        signIn->listener->cancel();
-        signIn->listener->deleteLater();
-    }
-    if (signIn_ == signIn)
-        signIn_.reset();
-    // Handed to the event loop so that the caller never re-enters a sign-in from inside one.
-    QTimer::singleShot(0, this, [completion = signIn->completion, message] { completion(message); });
-}
-
-void SpotifyAccount::handleRequest(const std::shared_ptr<SignIn> &signIn, const QByteArray &request,
-                                   const std::function<void(QByteArray)> &reply)
-{
-    const CallbackAnswer answer = answerCallback(parseCallbackRequest(request), signIn->stateParam, signIn->codeTaken);
-    reply(answer.reply);
-    switch (answer.kind) {
-    case CallbackAnswer::Kind::notFound:
-    case CallbackAnswer::Kind::repeated:
-        break;
-    case CallbackAnswer::Kind::refused:
-        logLine(QStringLiteral("Spotify sign-in: refused a callback that did not carry this sign-in's state"));
-        break;
-    case CallbackAnswer::Kind::success:
-        signIn->codeTaken = true; // a code is exchanged once: a reload only sees the thanks again
-        exchange(signIn, answer.code);
-        break;
-    case CallbackAnswer::Kind::failed:
-        finish(signIn, answer.message);
-        break;
-    }
-}
-
-void SpotifyAccount::exchange(const std::shared_ptr<SignIn> &signIn, const QString &code)
-{
-    const QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-        {QStringLiteral("code"), code},
-        {QStringLiteral("redirect_uri"), Pkce::redirectURI},
-        {QStringLiteral("client_id"), clientID()},
-        {QStringLiteral("code_verifier"), signIn->verifier},
-    };
-    tokenRequest(fields, [this, signIn](std::optional<QString> transportFailure, const SpotifyAnswers::TokenAnswer &answer) {
-        if (transportFailure) {
-            finish(signIn, transportFailure);
-            return;
-        }
-        // A refused code (used twice, expired) fails this sign-in; a stored link stays as it is.
-        if (!answer.accessToken) {
-            finish(signIn, answer.refusal);
-            return;
-        }
-        accessToken_ = answer.accessToken;
-        expires_ = clock_.now() + answer.lifetime;
-        if (answer.refreshToken)
-            storeRefreshToken(*answer.refreshToken, [this, signIn](std::optional<QString> message) {
-                if (message)
-                    finish(signIn, message);
-                else
-                    fetchProfile(signIn);
-            });
-        else
-            fetchProfile(signIn);
-    });
-}
-
-void SpotifyAccount::fetchProfile(const std::shared_ptr<SignIn> &signIn)
-{
-    api(QStringLiteral("GET"), QStringLiteral("/v1/me"), std::nullopt,
-        [this, signIn](std::optional<QByteArray> data, int status, std::optional<QString>) {
-            const QJsonDocument doc = QJsonDocument::fromJson(data.value_or(QByteArray()));
-            if (status == 200 && doc.isObject()) {
-                const QJsonObject me = doc.object();
-                if (me.value(QLatin1String("display_name")).isString())
-                    settings_.setSpotifyUser(me.value(QLatin1String("display_name")).toString());
-                else if (me.value(QLatin1String("id")).isString())
-                    settings_.setSpotifyUser(me.value(QLatin1String("id")).toString());
-                else
-                    settings_.setSpotifyUser(QString());
-            }
-            if (onChange)
-                onChange();
-            finish(signIn, std::nullopt);
-        });
 }
 
 // ---- Tokens and requests ----

@@ -61,7 +61,7 @@ void AppDelegate::applySourceSwitches()
 
 AppDelegate::~AppDelegate() { delete panel_; }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::launch()
 {
     buildPanel();
     placePanel();
@@ -128,7 +128,7 @@ void AppDelegate::applySettings()
         statusItem_->pillItem()->setChecked(settings_.value(Settings::showPill));
     applyGlass(false);
     if (!settings_.value(Settings::showPill) && !isExpanded_ && panel_)
-        panel_->orderOut();
+        panel_->hide();
     render();
     playback_->schedulePoll(0.1);
 }
@@ -162,8 +162,8 @@ void AppDelegate::rePlace(const QString &reason)
 {
     logLine(QStringLiteral("Notch: %1 -> re-placing").arg(reason));
     if (panel_ && panel_->isVisible()) {
-        panel_->orderOut();
-        panel_->orderFront();
+        panel_->hide();
+        panel_->showOnTop();
     }
     placePanel();
     startHoverTimer();

@@ -49,14 +49,14 @@ public:
     ~AppDelegate() override;
 
     // Launch and settings (AppDelegate.cpp).
-    void applicationDidFinishLaunching();
+    void launch();
     void applySettings();
     void buildStatusItem();
     void togglePin();
     // Shows the settings window: at its top, or with section "spotify" at the Spotify card.
     void openSettings(const QString &section = QString());
     // The running application was opened again (a second start): shows the settings window.
-    void applicationShouldHandleReopen();
+    void reopen();
     // The keyring refused to keep or remove the Spotify link: the Spotify card says so.
     void showSpotifyProblem(const QString &message);
 

@@ -219,7 +219,7 @@ void AppDelegate::expand()
         panel_->setFrame(geometry_.pillFrame);
         panel_->setWindowOpacity(1);
     }
-    panel_->orderFront();
+    panel_->showOnTop();
     panel_->animateFrame(geometry_.fullFrame, 0.4, panelCurve());
     updateHoverInterest();
     animateProperty(root_->pillOpacity(), "opacity", 0, 0.12);
@@ -260,7 +260,7 @@ void AppDelegate::collapse()
             return;
         player_->hide();
         if (!pillStays())
-            panel_->orderOut();
+            panel_->hide();
     });
     animateProperty(root_->playerOpacity(), "opacity", 0, closeDuration, panelCurve());
     animateProperty(root_->pillOpacity(), "opacity", keepPill ? 1 : 0, closeDuration, panelCurve());

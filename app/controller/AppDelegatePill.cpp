@@ -23,9 +23,9 @@ void AppDelegate::syncPill()
             return;
         panel_->setFrame(geometry_.pillFrame);
         panel_->setWindowOpacity(1);
-        panel_->orderFront();
+        panel_->showOnTop();
     } else if (panel_->isVisible()) {
-        panel_->orderOut();
+        panel_->hide();
     }
 }
 

@@ -62,7 +62,7 @@ void AppDelegate::readSelfTestSwitches()
                 player_->bar->setDragging(true);
             else
                 pinned_ = true;
-            panel_->orderOut();
+            panel_->hide();
             logLine(QStringLiteral("TEST: forced stuck state (%1): %2").arg(stuck, stateLine()));
             updateHoverInterest();
         });
@@ -75,7 +75,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_TABS")) {
         QElapsedTimer took;
         took.start();
-        sources_->chrome().fetch([took](const BrowserBridge::Result &result) {
+        sources_->scanTabs(MediaSource::chrome, [took](const BrowserResult &result) {
             logLine(QStringLiteral("TABSCAN took %1 s, problem=%2, %3 tab(s) with media")
                         .arg(double(took.elapsed()) / 1000, 0, 'f', 1)
                         .arg(result.problem ? describe(*result.problem) : QStringLiteral("none"))

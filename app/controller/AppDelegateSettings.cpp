@@ -41,7 +41,7 @@ void AppDelegate::openSettings(const QString &section)
         settingsWindow()->showSpotifyError(spotifyError_);
 }
 
-void AppDelegate::applicationShouldHandleReopen() { openSettings(); }
+void AppDelegate::reopen() { openSettings(); }
 
 void AppDelegate::showSpotifyProblem(const QString &message)
 {

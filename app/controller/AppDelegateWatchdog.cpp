@@ -86,9 +86,9 @@ bool AppDelegate::keepOpenPanelOnScreen()
     case VisibilityAction::refront:
         logLine(QStringLiteral("Notch: open panel was not on this screen, bringing it here. %1 above=%2")
                     .arg(stateLine(), windowsAbove()));
-        panel_->orderOut();
+        panel_->hide();
         panel_->setFrame(geometry_.fullFrame);
-        panel_->orderFront(); // and into the top space
+        panel_->showOnTop(); // and into the top space
         sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
         return true;
     case VisibilityAction::reset:
@@ -102,7 +102,7 @@ bool AppDelegate::keepOpenPanelOnScreen()
         stopStatsTimer();
         player_->hide();
         root_->playerOpacity()->setOpacity(0);
-        panel_->orderOut();
+        panel_->hide();
         placePanel();
         return false;
     }

@@ -41,12 +41,7 @@ void Playback::seek(double seconds)
     if (!state_.isTrack())
         return;
     const Track shown = state_.track();
-    switch (shown.source) {
-    case MediaSource::spotify: sources_.spotify().seek(seconds); break;
-    case MediaSource::chrome: sources_.chrome().seek(shown.id, seconds); break;
-    case MediaSource::safari: sources_.safari().seek(shown.id, seconds); break;
-    case MediaSource::system: sources_.seekSystem(shown, seconds); break;
-    }
+    sources_.seek(shown, seconds);
     show(PlayerState::playing(guessAfterSeek(shown, seconds)), clock_.now());
     schedulePoll(0.6);
 }
@@ -56,23 +51,16 @@ void Playback::openSource()
     // A click that arrives with the panel's opening does not switch applications.
     if (clock_.now() - openedAt_ <= 0.6)
         return;
-    if (!state_.isTrack()) {
-        SpotifyBridge::openSpotify();
-    } else {
-        const Track &shown = state_.track();
-        switch (shown.source) {
-        case MediaSource::spotify: SpotifyBridge::openSpotify(); break; // starts it or brings it forward
-        case MediaSource::chrome: sources_.chrome().showTab(shown.id); break;
-        case MediaSource::safari: sources_.safari().showTab(shown.id); break;
-        case MediaSource::system: sources_.openSystem(shown); break; // raises its own player
-        }
-    }
+    if (!state_.isTrack())
+        sources_.openSpotify();
+    else
+        sources_.open(state_.track()); // Spotify started or brought forward, a tab shown, a player raised
     schedulePoll(2);
 }
 
 void Playback::openSpotify()
 {
-    SpotifyBridge::openSpotify();
+    sources_.openSpotify();
     schedulePoll(2);
 }
 

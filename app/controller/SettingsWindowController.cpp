@@ -59,7 +59,7 @@ SettingsWindowController::SettingsWindowController(Settings &settings, Account a
     connect(w->sideToggle, &QPushButton::clicked, this, &SettingsWindowController::toggleSide);
     connect(w->addAppButton, &QPushButton::clicked, this, &SettingsWindowController::addApp);
     connect(w->keysAllow, &QPushButton::clicked, this, &SettingsWindowController::openAX);
-    connect(w->clientField, &QLineEdit::textEdited, this, &SettingsWindowController::controlTextDidChange);
+    connect(w->clientField, &QLineEdit::textEdited, this, &SettingsWindowController::clientIDEdited);
     connect(w->pasteButton, &QPushButton::clicked, this, &SettingsWindowController::pasteClientID);
     connect(w->connectButton, &QPushButton::clicked, this, &SettingsWindowController::connectPressed);
     w->onRemoveApp = [this](int index) { removeApp(index); };
@@ -295,7 +295,7 @@ void SettingsWindowController::openAX()
     refresh();
 }
 
-void SettingsWindowController::controlTextDidChange(const QString &text)
+void SettingsWindowController::clientIDEdited(const QString &text)
 {
     if (account_.setClientID)
         account_.setClientID(text);

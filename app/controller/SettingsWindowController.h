@@ -67,7 +67,7 @@ public:
     void appsChosen(const QStringList &paths);
     void removeApp(int index);
     void openAX();
-    void controlTextDidChange(const QString &text);
+    void clientIDEdited(const QString &text);
     void pasteClientID();
     void connectPressed();
     // Shows a message in the Spotify status line in the error colour, at the Spotify card.

@@ -17,6 +17,7 @@ struct MprisReading {
     QString album;
     QString artUrl;   // mpris:artUrl
     QString url;      // xesam:url: the page a browser's player plays, the file of a local one
+    QString trackID;  // mpris:trackid, an object path or (old Spotify clients) a text
     double duration = 0; // seconds; 0 when unknown
     double position = 0; // seconds, when read
     bool playing = false;

@@ -1,8 +1,13 @@
-// Mapping Spotify's MPRIS values onto the AppleScript reply format.
+// Spotify's player among the MPRIS players: its bus name, track ids and state.
 #include "core/SpotifyMpris.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+#include <algorithm>
+
+#include "core/OutsideText.h"
+#include "core/PlayerIdentity.h"
 
 namespace velmora::SpotifyMpris {
 
@@ -15,12 +20,12 @@ bool isPathElement(const QString &s)
     static const QRegularExpression element(QStringLiteral("^[A-Za-z0-9_]+$"));
     return element.match(s).hasMatch();
 }
-
-QString microsecondsAsMs(qint64 us)
-{
-    return QString::number(us > 0 ? us / 1000 : 0);
-}
 } // namespace
+
+bool isSpotifyPlayer(const QString &busName)
+{
+    return desktopEntryFromBusName(busName) == QLatin1String("spotify");
+}
 
 QString normalisedTrackID(const QString &reported)
 {
@@ -50,22 +55,36 @@ std::optional<QString> objectPathFor(const QString &reported)
     return std::nullopt;
 }
 
-SpotifyReply::Fields fieldsFromPlayer(const QString &reportedTrackID, const QVariantMap &metadata,
-                                      const QString &playbackStatus, qint64 positionMicroseconds)
+std::optional<MprisReading> spotifyPlayer(const QList<MprisReading> &readings)
 {
-    SpotifyReply::Fields f;
-    f.playerState = playbackStatus.toLower();
-    f.trackID = normalisedTrackID(reportedTrackID);
-    if (f.trackID.isEmpty())
-        return f; // the read script's "no current track" branch
+    std::optional<MprisReading> chosen;
+    for (const MprisReading &r : readings)
+        if (isSpotifyPlayer(r.busName) && (!chosen || (r.playing && !chosen->playing)))
+            chosen = r;
+    return chosen;
+}
 
-    f.name = metadata.value(QStringLiteral("xesam:title")).toString();
-    f.artist = metadata.value(QStringLiteral("xesam:artist")).toStringList().join(QStringLiteral(", "));
-    f.album = metadata.value(QStringLiteral("xesam:album")).toString();
-    f.durationMs = microsecondsAsMs(metadata.value(QStringLiteral("mpris:length")).toLongLong());
-    f.artworkURL = metadata.value(QStringLiteral("mpris:artUrl")).toString();
-    f.positionMs = microsecondsAsMs(positionMicroseconds);
-    return f;
+PlayerState stateOf(const std::optional<MprisReading> &player)
+{
+    if (!player)
+        return PlayerState::notRunning();
+    const QString id = normalisedTrackID(player->trackID);
+    if (id.isEmpty())
+        return PlayerState::nothingPlaying();
+
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = capOutsideText(id);
+    t.name = capOutsideText(player->title);
+    t.artist = capOutsideText(player->artist);
+    t.album = capOutsideText(player->album);
+    const QUrl art(player->artUrl, QUrl::StrictMode);
+    if (!player->artUrl.isEmpty() && isWithinOutsideTextLimit(player->artUrl) && art.isValid())
+        t.artworkURLs = {art};
+    t.duration = std::max(0.0, player->duration);
+    t.position = std::max(0.0, player->position);
+    t.isPlaying = player->playing;
+    return PlayerState::playing(std::move(t));
 }
 
 } // namespace velmora::SpotifyMpris

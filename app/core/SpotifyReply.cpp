@@ -1,4 +1,4 @@
-// Reading and writing Spotify's eight-field reply.
+// Reading Spotify's eight-field reply.
 #include "core/SpotifyReply.h"
 
 #include <cmath>
@@ -18,12 +18,6 @@ double secondsFromMs(const QString &text)
     return ms / 1000;
 }
 } // namespace
-
-QString compose(const Fields &f)
-{
-    return QStringList{f.trackID, f.name, f.artist, f.album, f.durationMs, f.artworkURL, f.playerState, f.positionMs}
-        .join(separator);
-}
 
 PlayerState parse(const QString &reply)
 {

@@ -1,5 +1,5 @@
 // Spotify's eight-field reply (id, name, artist, album, duration ms, artwork URL, player state,
-// position ms, joined by character 31): building it and reading it into a PlayerState.
+// position ms, joined by character 31): reading it into a PlayerState.
 // Pure text; never talks to Spotify.
 #pragma once
 #include <QString>
@@ -9,17 +9,6 @@
 namespace velmora::SpotifyReply {
 
 inline constexpr QChar separator = QChar(31);
-
-struct Fields {
-    QString trackID, name, artist, album;
-    QString durationMs = QStringLiteral("0");
-    QString artworkURL;
-    QString playerState;
-    QString positionMs = QStringLiteral("0");
-};
-
-// The fields joined in reply order.
-QString compose(const Fields &fields);
 
 // A successful reply as a state: nothingPlaying when it has fewer than eight fields or no
 // track id, else the track (unreadable numbers read as 0, an unparsable artwork URL as none).

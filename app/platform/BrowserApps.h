@@ -1,13 +1,9 @@
-// Whether a browser whose tabs Velmora can script is running. Never blocks.
+// Whether this system lets Velmora script browser tabs at all. Never blocks.
 #pragma once
-#include "core/Media.h"
 
 namespace velmora {
 
-// True while Chrome (kind chrome) or Safari (kind safari) runs with scriptable tabs.
-bool isScriptableBrowserRunning(MediaSource kind);
-
-// True where browser tabs can be scripted at all; where they cannot, their switches are hidden.
+// True where browser tabs can be scripted; where they cannot, their switches are hidden.
 bool canScriptBrowserTabs();
 
 } // namespace velmora

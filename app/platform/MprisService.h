@@ -15,9 +15,8 @@ class MprisService {
 public:
     virtual ~MprisService() = default;
 
-    // Reads every player (but Spotify, which has a source of its own, and playerctld's mirror).
-    // A player that does not answer within the bound is left out. `done` runs once, on any
-    // thread. Returns at once.
+    // Reads every player (Spotify's too, but not playerctld's mirror). A player that does not
+    // answer within the bound is left out. `done` runs once, on any thread. Returns at once.
     virtual void read(std::function<void(QList<MprisReading>)> done) = 0;
 
     // "PlayPause", "Next", "Previous" or "Raise" to the player at `busName`. Returns at once;

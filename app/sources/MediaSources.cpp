@@ -7,11 +7,13 @@
 namespace velmora {
 
 namespace {
-template <class T, class... Args>
-T *ownOrMake(T *given, QObject *parent, Args &&...args)
+// The given reader, else the one `make` gives (none for tabs that cannot be read); owned by `parent`.
+template <class T, class Make>
+T *own(T *given, QObject *parent, Make make)
 {
-    T *reader = given ? given : new T(std::forward<Args>(args)...);
-    reader->setParent(parent);
+    T *reader = given ? given : make();
+    if (reader)
+        reader->setParent(parent);
     return reader;
 }
 } // namespace
@@ -23,19 +25,19 @@ MediaSources::MediaSources(QObject *parent)
 
 MediaSources::MediaSources(Readers readers, Clock &clock, QObject *parent)
     : QObject(parent),
-      spotify_(ownOrMake(readers.spotify, this)),
-      chrome_(ownOrMake(readers.chrome, this, MediaSource::chrome)),
-      safari_(ownOrMake(readers.safari, this, MediaSource::safari)),
-      system_(ownOrMake(readers.system, this)),
-      players_(ownOrMake(readers.players, this)),
+      spotify_(own(readers.spotify, this, systemSpotifySource)),
+      chrome_(own(readers.chrome, this, [] { return systemBrowserTabs(MediaSource::chrome); })),
+      safari_(own(readers.safari, this, [] { return systemBrowserTabs(MediaSource::safari); })),
+      system_(own(readers.system, this, [] { return new SystemNowPlaying; })),
+      players_(own(readers.players, this, [] { return new MprisPlayers; })),
       clock_(clock)
 {
 }
 
 void MediaSources::fetch(std::function<void(PlayerState)> completion)
 {
-    scanBrowserIfDue(*chrome_, switches_.youtubeChrome);
-    scanBrowserIfDue(*safari_, switches_.youtubeSafari);
+    scanBrowserIfDue(MediaSource::chrome, switches_.youtubeChrome);
+    scanBrowserIfDue(MediaSource::safari, switches_.youtubeSafari);
 
     const bool systemOn = switches_.systemNowPlaying;
     if (systemOn) {
@@ -60,20 +62,35 @@ void MediaSources::fetch(std::function<void(PlayerState)> completion)
     });
     if (systemOn)
         players_->read(arrived);
-    if (!spotify_->isRunning()) {
-        arrived();
-        return;
-    }
     spotify_->fetch([join, arrived](PlayerState state) {
         join->spotify = std::move(state);
         arrived();
     });
 }
 
-void MediaSources::scanBrowserIfDue(BrowserBridge &browser, bool enabled)
+BrowserTabs *MediaSources::tabs(MediaSource kind) const
 {
-    const MediaSource kind = browser.kind();
-    if (!enabled) {
+    switch (kind) {
+    case MediaSource::chrome: return chrome_;
+    case MediaSource::safari: return safari_;
+    case MediaSource::spotify:
+    case MediaSource::system: break;
+    }
+    return nullptr;
+}
+
+void MediaSources::scanTabs(MediaSource kind, std::function<void(BrowserResult)> completion)
+{
+    if (BrowserTabs *browser = tabs(kind))
+        browser->fetch(std::move(completion));
+    else
+        completion(BrowserResult{});
+}
+
+void MediaSources::scanBrowserIfDue(MediaSource kind, bool enabled)
+{
+    BrowserTabs *browser = tabs(kind);
+    if (!enabled || !browser) {
         browserResults_.remove(kind);
         return;
     }
@@ -86,7 +103,7 @@ void MediaSources::scanBrowserIfDue(BrowserBridge &browser, bool enabled)
     browserLastScan_.insert(kind, clock_.now());
     browserBusy_.insert(kind);
     // A browser that is not running answers at once with an empty result.
-    browser.fetch(weakly(this, [this, kind](BrowserResult result) {
+    browser->fetch(weakly(this, [this, kind](BrowserResult result) {
         browserResults_.insert(kind, std::move(result));
         browserBusy_.remove(kind);
     }));
@@ -105,8 +122,8 @@ PlayerState MediaSources::merge(const PlayerState &spotifyState)
         input.playerTracks = players_->tracks();
         input.systemTrack = system_->track();
     }
-    input.chromeWatched = chrome_->isRunning() && switches_.youtubeChrome;
-    input.safariWatched = safari_->isRunning() && switches_.youtubeSafari;
+    input.chromeWatched = chrome_ && chrome_->isRunning() && switches_.youtubeChrome;
+    input.safariWatched = safari_ && safari_->isRunning() && switches_.youtubeSafari;
     return mergeTracks(memory_, input);
 }
 
@@ -132,14 +149,43 @@ void MediaSources::route(const Track &track, const SpotifyCommand &spotifyComman
 {
     switch (track.source) {
     case MediaSource::spotify: spotify_->run(spotifyCommand); break;
-    case MediaSource::chrome: chrome_->control(track.id, pageScript); break;
-    case MediaSource::safari: safari_->control(track.id, pageScript); break;
+    case MediaSource::chrome:
+    case MediaSource::safari:
+        if (BrowserTabs *browser = tabs(track.source))
+            browser->control(track.id, pageScript);
+        break;
     case MediaSource::system:
         // A player listed on its own gets the command itself; the Now Playing line's track
         // goes through the system's player.
         if (!players_->command(track, mprisMethod))
             system_->send(systemCommand);
         break;
+    }
+}
+
+void MediaSources::seek(const Track &track, double seconds)
+{
+    switch (track.source) {
+    case MediaSource::spotify: spotify_->seek(seconds); break;
+    case MediaSource::chrome:
+    case MediaSource::safari:
+        if (BrowserTabs *browser = tabs(track.source))
+            browser->seek(track.id, seconds);
+        break;
+    case MediaSource::system: seekSystem(track, seconds); break;
+    }
+}
+
+void MediaSources::open(const Track &track)
+{
+    switch (track.source) {
+    case MediaSource::spotify: spotify_->open(); break; // starts it or brings it forward
+    case MediaSource::chrome:
+    case MediaSource::safari:
+        if (BrowserTabs *browser = tabs(track.source))
+            browser->showTab(track.id);
+        break;
+    case MediaSource::system: openSystem(track); break; // raises its own player
     }
 }
 

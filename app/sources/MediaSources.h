@@ -1,6 +1,7 @@
-// Owns the readers (Spotify, Chrome, Safari, the system's Now Playing and the MPRIS players),
-// starts their reads once per poll, merges what they report and chooses the track to show; routes play/pause, next
-// and previous to the player that owns a track. Main thread only; never waits for a reader.
+// Owns the readers (Spotify, the browsers' tabs where they can be read, the system's Now Playing
+// and the MPRIS players), starts their reads once per poll, merges what they report and chooses
+// the track to show; routes every command to the player that owns a track. Main thread only;
+// never waits for a reader.
 #pragma once
 #include <QHash>
 #include <QObject>
@@ -9,9 +10,9 @@
 
 #include "base/Clock.h"
 #include "core/TrackMerge.h"
-#include "sources/BrowserBridge.h"
+#include "sources/BrowserTabs.h"
 #include "sources/MprisPlayers.h"
-#include "sources/SpotifyBridge.h"
+#include "sources/SpotifySource.h"
 #include "sources/SystemNowPlaying.h"
 
 namespace velmora {
@@ -19,11 +20,11 @@ namespace velmora {
 class MediaSources : public QObject {
 public:
     // Readers handed over to the new object, which becomes their parent. Null members get the
-    // platform's own reader.
+    // platform's own reader (for a browser's tabs, none where they cannot be read).
     struct Readers {
-        SpotifyBridge *spotify = nullptr;
-        BrowserBridge *chrome = nullptr;
-        BrowserBridge *safari = nullptr;
+        SpotifySource *spotify = nullptr;
+        BrowserTabs *chrome = nullptr;
+        BrowserTabs *safari = nullptr;
         SystemNowPlaying *system = nullptr;
         MprisPlayers *players = nullptr;
     };
@@ -39,15 +40,12 @@ public:
     };
     void setSwitches(const Switches &switches) { switches_ = switches; }
 
-    SpotifyBridge &spotify() { return *spotify_; }
-    BrowserBridge &chrome() { return *chrome_; }
-    BrowserBridge &safari() { return *safari_; }
     SystemNowPlaying &system() { return *system_; }
     MprisPlayers &players() { return *players_; }
 
     // Starts due browser scans, starts or stops the system reader, reads Spotify and the MPRIS
     // players and answers once on the main thread, when both have answered; before returning
-    // when Spotify is not running and the players are not read (or their reader answers at once).
+    // when both answer at once.
     void fetch(std::function<void(PlayerState)> completion);
 
     // Merges the stored answers with Spotify's state and chooses the track to show.
@@ -56,10 +54,19 @@ public:
     void playPause(const Track &track);
     void next(const Track &track);
     void previous(const Track &track);
+    // Seeks the track's player; opens it (Spotify started or brought forward, a browser's tab
+    // shown, a system player raised).
+    void seek(const Track &track, double seconds);
+    void open(const Track &track);
+    void openSpotify() { spotify_->open(); }
     // Seeks and opens a system track through its own player when it has one here, else through
     // the system's Now Playing and the workspace.
     void seekSystem(const Track &track, double seconds);
     void openSystem(const Track &track);
+
+    // Scans the browser's tabs now, whatever the poll's schedule; an empty result at once where
+    // they cannot be read.
+    void scanTabs(MediaSource kind, std::function<void(BrowserResult)> completion);
 
     const QList<Track> &allTracks() const { return memory_.allTracks; }
     const QString &lastPlayer() const { return memory_.lastPlayer; }
@@ -70,14 +77,16 @@ public:
     static constexpr double browserScanInterval = 2.5;
 
 private:
-    void scanBrowserIfDue(BrowserBridge &browser, bool enabled);
+    // The reader of the browser's tabs (chrome or safari); null where they cannot be read.
+    BrowserTabs *tabs(MediaSource kind) const;
+    void scanBrowserIfDue(MediaSource kind, bool enabled);
     // One command in each player's own form; the track's source picks which is sent.
     void route(const Track &track, const SpotifyCommand &spotifyCommand, const QString &pageScript,
                const QString &systemCommand, const QString &mprisMethod);
 
-    SpotifyBridge *spotify_;
-    BrowserBridge *chrome_;
-    BrowserBridge *safari_;
+    SpotifySource *spotify_;
+    BrowserTabs *chrome_;
+    BrowserTabs *safari_;
     SystemNowPlaying *system_;
     MprisPlayers *players_;
     Clock &clock_;

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "base/MainThread.h"
+#include "core/SpotifyMpris.h"
 
 namespace velmora {
 
@@ -36,6 +37,7 @@ void MprisPlayers::read(std::function<void()> done)
 
 void MprisPlayers::delivered(QList<MprisReading> readings)
 {
+    readings.removeIf([](const MprisReading &r) { return SpotifyMpris::isSpotifyPlayer(r.busName); });
     players_ = onePerApplication(readings);
     readAt_ = clock_.now();
     reading_ = false;

@@ -1,5 +1,6 @@
-// The MPRIS players the app lists: every player with a current track, one per application, each
-// a system track of its own ("system:<appID>"), read once per poll through an MprisService; and
+// The MPRIS players the app lists: every player with a current track but Spotify's (a source of
+// its own), one per application, each a system track of its own ("system:<appID>"), read once per
+// poll through an MprisService; and
 // the commands for such a track, sent to that player's own service. Main thread only; never
 // waits for a player.
 #pragma once

@@ -10,10 +10,7 @@
 #include "base/SerialQueue.h"
 #include "core/SiteAddress.h"
 #include "core/TabIconImage.h"
-#include "core/TabLookupScripts.h"
-#include "core/TabMatch.h"
 #include "core/TrackMerge.h"
-#include "platform/Osa.h"
 #include "platform/PlatformTexts.h"
 #include "platform/TabLookup.h"
 #include "sources/SystemNowPlaying.h"
@@ -24,9 +21,6 @@ namespace {
 SerialQueue &lookupQueue() { return SerialQueue::shared("velmora.tabicons"); }
 // Favicons are decoded here, off the main thread and apart from the slow look-ups.
 SerialQueue &decodeQueue() { return SerialQueue::shared("velmora.favicons"); }
-
-constexpr double kTabListTimeout = 5;
-constexpr double kPlayingTabTimeout = 8;
 
 TabIcons::Options withDefaults(TabIcons::Options o)
 {
@@ -134,21 +128,6 @@ void TabIcons::find(const Track &t)
             self->updated();
         });
     });
-}
-
-std::optional<QString> TabIcons::lookup(const QString &app, bool safari, const QString &title)
-{
-    const QString wanted = wantedTabTitle(title);
-    if (!wanted.isEmpty()) {
-        const OSAResult tabs = OSA::runExternal(TabLookupScripts::tabList(app, safari), kTabListTimeout);
-        if (tabs.ok)
-            if (auto host = hostOfMatchingTab(tabs.text, wanted))
-                return host;
-    }
-    const OSAResult playing = OSA::runExternal(TabLookupScripts::playingTab(app, safari), kPlayingTabTimeout);
-    if (!playing.ok)
-        return std::nullopt;
-    return hostOfPlayingTab(playing.text.trimmed());
 }
 
 void TabIcons::loadFavicon(const QString &host)

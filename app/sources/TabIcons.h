@@ -55,9 +55,6 @@ public:
 
     // Starts the look-up of a system track's host, once per track key at a time.
     void find(const Track &track);
-    // Asks the browser's tabs through AppleScript: the tab whose title matches, else the one
-    // playing. Blocks up to 13 s: only on the tab-icons queue. What the Mac asks its browsers.
-    static std::optional<QString> lookup(const QString &app, bool safari, const QString &title);
     // Downloads the host's favicon, once at a time: the site's own, then the favicon service's.
     // After every candidate failed the host waits 5 s, then twice as long after each further
     // failure, up to 300 s.

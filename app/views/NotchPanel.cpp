@@ -54,14 +54,12 @@ void NotchPanel::animateFrame(const Rect &to, double seconds, const QEasingCurve
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void NotchPanel::orderFront()
+void NotchPanel::showOnTop()
 {
     if (!isVisible())
         show();
     TopSpace::add(this);
 }
-
-void NotchPanel::orderOut() { hide(); }
 
 void NotchPanel::resizeEvent(QResizeEvent *event)
 {

@@ -24,9 +24,8 @@ public:
     // Animates the frame; `done` runs when the animation ends (not when another replaces it).
     void animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done = {});
 
-    // Shows the window without activating it.
-    void orderFront();
-    void orderOut();
+    // Shows the window without activating it, above every ordinary window.
+    void showOnTop();
 
     // The window's corner radius at its current width (the content view knows the rule).
     std::function<double()> cornerRadius;

@@ -1,12 +1,14 @@
 // Playback commands and media keys end to end, under a private X server with a real mpv (MPRIS
 // plugin, private bus): clicks on the open panel's play/pause, seek bar and next button reach
-// mpv; the play/pause key goes straight to mpv when it is shown and to the system's player when
+// mpv, and a fake Spotify's MPRIS player when it plays; the play/pause key goes straight to mpv when it is shown and to the system's player when
 // nothing is shown, and a dry run only logs what it would send. The screen is 1512 x 982 without a notch, so the open
 // panel is 480 x 136 at (516, 0).
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "SessionTest.h"
+#include "integration/FakeSpotifyService.h"
 #include "support/MpvPlayer.h"
 #include "support/PrivateBus.h"
 #include "support/Wait.h"
@@ -56,6 +58,33 @@ TEST_F(CommandsEndToEnd, PanelButtonsControlMpv)
     x.click(nextButton.x(), nextButton.y());
     EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("metadata"), QStringLiteral("title")}) == QLatin1String("Tone Two"); },
                           3000));
+}
+
+// Spotify is shown as Spotify (its own source, its track id) and takes the same clicks as MPRIS
+// calls to its own player: play/pause, a seek in whole seconds naming its track, next.
+TEST_F(CommandsEndToEnd, PanelButtonsControlSpotify)
+{
+    FakeSpotifyService spotify(bus.address());
+    ASSERT_TRUE(spotify.start());
+    spotify.setTrack(QStringLiteral("spotify:track:4uLU6hMC"), QStringLiteral("Night Song"), {QStringLiteral("Singer")},
+                     QStringLiteral("Album"), 200000000, {});
+    spotify.setPlayback(QStringLiteral("Playing"), 10000000);
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return app.field(QStringLiteral("expanded")) == 1; }, 5000));
+    spinFor(500); // let the open animation settle
+
+    x.click(playButton.x(), playButton.y());
+    x.click(barLeft + barWidth / 2, barY); // the middle of the 200 s track
+    x.click(nextButton.x(), nextButton.y());
+    ASSERT_TRUE(spinUntil([&] { return spotify.calls().size() >= 3; }, 3000)) << app.logText().toStdString();
+    const QStringList calls = spotify.calls();
+    EXPECT_EQ(calls[0], QStringLiteral("PlayPause"));
+    const QRegularExpression seek(QStringLiteral("^SetPosition /com/spotify/track/4uLU6hMC (\\d+)000000$"));
+    const QRegularExpressionMatch match = seek.match(calls[1]);
+    ASSERT_TRUE(match.hasMatch()) << calls[1].toStdString();
+    EXPECT_NEAR(match.captured(1).toInt(), 100, 10);
+    EXPECT_EQ(calls[2], QStringLiteral("Next"));
 }
 
 TEST_F(CommandsEndToEnd, PlayKeyGoesStraightToTheShownMprisPlayer)

@@ -1,5 +1,5 @@
-// Spotify read for real over MPRIS: the bridge and its Linux transport against a fake Spotify
-// service on a private bus started by the test.
+// Spotify read for real over MPRIS: its reader over the MPRIS players' service against a fake
+// Spotify service on a private bus started by the test.
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeSpotifyService.h"
-#include "platform/linux/MprisSpotifyTransport.h"
-#include "sources/SpotifyBridge.h"
-#include "support/LogCapture.h"
+#include "base/SerialQueue.h"
+#include "platform/linux/QtMprisService.h"
+#include "sources/MprisPlayers.h"
+#include "sources/linux/MprisSpotify.h"
 #include "support/PrivateBus.h"
 #include "support/Wait.h"
 
@@ -23,40 +24,63 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        static std::atomic<int> counter{0};
-        clientName = QStringLiteral("velmora-test-client-%1").arg(++counter);
-        transport = MprisSpotifyTransport::create(QDBusConnection::connectToBus(bus.address(), clientName));
-        bridge = std::make_unique<SpotifyBridge>(transport);
+        service = newService();
+        reader = std::make_unique<MprisSpotify>(service);
         spotify = std::make_unique<test::FakeSpotifyService>(bus.address());
     }
 
     void TearDown() override
     {
-        OSA::queue().waitUntilIdle();
-        bridge.reset();
-        transport.reset();
+        SerialQueue::waitUntilSharedIdle();
+        reader.reset();
+        service.reset();
         spotify.reset();
-        QDBusConnection::disconnectFromBus(clientName);
+        for (const QString &name : clientNames)
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    // The players' service on a connection of its own, its last read forgotten.
+    std::shared_ptr<QtMprisService> newService()
+    {
+        static std::atomic<int> counter{0};
+        clientNames << QStringLiteral("velmora-test-client-%1").arg(++counter);
+        return std::make_shared<QtMprisService>(QDBusConnection::connectToBus(bus.address(), clientNames.last()),
+                                                QStringList{data.path()});
     }
 
     void startSpotify()
     {
         ASSERT_TRUE(spotify->start());
-        ASSERT_TRUE(test::spinUntil([&] { return bridge->isRunning(); })) << "the bus name appeared";
+        ASSERT_TRUE(test::spinUntil([&] { return fetched(*reader) != PlayerState::notRunning(); }, 10000))
+            << "the player appeared";
     }
 
-    PlayerState fetched()
+    static PlayerState fetched(MprisSpotify &from)
     {
         std::optional<PlayerState> got;
-        bridge->fetch([&](PlayerState s) { got = s; });
+        from.fetch([&](PlayerState s) { got = s; });
         EXPECT_TRUE(test::spinUntil([&] { return got.has_value(); }));
         return got.value_or(PlayerState::notRunning());
     }
 
+    // What a reader with no earlier read sees now.
+    PlayerState freshlyRead()
+    {
+        MprisSpotify fresh(newService());
+        return fetched(fresh);
+    }
+
+    QStringList callsAfterCommands()
+    {
+        SerialQueue::shared("velmora.mpris.commands").waitUntilIdle();
+        return spotify->calls();
+    }
+
     test::PrivateBus bus;
-    QString clientName;
-    std::shared_ptr<MprisSpotifyTransport> transport;
-    std::unique_ptr<SpotifyBridge> bridge;
+    QTemporaryDir data; // no desktop entries
+    QStringList clientNames;
+    std::shared_ptr<QtMprisService> service;
+    std::unique_ptr<MprisSpotify> reader;
     std::unique_ptr<test::FakeSpotifyService> spotify;
 };
 } // namespace
@@ -73,7 +97,7 @@ TEST_F(SpotifyMprisTest, ReadsTheTrackInBothIdForms)
         spotify->setTrack(row.reportedID, QStringLiteral("Song"), {QStringLiteral("Singer")}, QStringLiteral("Album"),
                           215000000, QStringLiteral("https://i.scdn.co/image/ab67"));
         spotify->setPlayback(QStringLiteral("Playing"), 61500000);
-        const PlayerState state = fetched();
+        const PlayerState state = freshlyRead();
         ASSERT_TRUE(state.isTrack()) << row.name;
         Track expected;
         expected.source = MediaSource::spotify;
@@ -89,7 +113,7 @@ TEST_F(SpotifyMprisTest, ReadsTheTrackInBothIdForms)
     }
 
     spotify->setPlayback(QStringLiteral("Paused"), 1000000);
-    const PlayerState paused = bridge->readState();
+    const PlayerState paused = freshlyRead();
     ASSERT_TRUE(paused.isTrack());
     EXPECT_FALSE(paused.track().isPlaying);
     EXPECT_DOUBLE_EQ(paused.track().position, 1);
@@ -98,7 +122,7 @@ TEST_F(SpotifyMprisTest, ReadsTheTrackInBothIdForms)
 TEST_F(SpotifyMprisTest, NothingLoadedReadsAsNothingPlaying)
 {
     startSpotify();
-    EXPECT_EQ(fetched(), PlayerState::nothingPlaying());
+    EXPECT_EQ(fetched(*reader), PlayerState::nothingPlaying());
 }
 
 TEST_F(SpotifyMprisTest, CommandsReachTheService)
@@ -106,46 +130,52 @@ TEST_F(SpotifyMprisTest, CommandsReachTheService)
     startSpotify();
     spotify->setTrack(QVariant::fromValue(QDBusObjectPath(QStringLiteral("/com/spotify/track/abc"))), QStringLiteral("Song"),
                       {QStringLiteral("Singer")}, {}, 215000000, {});
-    bridge->playPause();
-    bridge->next();
-    bridge->previous();
-    bridge->seek(61.9);
-    OSA::queue().waitUntilIdle();
-    EXPECT_EQ(spotify->calls(), (QStringList{"PlayPause", "Next", "Previous", "SetPosition /com/spotify/track/abc 61000000"}));
+    reader->playPause();
+    reader->next();
+    reader->previous();
+    reader->seek(61.9);
+    EXPECT_EQ(callsAfterCommands(), (QStringList{"PlayPause", "Next", "Previous", "SetPosition /com/spotify/track/abc 61000000"}));
 
     // An old client reports a text id; SetPosition still names the track by its object path.
     spotify->setTrack(QStringLiteral("spotify:track:xyz"), QStringLiteral("Other"), {}, {}, 100000000, {});
-    bridge->seek(5);
-    OSA::queue().waitUntilIdle();
-    EXPECT_EQ(spotify->calls().value(4), QStringLiteral("SetPosition /com/spotify/track/xyz 5000000"));
+    reader->seek(5);
+    EXPECT_EQ(callsAfterCommands().value(4), QStringLiteral("SetPosition /com/spotify/track/xyz 5000000"));
 }
 
 TEST_F(SpotifyMprisTest, RunningFollowsTheBusName)
 {
-    EXPECT_FALSE(bridge->isRunning());
-    EXPECT_EQ(fetched(), PlayerState::notRunning());
-    bridge->playPause();
-    OSA::queue().waitUntilIdle();
+    EXPECT_EQ(fetched(*reader), PlayerState::notRunning());
+    reader->playPause();
+    SerialQueue::shared("velmora.mpris.commands").waitUntilIdle();
 
     startSpotify();
     EXPECT_TRUE(spotify->calls().isEmpty()) << "a command while Spotify was not running is dropped";
 
-    // Spotify quits between the running check and the read: logged, then read as not running.
+    // Spotify quits: the next reads find it gone, and commands are dropped again.
     spotify->stop();
-    test::LogCapture log;
-    EXPECT_EQ(bridge->readState(), PlayerState::notRunning());
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Spotify read failed: [\"error\": \"org.freedesktop.DBus.Error.")))
-        << log.lines()[0].toStdString();
-    EXPECT_TRUE(test::spinUntil([&] { return !bridge->isRunning(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return fetched(*reader) == PlayerState::notRunning(); }, 10000));
+    reader->next();
+    EXPECT_TRUE(callsAfterCommands().isEmpty());
+}
+
+TEST_F(SpotifyMprisTest, SpotifyIsNotListedAmongTheSystemsPlayers)
+{
+    spotify->setTrack(QStringLiteral("spotify:track:abc"), QStringLiteral("Song"), {QStringLiteral("Singer")}, {}, 100000000, {});
+    spotify->setPlayback(QStringLiteral("Playing"), 0);
+    startSpotify();
+    MprisPlayers players(service);
+    bool read = false;
+    players.read([&] { read = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return read; }));
+    EXPECT_TRUE(players.players().isEmpty()) << "Spotify is a source of its own";
+    EXPECT_TRUE(fetched(*reader).isTrack());
 }
 
 TEST_F(SpotifyMprisTest, OpenRaisesARunningSpotify)
 {
     startSpotify();
-    OSA::queue().async([t = transport] { t->open(); });
-    OSA::queue().waitUntilIdle();
-    EXPECT_EQ(spotify->calls(), QStringList{QStringLiteral("Raise")});
+    reader->open();
+    EXPECT_EQ(callsAfterCommands(), QStringList{QStringLiteral("Raise")});
 }
 
 TEST_F(SpotifyMprisTest, OpenStartsTheInstalledDesktopEntry)
@@ -167,8 +197,8 @@ TEST_F(SpotifyMprisTest, OpenStartsTheInstalledDesktopEntry)
     const bool hadHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    OSA::queue().async([t = transport] { t->open(); });
-    OSA::queue().waitUntilIdle();
+    reader->open(); // no player seen: the desktop entry
+    SerialQueue::shared("velmora.spotify").waitUntilIdle();
     if (hadHome)
         qputenv("XDG_DATA_HOME", previousHome);
     else

@@ -35,8 +35,8 @@ protected:
         qunsetenv("VELMORA_DRYKEYS");
         spotify->running = true;
         MediaSources::Readers readers;
-        readers.spotify = new SpotifyBridge(spotify);
-        readers.chrome = new BrowserBridge(MediaSource::chrome, chrome.environment());
+        readers.spotify = spotify;
+        readers.chrome = chrome;
         SystemNowPlaying::Options options;
         options.libraryPath = perl.library;
         options.perlPath = perl.perl;
@@ -46,12 +46,7 @@ protected:
         app = std::make_unique<Playback>(scratch.settings, *sources, keys, clock);
         app->setFetch([this](std::function<void(PlayerState)> done) { done(held); });
     }
-    void TearDown() override
-    {
-        OSA::queue().waitUntilIdle();
-        OSA::browserQueue().waitUntilIdle();
-        qunsetenv("VELMORA_DRYKEYS");
-    }
+    void TearDown() override { qunsetenv("VELMORA_DRYKEYS"); }
     // Shows `s` as a poll's answer would; the poll re-arms itself 2.5 s later.
     void show(const PlayerState &s)
     {
@@ -59,17 +54,13 @@ protected:
         app->poll();
     }
     void show(const Track &t) { show(PlayerState::playing(t)); }
-    std::vector<SpotifyCommand> spotifyCommands()
-    {
-        OSA::queue().waitUntilIdle();
-        std::lock_guard lock(spotify->mutex);
-        return spotify->commands;
-    }
+    std::vector<SpotifyCommand> spotifyCommands() { return spotify->commands; }
 
     ManualClock clock;
     test::ScratchSettings scratch;
-    std::shared_ptr<test::FakeSpotify> spotify = std::make_shared<test::FakeSpotify>();
-    test::FakeBrowser chrome;
+    // Handed to the app's media sources, which own them.
+    test::FakeSpotify *spotify = new test::FakeSpotify;
+    test::FakeTabs *chrome = new test::FakeTabs(MediaSource::chrome);
     test::FakePerl perl;
     std::unique_ptr<MediaSources> sources;
     MediaKeys keys{MediaKeyTap::create()};
@@ -141,10 +132,8 @@ TEST_F(Commands, OpenSourceIgnoresClicksThatComeWithTheOpening)
 
     clock.advance(0.2);
     app->openSource();
-    OSA::browserQueue().waitUntilIdle();
-    EXPECT_EQ(chrome.commands.load(), 1);
-    std::lock_guard lock(chrome.mutex);
-    EXPECT_EQ(chrome.scripts.value(0), BrowserScripts::showTabScript(MediaSource::chrome, "42"));
+    EXPECT_EQ(chrome->commands, 1);
+    EXPECT_EQ(chrome->scripts.value(0), BrowserScripts::showTabScript(MediaSource::chrome, "42"));
     EXPECT_NEAR(*app->pendingPollDelay(), 2, 0.01);
 }
 
@@ -153,8 +142,7 @@ TEST_F(Commands, MediaKeysGoToTheShownPlayerOrStayWithTheSystem)
     test::LogCapture log;
     show(track(MediaSource::chrome, true, 5, 120));
     EXPECT_TRUE(app->mediaKey(MediaKey::next));
-    OSA::browserQueue().waitUntilIdle();
-    EXPECT_EQ(chrome.commands.load(), 1);
+    EXPECT_EQ(chrome->commands, 1);
     EXPECT_TRUE(log.lines().contains("Media key next sent to chrome:42 (macOS would have used unknown)"));
 
     show(track(MediaSource::system, true, 5, 120));

@@ -1,59 +1,81 @@
-// Readers that record what they are asked instead of talking to players: a Spotify transport,
-// a browser environment whose scans and commands are counted, and MPRIS players answering at once.
+// Readers that record what they are asked instead of talking to players: Spotify, a browser's
+// tabs whose scans and commands are counted, and MPRIS players answering at once.
 #pragma once
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <atomic>
-#include <mutex>
+#include <cmath>
 #include <vector>
 
-#include "sources/BrowserBridge.h"
+#include "base/MainThread.h"
+#include "core/BrowserScripts.h"
 #include "platform/MprisService.h"
-#include "platform/SpotifyTransport.h"
+#include "sources/BrowserTabs.h"
+#include "sources/SpotifySource.h"
 
 namespace velmora::test {
 
-class FakeSpotify : public SpotifyTransport {
+// A Spotify that answers with `state` (later, on the main thread) while `running`, and records
+// the commands it is sent and how often it was opened.
+class FakeSpotify : public SpotifySource {
 public:
-    bool isRunning() const override { return running; }
-    OSAResult readReply() override { return OSAResult::success(reply); }
-    void perform(const SpotifyCommand &command) override
+    void fetch(std::function<void(PlayerState)> completion) override
     {
-        std::lock_guard lock(mutex);
-        commands.push_back(command);
+        if (!running) {
+            completion(PlayerState::notRunning());
+            return;
+        }
+        runOnMain([completion, state = state] { completion(state); });
     }
-    size_t commandCount()
+    void run(const SpotifyCommand &command) override
     {
-        std::lock_guard lock(mutex);
-        return commands.size();
+        if (running)
+            commands.push_back(command);
     }
-    std::atomic<bool> running{false};
-    QString reply;
-    std::mutex mutex;
+    void open() override { ++opened; }
+
+    bool running = false;
+    PlayerState state = PlayerState::nothingPlaying();
     std::vector<SpotifyCommand> commands;
+    int opened = 0;
 };
 
-// A browser whose scans and commands are counted instead of run.
-struct FakeBrowser {
-    std::atomic<int> scans{0};
-    std::atomic<int> commands{0};
+// A browser whose scans answer `answer` (later, on the main thread) and whose commands are
+// counted, each kept as the script the browser would be sent.
+class FakeTabs : public BrowserTabs {
+public:
+    explicit FakeTabs(MediaSource kind) : kind_(kind) {}
+
+    MediaSource kind() const override { return kind_; }
+    bool isRunning() const override { return true; }
+    void fetch(std::function<void(BrowserResult)> completion) override
+    {
+        ++scans;
+        runOnMain([completion, result = BrowserScan::parse(kind_, answer)] { completion(result); });
+    }
+    void control(const QString &tabID, const QString &pageScript) override
+    {
+        sent(BrowserScripts::controlScript(kind_, tabID, pageScript));
+    }
+    void seek(const QString &tabID, double seconds) override
+    {
+        if (std::isfinite(seconds))
+            control(tabID, BrowserScripts::seekJS(seconds));
+    }
+    void showTab(const QString &tabID) override { sent(BrowserScripts::showTabScript(kind_, tabID)); }
+
+    int scans = 0;
+    int commands = 0;
     QString answer;
-    std::mutex mutex;
     QStringList scripts;
 
-    BrowserBridge::Environment environment()
+private:
+    void sent(const QString &script)
     {
-        BrowserBridge::Environment env;
-        env.isRunning = [](MediaSource) { return true; };
-        env.runExternal = [this](const QString &source, double timeout) {
-            std::lock_guard lock(mutex);
-            scripts << source;
-            (timeout == BrowserBridge::scanTimeout ? scans : commands)++;
-            return OSAResult::success(answer);
-        };
-        return env;
+        ++commands;
+        scripts << script;
     }
+    MediaSource kind_;
 };
 
 // MPRIS players that answer every read at once with `players` and record the commands as

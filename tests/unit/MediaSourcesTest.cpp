@@ -1,21 +1,20 @@
-// MediaSources over real bridges with fake transports: when browsers are scanned, that a
-// switched-off browser vanishes in the same poll, that the answer comes synchronously when
-// Spotify is not running, and where each command goes.
+// MediaSources over fake readers: when browsers are scanned, that a switched-off browser vanishes
+// in the same poll, that the answer comes synchronously when Spotify is not running, and where
+// each command goes; Spotify read as an MPRIS player with its own rules; no tab readers on Linux.
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <mutex>
 
 #include "core/OutsideText.h"
 #include "sources/MediaSources.h"
+#include "sources/linux/MprisSpotify.h"
 #include "FakeReaders.h"
 #include "support/Wait.h"
 
 using namespace velmora;
-using velmora::test::FakeBrowser;
-using velmora::test::FakeSpotify;
 using velmora::test::FakeMprisService;
+using velmora::test::FakeSpotify;
+using velmora::test::FakeTabs;
 
 namespace {
 QString tabRecord(const QString &id, const QString &title)
@@ -28,11 +27,10 @@ class MediaSourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        spotify = std::make_shared<FakeSpotify>();
         MediaSources::Readers readers;
-        readers.spotify = new SpotifyBridge(spotify);
-        readers.chrome = new BrowserBridge(MediaSource::chrome, chrome.environment());
-        readers.safari = new BrowserBridge(MediaSource::safari, safari.environment());
+        readers.spotify = spotify = new FakeSpotify;
+        readers.chrome = chrome = new FakeTabs(MediaSource::chrome);
+        readers.safari = safari = new FakeTabs(MediaSource::safari);
         SystemNowPlaying::Options options;
         options.libraryPath = QString(); // no Quillfeed: nothing is started
         options.clock = &clock;
@@ -42,8 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        OSA::browserQueue().waitUntilIdle();
-        OSA::queue().waitUntilIdle();
         test::spinFor(20);
     }
     void switchOn(bool MediaSources::Switches::*which, bool on)
@@ -58,14 +54,13 @@ protected:
         std::optional<PlayerState> answer;
         sources->fetch([&](PlayerState s) { answer = s; });
         EXPECT_TRUE(test::spinUntil([&] { return answer.has_value(); }));
-        OSA::browserQueue().waitUntilIdle();
         test::spinFor(20);
         return answer.value_or(PlayerState::notRunning());
     }
 
     ManualClock clock;
-    std::shared_ptr<FakeSpotify> spotify;
-    FakeBrowser chrome, safari;
+    FakeSpotify *spotify;      // the readers are owned by the media sources
+    FakeTabs *chrome, *safari;
     std::unique_ptr<MediaSources> sources;
 };
 } // namespace
@@ -83,25 +78,25 @@ TEST_F(MediaSourcesTest, AnswersBeforeReturningWhenSpotifyIsNotRunning)
 TEST_F(MediaSourcesTest, BrowsersAreScannedAtMostEveryTwoAndAHalfSeconds)
 {
     switchOn(&MediaSources::Switches::youtubeChrome, true);
-    chrome.answer = tabRecord(QStringLiteral("11"), QStringLiteral("Clip"));
+    chrome->answer = tabRecord(QStringLiteral("11"), QStringLiteral("Clip"));
 
     EXPECT_EQ(poll(), PlayerState::nothingPlaying()) << "the first scan lands after the first merge";
     clock.advance(1);
     const PlayerState second = poll();
-    EXPECT_EQ(chrome.scans.load(), 1) << "a poll a second later starts no new scan";
+    EXPECT_EQ(chrome->scans, 1) << "a poll a second later starts no new scan";
     ASSERT_TRUE(second.isTrack());
     EXPECT_EQ(second.track().playerID(), "chrome:11");
-    EXPECT_EQ(safari.scans.load(), 0) << "Safari reading is off";
+    EXPECT_EQ(safari->scans, 0) << "Safari reading is off";
 
     clock.advance(1.5);
     poll();
-    EXPECT_EQ(chrome.scans.load(), 2);
+    EXPECT_EQ(chrome->scans, 2);
 }
 
 TEST_F(MediaSourcesTest, SwitchingABrowserOffDropsItsTracksInTheSamePoll)
 {
     switchOn(&MediaSources::Switches::youtubeSafari, true);
-    safari.answer = tabRecord(QStringLiteral("https://x.test/v"), QStringLiteral("Talk"));
+    safari->answer = tabRecord(QStringLiteral("https://x.test/v"), QStringLiteral("Talk"));
     poll();
     clock.advance(3);
     ASSERT_TRUE(poll().isTrack());
@@ -115,7 +110,12 @@ TEST_F(MediaSourcesTest, SwitchingABrowserOffDropsItsTracksInTheSamePoll)
 TEST_F(MediaSourcesTest, SpotifyIsReadOffTheMainThreadAndMerged)
 {
     spotify->running = true;
-    spotify->reply = QStringList{"spotify:track:1", "Song", "Singer", "Album", "215000", "", "playing", "61500"}.join(QChar(31));
+    Track song;
+    song.source = MediaSource::spotify;
+    song.id = QStringLiteral("spotify:track:1");
+    song.name = QStringLiteral("Song");
+    song.isPlaying = true;
+    spotify->state = PlayerState::playing(song);
     const PlayerState state = poll();
     ASSERT_TRUE(state.isTrack());
     EXPECT_EQ(state.track().name, "Song");
@@ -130,8 +130,7 @@ TEST_F(MediaSourcesTest, CommandsGoToTheOwnerOfTheTrack)
     sources->playPause(song);
     sources->next(song);
     sources->previous(song);
-    OSA::queue().waitUntilIdle();
-    ASSERT_EQ(spotify->commandCount(), 3u);
+    ASSERT_EQ(spotify->commands.size(), 3u);
     EXPECT_EQ(spotify->commands[0], SpotifyCommand::playPause());
     EXPECT_EQ(spotify->commands[1], SpotifyCommand::next());
     EXPECT_EQ(spotify->commands[2], SpotifyCommand::previous());
@@ -141,13 +140,11 @@ TEST_F(MediaSourcesTest, CommandsGoToTheOwnerOfTheTrack)
     tab.id = QStringLiteral("42");
     sources->playPause(tab);
     sources->next(tab);
-    OSA::browserQueue().waitUntilIdle();
-    EXPECT_EQ(chrome.commands.load(), 2);
-    EXPECT_EQ(safari.commands.load(), 0);
-    std::lock_guard lock(chrome.mutex);
-    ASSERT_EQ(chrome.scripts.size(), 2);
-    EXPECT_EQ(chrome.scripts[0], BrowserScripts::controlScript(MediaSource::chrome, "42", BrowserScripts::playPauseJS()));
-    EXPECT_EQ(chrome.scripts[1], BrowserScripts::controlScript(MediaSource::chrome, "42", BrowserScripts::nextJS()));
+    EXPECT_EQ(chrome->commands, 2);
+    EXPECT_EQ(safari->commands, 0);
+    ASSERT_EQ(chrome->scripts.size(), 2);
+    EXPECT_EQ(chrome->scripts[0], BrowserScripts::controlScript(MediaSource::chrome, "42", BrowserScripts::playPauseJS()));
+    EXPECT_EQ(chrome->scripts[1], BrowserScripts::controlScript(MediaSource::chrome, "42", BrowserScripts::nextJS()));
 }
 
 namespace {
@@ -165,7 +162,7 @@ protected:
     std::unique_ptr<MediaSources> sourcesWith(std::shared_ptr<FakeMprisService> players)
     {
         MediaSources::Readers readers;
-        readers.spotify = new SpotifyBridge(std::make_shared<FakeSpotify>());
+        readers.spotify = new FakeSpotify;
         readers.system = system;
         readers.players = new MprisPlayers(std::move(players), clock);
         return std::make_unique<MediaSources>(readers, clock);
@@ -333,4 +330,90 @@ TEST(MprisTracksTest, OnePlayerPerApplicationTheFirstThatPlays)
             shown << r.busName;
         EXPECT_EQ(shown, row.shown) << row.name;
     }
+}
+
+// Spotify is read as an MPRIS player with its own rules: a Spotify track (its id from the
+// player's track id) ahead of the system's players, never listed among them, read whether or
+// not the system's players are; its commands go to its player, seeks in whole seconds.
+TEST_F(MediaSourcesSystemTest, SpotifyIsReadAsAnMprisPlayerOfItsOwn)
+{
+    auto service = std::make_shared<FakeMprisService>();
+    MprisReading song = reading("org.mpris.MediaPlayer2.spotify", "com.spotify.client", "Song", false);
+    song.trackID = QStringLiteral("/com/spotify/track/4uLU6hMC");
+    service->players = {reading("org.mpris.MediaPlayer2.mpv", "mpv", "Tone", true), song};
+    MediaSources::Readers readers;
+    readers.spotify = new MprisSpotify(service);
+    readers.system = system;
+    readers.players = new MprisPlayers(service, clock);
+    MediaSources sources(readers, clock);
+
+    sources.setSwitches({false, false, true});
+    std::optional<PlayerState> answer;
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer && answer->isTrack());
+    QStringList listed;
+    for (const Track &t : sources.allTracks())
+        listed << t.playerID() + QLatin1Char(' ') + t.id;
+    EXPECT_EQ(listed, (QStringList{"spotify spotify:track:4uLU6hMC", "system:mpv mpv|Tone|"}));
+
+    const Track spotifyTrack = sources.allTracks()[0];
+    sources.playPause(spotifyTrack);
+    sources.next(spotifyTrack);
+    sources.previous(spotifyTrack);
+    sources.seek(spotifyTrack, 61.9);
+    sources.open(spotifyTrack);
+    EXPECT_EQ(service->sent, (QStringList{"org.mpris.MediaPlayer2.spotify PlayPause", "org.mpris.MediaPlayer2.spotify Next",
+                                          "org.mpris.MediaPlayer2.spotify Previous",
+                                          "org.mpris.MediaPlayer2.spotify SetPosition 61",
+                                          "org.mpris.MediaPlayer2.spotify Raise"}));
+
+    // The system's players switched off: Spotify is still read, the others are not listed.
+    sources.setSwitches({false, false, false});
+    answer.reset();
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer && answer->isTrack());
+    EXPECT_EQ(answer->track().playerID(), "spotify");
+    EXPECT_EQ(sources.allTracks().size(), 1);
+
+    // Spotify quits: not running, and its commands are dropped.
+    service->players = {};
+    answer.reset();
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, PlayerState::notRunning());
+    const qsizetype sent = service->sent.size();
+    sources.playPause(spotifyTrack);
+    sources.seek(spotifyTrack, 3);
+    EXPECT_EQ(service->sent.size(), sent);
+    sources.system().stop();
+}
+
+// Browser tabs cannot be read on Linux: there is no tab reader, so the browser switches read
+// nothing, a scan answers at once with nothing, and commands for a tab go nowhere.
+TEST_F(MediaSourcesSystemTest, NoBrowserTabsHere)
+{
+    auto service = std::make_shared<FakeMprisService>();
+    auto owner = sourcesWith(service);
+    MediaSources &sources = *owner;
+    sources.setSwitches({true, true, false});
+
+    std::optional<PlayerState> answer;
+    sources.fetch([&](PlayerState s) { answer = s; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, PlayerState::notRunning()) << "no browser is watched";
+    for (MediaSource kind : {MediaSource::chrome, MediaSource::safari}) {
+        std::optional<BrowserResult> scanned;
+        sources.scanTabs(kind, [&](BrowserResult r) { scanned = r; });
+        ASSERT_TRUE(scanned.has_value()) << "answered at once";
+        EXPECT_EQ(*scanned, BrowserResult{});
+
+        Track tab;
+        tab.source = kind;
+        tab.id = QStringLiteral("1");
+        sources.playPause(tab);
+        sources.seek(tab, 10);
+        sources.open(tab);
+    }
+    EXPECT_TRUE(service->sent.isEmpty());
+    EXPECT_TRUE(perl.recorded().isEmpty());
 }

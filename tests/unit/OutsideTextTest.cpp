@@ -62,7 +62,8 @@ TEST(OutsideText, EveryReaderCutsWhatAPlayerPublishes)
 
     const QString longAddress = QStringLiteral("https://i.scdn.co/image/") + huge;
     const PlayerState spotify = SpotifyReply::parse(
-        SpotifyReply::compose({huge, huge, artists, huge, QStringLiteral("1000"), longAddress, QStringLiteral("playing")}));
+        QStringList{huge, huge, artists, huge, QStringLiteral("1000"), longAddress, QStringLiteral("playing"), QStringLiteral("0")}
+            .join(SpotifyReply::separator));
     ASSERT_TRUE(spotify.isTrack());
     for (const QString &text : {spotify.track().id, spotify.track().name, spotify.track().artist, spotify.track().album})
         EXPECT_EQ(text.size(), kOutsideTextLimit);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Images.h"
+#include "FakeReaders.h"
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
@@ -17,7 +18,6 @@
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
 #include "core/Tint.h"
-#include "platform/Osa.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaSources.h"
 #include "sources/TabIcons.h"
@@ -35,13 +35,6 @@
 using namespace velmora;
 
 namespace {
-
-class NoSpotify : public SpotifyTransport {
-public:
-    bool isRunning() const override { return false; }
-    OSAResult readReply() override { return OSAResult::success(QString()); }
-    void perform(const SpotifyCommand &) override {}
-};
 
 QImage twoColours(QColor left, QColor right) { return test::halvesImage(left, right, 64); }
 
@@ -106,7 +99,6 @@ protected:
     void TearDown() override
     {
         app.reset();
-        OSA::browserQueue().waitUntilIdle();
         test::spinFor(20);
         qunsetenv("VELMORA_TEST_STRIP");
     }
@@ -127,12 +119,11 @@ protected:
         QString answer;
         for (int i = 0; i < count; ++i)
             answer += tabRecord(i);
-        BrowserBridge::Environment env;
-        env.isRunning = [](MediaSource) { return true; };
-        env.runExternal = [answer](const QString &, double) { return OSAResult::success(answer); };
+        auto *chrome = new test::FakeTabs(MediaSource::chrome);
+        chrome->answer = answer;
         MediaSources::Readers readers;
-        readers.spotify = new SpotifyBridge(std::make_shared<NoSpotify>());
-        readers.chrome = new BrowserBridge(MediaSource::chrome, env);
+        readers.spotify = new test::FakeSpotify; // not running
+        readers.chrome = chrome;
         SystemNowPlaying::Options none;
         none.libraryPath = QString();
         readers.system = new SystemNowPlaying(none);
@@ -143,7 +134,6 @@ protected:
         for (int pass = 0; pass < 2; ++pass) {
             std::optional<PlayerState> answerState;
             services.sources->fetch([&](PlayerState s) { answerState = s; });
-            OSA::browserQueue().waitUntilIdle();
             test::spinFor(20);
             ASSERT_TRUE(answerState);
             shown = *answerState;
@@ -163,7 +153,7 @@ protected:
         // As the open panel looks once its animations have ended, with the state held still.
         app->playback().setFetch(nullptr);
         app->expand();
-        app->panel()->orderFront();
+        app->panel()->showOnTop();
         app->panel()->setFrame(app->geometry().fullFrame);
         app->root()->playerOpacity()->setOpacity(1);
         app->player()->show();

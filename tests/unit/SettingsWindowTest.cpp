@@ -287,7 +287,7 @@ TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
     EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError());
     EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
 
-    app.applicationShouldHandleReopen(); // the next opening shows the account's state again
+    app.reopen(); // the next opening shows the account's state again
     EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
     EXPECT_EQ(app.settingsWindow(), app.settingsIfCreated()) << "one window for the life of the process";
 }

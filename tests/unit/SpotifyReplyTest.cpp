@@ -1,6 +1,7 @@
-// Spotify's eight-field reply into a state, and Spotify's MPRIS values into that same reply.
+// Spotify's eight-field reply into a state, and Spotify's MPRIS player into the same state.
 #include <gtest/gtest.h>
 
+#include "core/OutsideText.h"
 #include "core/SpotifyMpris.h"
 #include "core/SpotifyReply.h"
 
@@ -11,6 +12,22 @@ QString reply(QStringList fields)
 {
     return fields.join(QChar(31));
 }
+
+// "Song" on "Album", 215 s long, playing at 61.5 s, with its artwork.
+Track playingSong(const QString &id, const QString &artist)
+{
+    Track t;
+    t.source = MediaSource::spotify;
+    t.id = id;
+    t.name = QStringLiteral("Song");
+    t.artist = artist;
+    t.album = QStringLiteral("Album");
+    t.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
+    t.duration = 215;
+    t.position = 61.5;
+    t.isPlaying = true;
+    return t;
+}
 } // namespace
 
 TEST(SpotifyReplyTest, WorkedReplyGivesTheTrack)
@@ -18,17 +35,7 @@ TEST(SpotifyReplyTest, WorkedReplyGivesTheTrack)
     const PlayerState state = SpotifyReply::parse(reply({"abc", "Song", "Singer", "Album", "215000",
                                                          "https://i.scdn.co/image/ab67", "playing", "61500"}));
     ASSERT_TRUE(state.isTrack());
-    Track expected;
-    expected.source = MediaSource::spotify;
-    expected.id = QStringLiteral("abc");
-    expected.name = QStringLiteral("Song");
-    expected.artist = QStringLiteral("Singer");
-    expected.album = QStringLiteral("Album");
-    expected.artworkURLs = {QUrl(QStringLiteral("https://i.scdn.co/image/ab67"))};
-    expected.duration = 215;
-    expected.position = 61.5;
-    expected.isPlaying = true;
-    EXPECT_EQ(state.track(), expected);
+    EXPECT_EQ(state.track(), playingSong(QStringLiteral("abc"), QStringLiteral("Singer")));
 }
 
 TEST(SpotifyReplyTest, EdgeCases)
@@ -91,27 +98,75 @@ TEST(SpotifyMprisTest, TrackIdsAreNormalised)
     }
 }
 
-TEST(SpotifyMprisTest, PlayerValuesBecomeTheReply)
+namespace {
+MprisReading spotifyReading(const QString &busName, const QString &trackID, bool playing)
 {
-    const QVariantMap metadata{
-        {"xesam:title", "Song"},
-        {"xesam:artist", QStringList{"Singer", "Guest"}},
-        {"xesam:album", "Album"},
-        {"mpris:length", qulonglong(215000000)},
-        {"mpris:artUrl", "https://i.scdn.co/image/ab67"},
-    };
-    const QString text = SpotifyReply::compose(
-        SpotifyMpris::fieldsFromPlayer(QStringLiteral("/com/spotify/track/abc"), metadata, QStringLiteral("Playing"), 61500000));
-    EXPECT_EQ(text, reply({"spotify:track:abc", "Song", "Singer, Guest", "Album", "215000",
-                           "https://i.scdn.co/image/ab67", "playing", "61500"}));
+    MprisReading r;
+    r.busName = busName;
+    r.appID = QStringLiteral("com.spotify.client");
+    r.trackID = trackID;
+    r.title = QStringLiteral("Song");
+    r.artist = QStringLiteral("Singer, Guest");
+    r.album = QStringLiteral("Album");
+    r.artUrl = QStringLiteral("https://i.scdn.co/image/ab67");
+    r.duration = 215;
+    r.position = 61.5;
+    r.playing = playing;
+    return r;
+}
+} // namespace
 
-    const PlayerState state = SpotifyReply::parse(text);
+TEST(SpotifyMprisTest, PlayerReadingBecomesTheState)
+{
+    const PlayerState state = SpotifyMpris::stateOf(
+        spotifyReading(QStringLiteral("org.mpris.MediaPlayer2.spotify"), QStringLiteral("/com/spotify/track/abc"), true));
     ASSERT_TRUE(state.isTrack());
-    EXPECT_DOUBLE_EQ(state.track().duration, 215);
-    EXPECT_DOUBLE_EQ(state.track().position, 61.5);
-    EXPECT_TRUE(state.track().isPlaying);
+    EXPECT_EQ(state.track(), playingSong(QStringLiteral("spotify:track:abc"), QStringLiteral("Singer, Guest")));
+    EXPECT_EQ(state.track().playerID(), QStringLiteral("spotify"));
 
-    // Without a current track: the same fields as the read script's error branch.
-    EXPECT_EQ(SpotifyReply::compose(SpotifyMpris::fieldsFromPlayer(QString(), {}, QStringLiteral("Stopped"), 0)),
-              reply({"", "", "", "", "0", "", "stopped", "0"}));
+    struct Row { const char *name; QString trackID; PlayerState expected; };
+    const Row rows[] = {
+        {"no current track", QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"), PlayerState::nothingPlaying()},
+        {"no track id", QString(), PlayerState::nothingPlaying()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(SpotifyMpris::stateOf(spotifyReading(QStringLiteral("org.mpris.MediaPlayer2.spotify"), row.trackID, true)),
+                  row.expected)
+            << row.name;
+    EXPECT_EQ(SpotifyMpris::stateOf(std::nullopt), PlayerState::notRunning()) << "no player: not running";
+
+    MprisReading odd = spotifyReading(QStringLiteral("org.mpris.MediaPlayer2.spotify"), QStringLiteral("spotify:track:x"), false);
+    odd.artUrl = QStringLiteral("https://i.scdn.co/image/") + QString(5000, QLatin1Char('a'));
+    odd.title = QString(5000, QLatin1Char('t'));
+    odd.duration = -3;
+    const Track t = SpotifyMpris::stateOf(odd).track();
+    EXPECT_FALSE(t.isPlaying);
+    EXPECT_TRUE(t.artworkURLs.isEmpty()) << "a cut address would name another picture";
+    EXPECT_EQ(t.name.size(), kOutsideTextLimit);
+    EXPECT_DOUBLE_EQ(t.duration, 0);
+}
+
+TEST(SpotifyMprisTest, SpotifysPlayerAmongThePlayers)
+{
+    const auto reading = [](const char *bus, bool playing) {
+        return spotifyReading(QString::fromLatin1(bus), QStringLiteral("/com/spotify/track/abc"), playing);
+    };
+    struct Row { const char *name; QList<MprisReading> readings; const char *chosen; };
+    const Row rows[] = {
+        {"only others", {reading("org.mpris.MediaPlayer2.mpv", true)}, nullptr},
+        {"Spotify among others", {reading("org.mpris.MediaPlayer2.mpv", true), reading("org.mpris.MediaPlayer2.spotify", false)},
+         "org.mpris.MediaPlayer2.spotify"},
+        {"the playing instance", {reading("org.mpris.MediaPlayer2.spotify", false), reading("org.mpris.MediaPlayer2.spotify.instance7", true)},
+         "org.mpris.MediaPlayer2.spotify.instance7"},
+        {"none playing: the first", {reading("org.mpris.MediaPlayer2.spotify.instance7", false), reading("org.mpris.MediaPlayer2.spotify", false)},
+         "org.mpris.MediaPlayer2.spotify.instance7"},
+        {"a name that only starts alike", {reading("org.mpris.MediaPlayer2.spotifyd", true)}, nullptr},
+    };
+    for (const Row &row : rows) {
+        const std::optional<MprisReading> chosen = SpotifyMpris::spotifyPlayer(row.readings);
+        EXPECT_EQ(chosen.has_value(), row.chosen != nullptr) << row.name;
+        if (chosen && row.chosen) {
+            EXPECT_EQ(chosen->busName, QString::fromLatin1(row.chosen)) << row.name;
+        }
+    }
 }

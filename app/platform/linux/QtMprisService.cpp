@@ -14,6 +14,7 @@
 
 #include "base/SerialQueue.h"
 #include "core/PlayerIdentity.h"
+#include "core/SpotifyMpris.h"
 #include "platform/linux/MprisNames.h"
 
 namespace velmora {
@@ -88,6 +89,7 @@ MprisReading readingOf(const QString &busName, const QVariantMap &player)
     r.album = plain(metadata.value(QStringLiteral("xesam:album"))).toString();
     r.artUrl = plain(metadata.value(QStringLiteral("mpris:artUrl"))).toString();
     r.url = plain(metadata.value(QStringLiteral("xesam:url"))).toString();
+    r.trackID = trackIDOf(metadata);
     r.duration = plain(metadata.value(QStringLiteral("mpris:length"))).toDouble() / 1e6;
     r.position = plain(player.value(QStringLiteral("Position"))).toDouble() / 1e6;
     r.playing = plain(player.value(QStringLiteral("PlaybackStatus"))).toString() == QLatin1String("Playing");
@@ -176,8 +178,7 @@ QList<MprisReading> QtMprisService::State::readAll()
                                        QDBus::Block, readBoundMs);
     QStringList names;
     for (const QString &name : list.arguments().value(0).toStringList())
-        if (name.startsWith(prefix) && name != QLatin1String("org.mpris.MediaPlayer2.playerctld")
-            && desktopEntryFromBusName(name) != QLatin1String("spotify"))
+        if (name.startsWith(prefix) && name != QLatin1String("org.mpris.MediaPlayer2.playerctld"))
             names << name;
     names.sort();
     for (auto it = identities.begin(); it != identities.end();)
@@ -232,11 +233,13 @@ void QtMprisService::setPosition(const QString &busName, double seconds)
         const QDBusMessage reply = state->bus.call(get, QDBus::Block, commandTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return;
-        const QString track = trackIDOf(qdbus_cast<QVariantMap>(plain(reply.arguments().first())));
-        if (!isObjectPath(track))
+        const QString reported = trackIDOf(qdbus_cast<QVariantMap>(plain(reply.arguments().first())));
+        // Old Spotify clients report their id as a text; it names the same object path.
+        const std::optional<QString> track = isObjectPath(reported) ? reported : SpotifyMpris::objectPathFor(reported);
+        if (!track)
             return; // the player cannot be told which track
         QDBusMessage set = QDBusMessage::createMethodCall(busName, objectPath, playerInterface, QStringLiteral("SetPosition"));
-        set << QVariant::fromValue(QDBusObjectPath(track)) << qlonglong(std::max(0.0, seconds) * 1e6);
+        set << QVariant::fromValue(QDBusObjectPath(*track)) << qlonglong(std::max(0.0, seconds) * 1e6);
         state->bus.call(set, QDBus::Block, commandTimeoutMs);
         state->changed = true;
     });

@@ -1,5 +1,5 @@
 // Sends the Spotify script texts through the in-process script runner.
-#include "platform/AppleScriptSpotifyTransport.h"
+#include "platform/macos/AppleScriptSpotifyTransport.h"
 
 namespace velmora {
 

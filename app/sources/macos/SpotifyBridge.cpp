@@ -1,9 +1,8 @@
 // The Spotify bridge: the read rules (permission errors, the running check on other failures)
-// over whichever transport carries the reply.
-#include "sources/SpotifyBridge.h"
+// over the transport that carries the reply.
+#include "sources/macos/SpotifyBridge.h"
 
 #include <QPointer>
-#include <cmath>
 
 #include "base/Log.h"
 #include "base/MainThread.h"
@@ -18,7 +17,7 @@ SpotifyBridge::SpotifyBridge(QObject *parent)
 }
 
 SpotifyBridge::SpotifyBridge(std::shared_ptr<SpotifyTransport> transport, QObject *parent)
-    : QObject(parent), transport_(std::move(transport))
+    : SpotifySource(parent), transport_(std::move(transport))
 {
 }
 
@@ -67,15 +66,14 @@ void SpotifyBridge::run(const SpotifyCommand &command)
     OSA::queue().async([transport = transport_, command] { transport->perform(command); });
 }
 
-void SpotifyBridge::seek(double seconds)
-{
-    if (std::isfinite(seconds))
-        run(SpotifyCommand::seek(seconds));
-}
-
 void SpotifyBridge::openSpotify()
 {
     openSpotifyApp();
+}
+
+SpotifySource *systemSpotifySource()
+{
+    return new SpotifyBridge;
 }
 
 } // namespace velmora

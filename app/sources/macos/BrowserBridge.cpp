@@ -1,5 +1,5 @@
 // The browser bridge: scans and commands on the browser queue, results on the main thread.
-#include "sources/BrowserBridge.h"
+#include "sources/macos/BrowserBridge.h"
 
 #include <QPointer>
 #include <cmath>
@@ -15,7 +15,7 @@ BrowserBridge::BrowserBridge(MediaSource kind, QObject *parent)
 }
 
 BrowserBridge::BrowserBridge(MediaSource kind, Environment environment, QObject *parent)
-    : QObject(parent), kind_(kind), env_(std::move(environment))
+    : BrowserTabs(parent), kind_(kind), env_(std::move(environment))
 {
 }
 
@@ -75,6 +75,11 @@ void BrowserBridge::showTab(const QString &tabID)
 QString BrowserBridge::runJS(const QString &escapedScript, const QString &tabVar) const
 {
     return BrowserScripts::runJS(kind_, escapedScript, tabVar);
+}
+
+BrowserTabs *systemBrowserTabs(MediaSource kind)
+{
+    return new BrowserBridge(kind);
 }
 
 } // namespace velmora

@@ -1,26 +1,12 @@
-// The portable half of the script runner: the external osascript run, error parsing and queues.
-#include "platform/Osa.h"
+// The external osascript run and the script queues (macOS only).
+#include "platform/macos/Osa.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <mutex>
 
 namespace velmora {
-
-QString OSAError::describe() const
-{
-    if (!info)
-        return {};
-    QStringList parts;
-    for (auto it = info->cbegin(); it != info->cend(); ++it) {
-        QString value = it.value().toString();
-        value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        parts << QStringLiteral("\"%1\": \"%2\"").arg(it.key(), value);
-    }
-    return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
-}
 
 namespace OSA {
 
@@ -61,17 +47,6 @@ void setOsascriptPath(const QString &path)
 {
     std::lock_guard lock(pathMutex);
     pathStorage() = path;
-}
-
-int errorNumberFromText(const QString &errorText)
-{
-    static const QRegularExpression trailingNumber(QStringLiteral("\\((-?\\d+)\\)\\s*$"));
-    const QRegularExpressionMatch match = trailingNumber.match(errorText);
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false; // the digits alone: any blank after the ")" (a tab, "\r\n") is no part of them
-    const int code = match.captured(1).toInt(&ok, 10);
-    return ok ? code : 0;
 }
 
 OSAResult runExternal(const QString &source, double timeoutSeconds)

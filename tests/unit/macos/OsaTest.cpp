@@ -1,12 +1,12 @@
 // The external script runner against fake osascript executables: output trimming, the trailing
-// error number, the time-out and launch failures. The in-process form has no AppleScript here.
+// error number, the time-out and launch failures; and the runner's queues.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "platform/Osa.h"
+#include "platform/macos/Osa.h"
 
 using namespace velmora;
 
@@ -93,16 +93,6 @@ TEST_F(OsaExternalTest, MissingExecutableFailsWithTheLaunchError)
     EXPECT_EQ(r.error.code, 0);
     ASSERT_TRUE(r.error.info.has_value());
     EXPECT_FALSE(r.error.info->value(QStringLiteral("error")).toString().isEmpty());
-}
-
-TEST(OsaInProcessTest, FailsWithoutAppleScript)
-{
-    const OSAResult r = OSA::run(QStringLiteral("return 1"));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.code, 0);
-    ASSERT_TRUE(r.error.info.has_value());
-    EXPECT_EQ(r.error.info->value(QStringLiteral("error")).toString(),
-              QStringLiteral("AppleScript is not available on this system"));
 }
 
 TEST(OsaQueuesTest, QueuesAreLabelledAndSerial)

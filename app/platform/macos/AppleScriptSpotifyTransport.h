@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/SpotifyTransport.h"
+#include "platform/macos/SpotifyTransport.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
-// The seam between the Spotify bridge and the Spotify app: how the eight-field reply is read and
-// how commands reach the app (AppleScript on macOS, MPRIS on Linux). The reply's meaning stays
-// in core/SpotifyReply; a transport only carries it.
+// The seam between the macOS Spotify bridge and the Spotify app: how the eight-field reply is read
+// and how commands reach the app (AppleScript; tests hand in fakes). The reply's meaning stays in
+// core/SpotifyReply; a transport only carries it.
 #pragma once
 #include <memory>
 
 #include "core/SpotifyScripts.h"
-#include "platform/Osa.h"
+#include "platform/macos/Osa.h"
 
 namespace velmora {
 
@@ -24,8 +24,7 @@ public:
     virtual void perform(const SpotifyCommand &command) = 0;
 };
 
-// This platform's transport, one for the life of the process. Call it first on the main thread
-// (it watches whether Spotify runs from there).
+// The AppleScript transport, one for the life of the process.
 std::shared_ptr<SpotifyTransport> systemSpotifyTransport();
 
 // Starts Spotify or brings it forward; does nothing when it is not installed. Returns at once.

@@ -7,8 +7,7 @@
 
 #include "base/MainThread.h"
 #include "core/SpotifyReply.h"
-#include "platform/AppleScriptSpotifyTransport.h"
-#include "sources/SpotifyBridge.h"
+#include "sources/macos/SpotifyBridge.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -138,13 +137,4 @@ TEST(SpotifyBridgeTest, CommandsInOrderOnlyWhileRunning)
     bridge.seek(3);
     OSA::queue().waitUntilIdle();
     EXPECT_EQ(transport->performed().size(), 4u) << "commands to a Spotify that is not running are dropped";
-}
-
-TEST(SpotifyBridgeTest, AppleScriptTransportOnASystemWithoutAppleScript)
-{
-    // The macOS transport compiles everywhere; here its in-process run always fails with code 0.
-    SpotifyBridge bridge(std::make_shared<AppleScriptSpotifyTransport>([] { return true; }));
-    test::LogCapture log;
-    EXPECT_EQ(bridge.readState(), PlayerState::nothingPlaying());
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Spotify read failed: [\"error\": \"AppleScript is not available on this system\"]")});
 }

@@ -1,12 +1,12 @@
-// Browser scans and commands through the real external script runner, with a fake osascript
-// that keeps the script it was given and answers like a browser would.
+// Browser scans, commands and tab look-ups through the real external script runner (macOS), with
+// a fake osascript that keeps the script it was given and answers like a browser would.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mutex>
 
-#include "sources/BrowserBridge.h"
-#include "sources/TabIcons.h"
+#include "platform/TabLookup.h"
+#include "sources/macos/BrowserBridge.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -142,14 +142,22 @@ TEST_F(BrowserOsascriptTest, TabLookupAsksForTheTitledTabThenForThePlayingOne)
     fakeOsascript("if grep -q '(title of t)\\|(name of t)' '" + received().toUtf8() + "'; then "
                   "printf 'https://a.example/1\\037Other\\036https://www.youtube.com/w\\037My Song - YouTube\\036'; "
                   "else printf 'https://playing.example/x'; fi");
-    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral(" My Song ")), QStringLiteral("www.youtube.com"));
+    const BrowserApp chrome = *tabBrowser(QStringLiteral("com.google.Chrome"));
+    const BrowserApp safari = *tabBrowser(QStringLiteral("com.apple.Safari"));
+    const auto titled = [](const QString &title) {
+        Track t;
+        t.source = MediaSource::system;
+        t.name = title;
+        return t;
+    };
+    EXPECT_EQ(TabLookup::host(chrome, titled(QStringLiteral(" My Song "))), QStringLiteral("www.youtube.com"));
     EXPECT_TRUE(receivedScript().contains(QStringLiteral("(title of t)")));
-    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral("No such title")), QStringLiteral("playing.example"));
+    EXPECT_EQ(TabLookup::host(chrome, titled(QStringLiteral("No such title"))), QStringLiteral("playing.example"));
     EXPECT_TRUE(receivedScript().contains(QStringLiteral("execute t javascript")));
-    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Safari"), true, QStringLiteral(" \t")), QStringLiteral("playing.example"))
+    EXPECT_EQ(TabLookup::host(safari, titled(QStringLiteral(" \t"))), QStringLiteral("playing.example"))
         << "an empty title goes straight to the playing tab";
     EXPECT_TRUE(receivedScript().contains(QStringLiteral("do JavaScript")));
 
     fakeOsascript("echo 'execution error: Not allowed (-1743)' >&2; exit 1");
-    EXPECT_EQ(TabIcons::lookup(QStringLiteral("Google Chrome"), false, QStringLiteral("My Song")), std::nullopt);
+    EXPECT_EQ(TabLookup::host(chrome, titled(QStringLiteral("My Song"))), std::nullopt);
 }
