@@ -71,9 +71,7 @@ public:
     // The keyring refused to keep or remove the link: an English sentence for the user.
     std::function<void(const QString &message)> onKeyringProblem;
 
-    // Liked Songs. The Spotify track id of a Spotify-app song ("spotify:track:<id>"); none for
-    // anything else (episodes, ads, browser tabs, system players).
-    static std::optional<QString> trackID(const Track &track);
+    // Liked Songs, by the song's Spotify track id (spotifySongID).
     // Whether the song is in Liked Songs; none when that could not be found out.
     void isLiked(const QString &trackID, std::function<void(std::optional<bool>)> completion);
     // Adds (true) or removes (false) the song.

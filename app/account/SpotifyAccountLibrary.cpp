@@ -20,13 +20,6 @@ QString uriQuery(const QString &trackID)
 }
 } // namespace
 
-std::optional<QString> SpotifyAccount::trackID(const Track &track)
-{
-    if (track.source != MediaSource::spotify || !track.id.startsWith(trackPrefix))
-        return std::nullopt;
-    return track.id.mid(trackPrefix.size());
-}
-
 void SpotifyAccount::isLiked(const QString &trackID, std::function<void(std::optional<bool>)> completion)
 {
     api(QStringLiteral("GET"), QStringLiteral("/v1/me/library/contains") + uriQuery(trackID), std::nullopt,

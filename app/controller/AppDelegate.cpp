@@ -7,6 +7,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
+#include "controller/LikedSongs.h"
 #include "controller/Playback.h"
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
@@ -28,6 +29,8 @@ AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clo
       settings_(settings), clock_(clock), lastHoverDecision_(clock.now())
 {
     playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, this);
+    likes_ = new LikedSongs(*account_, this);
+    wireLikes();
     connect(playback_, &Playback::changed, this, &AppDelegate::render);
     connect(playback_, &Playback::keysHolderFound, this, [this] {
         if (settingsWindow_ && settingsWindow_->isVisible())

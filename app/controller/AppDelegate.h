@@ -32,6 +32,7 @@ class CollapsedView;
 class MediaSources;
 class NotchPanel;
 class NotchSensor;
+class LikedSongs;
 class Playback;
 class PlayerView;
 class RootView;
@@ -63,13 +64,10 @@ public:
     // What is playing, the poll cycle, the commands and the media keys.
     Playback &playback() { return *playback_; }
 
-    // Liked Songs (AppDelegateLiked.cpp): the like button's state per track key and its toggle.
+    // The like button (AppDelegateLiked.cpp): what Liked Songs knows of the shown song, and its toggle.
     void refreshLiked(const Track &t);
     void toggleLiked();
-    // In Liked Songs, by track key: none while unknown. Emptied when the account changes.
-    std::optional<bool> isLiked(const QString &key) const;
-    int knownLikes() const { return int(likedCache_.size()); }
-    bool likeLookupsPending() const { return !likedPending_.isEmpty(); }
+    const LikedSongs &likes() const { return *likes_; }
     // The last failed like, for the settings window's Spotify card to show in the error colour.
     QString spotifyError() const { return spotifyError_; }
 
@@ -177,6 +175,7 @@ private:
     void installStateDump();
     void positionTick();
     void wirePlayerCommands();
+    void wireLikes();
     void installLookups();
     void wireViewCallbacks();
     void applyRightSide();
@@ -199,10 +198,9 @@ private:
     SpotifyAccount *account_;
     StatsRefresher *stats_;
     Playback *playback_ = nullptr;
+    LikedSongs *likes_ = nullptr;
 
     PanelMode panelMode_ = PanelMode::player;
-    QHash<QString, bool> likedCache_; // in Liked Songs, by track key; emptied when the account changes
-    QSet<QString> likedPending_;      // track keys whose lookup is in flight
     QString spotifyError_;
     bool isExpanded_ = false;
     bool pinned_ = false;

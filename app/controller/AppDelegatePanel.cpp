@@ -3,6 +3,7 @@
 #include "controller/AppDelegate.h"
 
 #include "account/SpotifyAccount.h"
+#include "controller/LikedSongs.h"
 #include "controller/Playback.h"
 #include "core/Settings.h"
 #include "platform/Screens.h"
@@ -92,7 +93,7 @@ void AppDelegate::wireViewCallbacks()
     account_->onChange = [self] {
         if (!self)
             return;
-        self->likedCache_.clear();
+        self->likes_->forget();
         self->render();
         if (SettingsWindowController *window = self->settingsIfCreated()) // its Spotify card shows the link
             window->refresh();

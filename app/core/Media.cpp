@@ -52,4 +52,12 @@ bool PlayerState::operator==(const PlayerState &other) const
     return false;
 }
 
+std::optional<QString> spotifySongID(const Track &track)
+{
+    static const QString prefix = QStringLiteral("spotify:track:");
+    if (track.source != MediaSource::spotify || !track.id.startsWith(prefix))
+        return std::nullopt;
+    return track.id.mid(prefix.size());
+}
+
 } // namespace velmora

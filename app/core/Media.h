@@ -69,4 +69,8 @@ private:
     Track track_;
 };
 
+// The Spotify track id of a Spotify-app song ("spotify:track:<id>"), the one Liked Songs can
+// hold; none for anything else (episodes, ads, browser tabs, system players).
+std::optional<QString> spotifySongID(const Track &track);
+
 } // namespace velmora

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "account/SpotifyAccount.h"
 #include "views/Style.h"
 #include "views/Unflipped.h"
 
@@ -139,7 +138,7 @@ void PlayerView::show(const Track &t, const QImage &artworkImage)
     const bool same = currentTrack_ && currentTrack_->key() == t.key();
     currentTrack_ = t;
     setTrackControlsVisible(true);
-    likeButton->setHidden(!SpotifyAccount::trackID(t)); // Spotify songs only
+    likeButton->setHidden(!spotifySongID(t)); // Spotify songs only
     openButton->hide();
     title->setText(t.name);
 

@@ -5,6 +5,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "controller/AppDelegate.h"
+#include "controller/LikedSongs.h"
 #include "controller/Playback.h"
 #include "core/Settings.h"
 #include "support/FakeSpotifyWeb.h"
@@ -30,7 +31,7 @@ Track song(const QString &id, MediaSource source = MediaSource::spotify, const Q
     return t;
 }
 
-class LikedSongs : public ::testing::Test {
+class LikeButton : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -77,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(LikedSongs, RenderingTheSameSongLooksItUpOnce)
+TEST_F(LikeButton, RenderingTheSameSongLooksItUpOnce)
 {
     web.liked.insert(QStringLiteral("spotify:track:A"));
     web.tokenAnswer.delayMs = 300; // the lookup stays in flight over several renders
@@ -91,21 +92,21 @@ TEST_F(LikedSongs, RenderingTheSameSongLooksItUpOnce)
     test::spinFor(50);
     EXPECT_EQ(calls("GET /v1/me/library/contains"), 1);
     EXPECT_TRUE(app->player()->likeButton->isVisibleTo(app->player()));
-    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
+    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
-TEST_F(LikedSongs, AFailedLookupIsAskedAgainOnTheNextRender)
+TEST_F(LikeButton, AFailedLookupIsAskedAgainOnTheNextRender)
 {
     web.server.route("/v1/me/library/contains", FakeSpotifyWeb::json(500, "down"));
     show(song("A"));
-    ASSERT_TRUE(test::spinUntil([this] { return !app->likeLookupsPending() && calls("GET") == 1; }));
+    ASSERT_TRUE(test::spinUntil([this] { return !app->likes().lookupsPending() && calls("GET") == 1; }));
     EXPECT_FALSE(showsLiked());
-    EXPECT_EQ(app->knownLikes(), 0);
+    EXPECT_EQ(app->likes().knownCount(), 0);
     show(song("A"));
     EXPECT_TRUE(test::spinUntil([this] { return calls("GET") == 2; }));
 }
 
-TEST_F(LikedSongs, ToggleShowsAtOnceAndSendsPutThenDelete)
+TEST_F(LikeButton, ToggleShowsAtOnceAndSendsPutThenDelete)
 {
     web.libraryAnswer = FakeSpotifyWeb::json(200, {});
     web.libraryAnswer->delayMs = 200;
@@ -119,10 +120,10 @@ TEST_F(LikedSongs, ToggleShowsAtOnceAndSendsPutThenDelete)
     ASSERT_TRUE(test::spinUntil([this] { return calls("DELETE /v1/me/library?uris=spotify:track:A") == 1; }));
     test::spinFor(300);
     EXPECT_FALSE(showsLiked());
-    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(false));
+    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(false));
 }
 
-TEST_F(LikedSongs, ARefusedToggleIsTakenBack)
+TEST_F(LikeButton, ARefusedToggleIsTakenBack)
 {
     web.liked.insert(QStringLiteral("spotify:track:A"));
     show(song("A"));
@@ -136,10 +137,10 @@ TEST_F(LikedSongs, ARefusedToggleIsTakenBack)
         QStringLiteral("Spotify said: Insufficient client scope (403). Click Disconnect, then Connect Spotify again and accept.");
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Liked Songs failed: ") + message));
     EXPECT_EQ(app->spotifyError(), message);
-    EXPECT_EQ(app->isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
+    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
-TEST_F(LikedSongs, OnlySpotifySongsHaveTheButton)
+TEST_F(LikeButton, OnlySpotifySongsHaveTheButton)
 {
     for (const Track &t : {song("E", MediaSource::spotify, QStringLiteral("episode")), song("A", MediaSource::chrome),
                            song("A", MediaSource::system)}) {
@@ -149,26 +150,26 @@ TEST_F(LikedSongs, OnlySpotifySongsHaveTheButton)
     }
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_EQ(app->knownLikes(), 0);
+    EXPECT_EQ(app->likes().knownCount(), 0);
 }
 
-TEST_F(LikedSongs, WithoutALinkTheButtonSendsNothing)
+TEST_F(LikeButton, WithoutALinkTheButtonSendsNothing)
 {
     account->disconnect();
     show(song("A"));
     app->toggleLiked();
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_EQ(app->knownLikes(), 0);
+    EXPECT_EQ(app->likes().knownCount(), 0);
     EXPECT_FALSE(showsLiked());
 }
 
-TEST_F(LikedSongs, AnAccountChangeEmptiesTheCache)
+TEST_F(LikeButton, AnAccountChangeEmptiesTheCache)
 {
     web.liked.insert(QStringLiteral("spotify:track:A"));
     show(song("A"));
     ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
     account->disconnect();
-    EXPECT_EQ(app->knownLikes(), 0);
+    EXPECT_EQ(app->likes().knownCount(), 0);
     EXPECT_FALSE(showsLiked()); // re-rendered with the plus
 }

@@ -286,7 +286,7 @@ TEST(SpotifyTrackID, OnlySpotifyAppSongs)
         Track t;
         t.source = c.source;
         t.id = QString::fromLatin1(c.id);
-        EXPECT_EQ(SpotifyAccount::trackID(t), c.expected) << c.id;
+        EXPECT_EQ(spotifySongID(t), c.expected) << c.id;
     }
 }
 
