@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
+#include "controller/Diagnostics.h"
 #include "controller/Playback.h"
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
@@ -102,10 +103,15 @@ int main(int argc, char **argv)
     // The composition root: the settings and the services outlive the owners they are handed to.
     velmora::Settings settings;
     QObject serviceOwner;
-    velmora::AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
+    const velmora::Services services = velmora::Services::complete({}, settings, &serviceOwner);
+    velmora::AppDelegate delegate(settings, services);
+    velmora::Diagnostics diagnostics(delegate, delegate.playback(), services);
     session->onReopen = [&delegate] { delegate.reopen(); };
     session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.playback().mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
-    QTimer::singleShot(0, &delegate, &velmora::AppDelegate::launch);
+    QTimer::singleShot(0, &delegate, [&delegate, &diagnostics] {
+        delegate.launch();
+        diagnostics.start(); // the VELMORA_ switches, once the panel is there
+    });
     return app.exec();
 }

@@ -88,7 +88,6 @@ void AppDelegate::launch()
     watchPointer();
     startHoverTimer();
     startWatchdog();
-    installStateDump();
     sensor_->onEnter = [self = QPointer(this)] {
         if (self)
             self->sensorEntered();
@@ -107,9 +106,6 @@ void AppDelegate::launch()
 
     stats_->takeBaseline(); // the first sample shown then has a processor reference
     playback_->schedulePoll(0.1);
-    readLaunchSwitches();
-    readSelfTestSwitches();
-    readLateSwitches();
 }
 
 void AppDelegate::applySettings()

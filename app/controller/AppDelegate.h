@@ -92,12 +92,13 @@ public:
     void repairIfStuck(Point p);
     QString windowsAbove() const;
 
-    // Diagnostics (AppDelegateDiagnostics.cpp).
+    // For the diagnostics (AppDelegateDiagnostics.cpp): the one-line state, and an open panel
+    // forced into a stuck state ("drag": a seek drag whose release was lost; else pinned) with
+    // its window gone, for the self-repair to mend.
     QString stateLine() const;
-    void snapshot(const QString &path);
-    // The scripted self-tests (AppDelegateSelfTests.cpp).
-    void dump(const QString &label);
-    void ask(const QString &label);
+    void forceStuck(const QString &kind);
+    // Stops the hover timer (the watchdog starts it again).
+    void stopHoverTimer();
 
     // Rendering (AppDelegateRender.cpp).
     void render();
@@ -122,6 +123,8 @@ public:
     // What the panel shows and where, for diagnostics and tests.
     const NotchGeometry &geometry() const { return geometry_; } // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
     PanelMode panelMode() const { return panelMode_; }
+    // Chooses the player or the stack for the next render.
+    void setPanelMode(PanelMode mode) { panelMode_ = mode; }
     bool isExpanded() const { return isExpanded_; }
     bool isPinned() const { return pinned_; }
     bool isPillHovered() const { return pillHovered_; }
@@ -151,28 +154,18 @@ private:
     void decideHover(const Pointer::Sample &sample);
     // Tells the hover timer which samples can change a decision.
     void updateHoverInterest();
-    void stopHoverTimer();
     HoverPrefs hoverPrefs() const;
     bool pillStays() const; // a track is shown and the pill is on
     void settingsChanged(const QStringList &keys);
     // Hands the readers' switches to the sources.
     void applySourceSwitches();
     void rePlace(const QString &reason);
-    void readLaunchSwitches();
-    void readSelfTestSwitches();
+
     // A progress-bar drag whose release was lost is cleared (no button is held).
     void clearStuckDrag(unsigned pressedButtons);
     // The open panel's visibility check; false when it reset the panel.
     bool keepOpenPanelOnScreen();
     void unpin();
-    void readLateSwitches();
-    void testMenuKey(const QString &letter);
-    void testPaste();
-    void testSignIn();
-    void testLiked(const QString &trackID);
-    // Asks the tab icons about a test track of Chrome and logs what they found 8 s later.
-    void testTabIcon(const QString &text, const QString &pngPath);
-    void installStateDump();
     void positionTick();
     void wirePlayerCommands();
     void wireLikes();

@@ -14,6 +14,7 @@
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
+#include "controller/Diagnostics.h"
 #include "controller/Playback.h"
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
@@ -164,7 +165,7 @@ protected:
         test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
         app->render();      // as the next poll would, with the covers now at hand
         test::spinFor(100);
-        app->snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        Diagnostics(*app, app->playback(), services, clock).snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     ManualClock clock;

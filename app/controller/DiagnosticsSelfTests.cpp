@@ -1,16 +1,17 @@
-// AppDelegate: the diagnostic switches that force stuck states and run scripted self-tests of
-// the sources, the media keys and the panel's hit testing, writing their findings to the log.
-// Read once at launch; without them nothing here acts. The self-tests act on the real players.
-#include "controller/AppDelegate.h"
+// Diagnostics: the scripted self-tests of the sources, the media keys and the panel's hit
+// testing, writing their findings to the log. They act on the real players.
+#include "controller/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
 #include "base/Log.h"
+#include "controller/AppDelegate.h"
 #include "controller/Playback.h"
 #include "core/StateDescription.h"
 #include "sources/MediaSources.h"
@@ -51,31 +52,21 @@ QString className(const QObject *o)
 }
 } // namespace
 
-void AppDelegate::readSelfTestSwitches()
+void Diagnostics::readSelfTestSwitches()
 {
     const QString stuck = qEnvironmentVariable("VELMORA_TEST_STUCK");
     if (!stuck.isEmpty())
-        QTimer::singleShot(3000, this, [this, stuck] {
-            // Open in name only, with the window gone: the self-repair must bring it back.
-            isExpanded_ = true;
-            if (stuck == QLatin1String("drag"))
-                player_->bar->setDragging(true);
-            else
-                pinned_ = true;
-            panel_->hide();
-            logLine(QStringLiteral("TEST: forced stuck state (%1): %2").arg(stuck, stateLine()));
-            updateHoverInterest();
-        });
+        QTimer::singleShot(3000, this, [this, stuck] { app_.forceStuck(stuck); });
     if (switchOn("VELMORA_TEST_STALL"))
         QTimer::singleShot(3000, this, [this] {
             logLine(QStringLiteral("TEST: stopping the hover timer"));
-            stopHoverTimer(); // the watchdog must start it again
+            app_.stopHoverTimer(); // the watchdog must start it again
         });
 
     if (switchOn("VELMORA_TEST_TABS")) {
         QElapsedTimer took;
         took.start();
-        sources_->scanTabs(MediaSource::chrome, [took](const BrowserResult &result) {
+        services_.sources->scanTabs(MediaSource::chrome, [took](const BrowserResult &result) {
             logLine(QStringLiteral("TABSCAN took %1 s, problem=%2, %3 tab(s) with media")
                         .arg(double(took.elapsed()) / 1000, 0, 'f', 1)
                         .arg(result.problem ? describe(*result.problem) : QStringLiteral("none"))
@@ -94,7 +85,7 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_SPEED"))
         for (int run = 0; run < 6; ++run)
             QTimer::singleShot(3000 + 700 * run, this, [this, run] {
-                const Playback::Fetch &fetch = playback_->fetch();
+                const Playback::Fetch &fetch = playback_.fetch();
                 if (!fetch)
                     return;
                 auto took = std::make_shared<QElapsedTimer>();
@@ -111,9 +102,9 @@ void AppDelegate::readSelfTestSwitches()
 
     // Picking the system source's first track, as the user would in the strip.
     const auto pickSystemPlayer = [this] {
-        for (const Track &t : sources_->allTracks())
+        for (const Track &t : services_.sources->allTracks())
             if (t.source == MediaSource::system) {
-                showPlayer(t.playerID());
+                app_.showPlayer(t.playerID());
                 return;
             }
     };
@@ -123,13 +114,13 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_KEYS")) {
         at(4, pickSystemPlayer);
         at(6, [this] { ask(QStringLiteral("test player selected")); });
-        at(6.5, [this] { showPlayer(QStringLiteral("spotify")); });
+        at(6.5, [this] { app_.showPlayer(QStringLiteral("spotify")); });
         at(8.5, [this] { ask(QStringLiteral("Spotify selected")); });
     }
     if (switchOn("VELMORA_TEST_SYSTEM")) {
         const auto toggle = [this] {
-            if (playback_->state().isTrack() && playback_->state().track().source == MediaSource::system)
-                playback_->playPause();
+            if (playback_.state().isTrack() && playback_.state().track().source == MediaSource::system)
+                playback_.playPause();
             else
                 logLine(QStringLiteral("SYSTEST skip toggle: not the test player"));
         };
@@ -145,10 +136,10 @@ void AppDelegate::readSelfTestSwitches()
             pickSystemPlayer,
             toggle,
             toggle,
-            [this] { playback_->nextTrack(); },
-            [this] { playback_->seek(50); },
-            [this] { showPlayer(QStringLiteral("spotify")); },
-            [this] { if (player_->onSelectStack) player_->onSelectStack(); },
+            [this] { playback_.nextTrack(); },
+            [this] { playback_.seek(50); },
+            [this] { app_.showPlayer(QStringLiteral("spotify")); },
+            [this] { app_.showStack(); },
             [] {},
         };
         for (size_t i = 0; i < std::size(steps); ++i) {
@@ -160,14 +151,14 @@ void AppDelegate::readSelfTestSwitches()
     if (switchOn("VELMORA_TEST_CLICK"))
         at(3, [this] {
             const std::pair<const char *, QWidget *> views[] = {
-                {"artwork", player_->artwork}, {"title", player_->title}, {"subtitle", player_->subtitle}};
+                {"artwork", app_.player()->artwork}, {"title", app_.player()->title}, {"subtitle", app_.player()->subtitle}};
             for (const auto &[name, view] : views) {
-                const QPoint centre = root_->mapFromGlobal(view->mapToGlobal(view->rect().center()));
-                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(root_->childAt(centre))));
+                const QPoint centre = app_.root()->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(app_.root()->childAt(centre))));
             }
-            const QPoint centre = root_->mapFromGlobal(player_->artwork->mapToGlobal(player_->artwork->rect().center()));
-            if (QWidget *target = root_->childAt(centre)) {
-                const QPointF local = target->mapFrom(root_, centre);
+            const QPoint centre = app_.root()->mapFromGlobal(app_.player()->artwork->mapToGlobal(app_.player()->artwork->rect().center()));
+            if (QWidget *target = app_.root()->childAt(centre)) {
+                const QPointF local = target->mapFrom(app_.root(), centre);
                 QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                                   Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(target, &press);
@@ -175,34 +166,34 @@ void AppDelegate::readSelfTestSwitches()
         });
 }
 
-void AppDelegate::dump(const QString &label)
+void Diagnostics::dump(const QString &label)
 {
-    if (!playback_->state().isTrack()) {
-        logLine(QStringLiteral("SYSTEST %1: state %2").arg(label, describe(playback_->state())));
+    if (!playback_.state().isTrack()) {
+        logLine(QStringLiteral("SYSTEST %1: state %2").arg(label, describe(playback_.state())));
         return;
     }
-    const Track &t = playback_->state().track();
+    const Track &t = playback_.state().track();
     QStringList ids;
-    for (const Track &other : sources_->allTracks())
+    for (const Track &other : services_.sources->allTracks())
         ids << other.playerID();
     const QString others = ids.join(QLatin1Char(',')) + QStringLiteral(" mode=") +
-                           (panelMode_ == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
-                           QStringLiteral(" strip=") + player_->strip->selected() +
-                           QStringLiteral(" panelH=%1").arg(panel_->frame().height, 0, 'f', 0);
+                           (app_.panelMode() == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
+                           QStringLiteral(" strip=") + app_.player()->strip->selected() +
+                           QStringLiteral(" panelH=%1").arg(app_.panel()->frame().height, 0, 'f', 0);
     logLine(QStringLiteral("SYSTEST %1: showing %2 '%3' by %4 app=%5 playing=%6 pos=%7/%8 art=%9; others=%10")
                 .arg(label, rawValue(t.source), t.name, t.artist, playingApp(t))
                 .arg(int(t.isPlaying))
                 .arg(t.position, 0, 'f', 0)
                 .arg(t.duration, 0, 'f', 0)
-                .arg(int(!player_->artwork->image().isNull()))
+                .arg(int(!app_.player()->artwork->image().isNull()))
                 .arg(others));
 }
 
-void AppDelegate::ask(const QString &label)
+void Diagnostics::ask(const QString &label)
 {
     QString shown = QStringLiteral("-");
-    if (playback_->state().isTrack()) {
-        const Track &t = playback_->state().track();
+    if (playback_.state().isTrack()) {
+        const Track &t = playback_.state().track();
         switch (t.source) {
         case MediaSource::spotify: shown = QStringLiteral("spotify"); break;
         case MediaSource::chrome:
@@ -211,13 +202,13 @@ void AppDelegate::ask(const QString &label)
         }
     }
     QString nowPlaying = QStringLiteral("unknown");
-    if (const auto &latest = sources_->system().latest()) {
+    if (const auto &latest = services_.sources->system().latest()) {
         if (latest->parent && !latest->parent->isEmpty())
             nowPlaying = *latest->parent;
         else if (!latest->bundle.isEmpty())
             nowPlaying = latest->bundle;
     }
-    const bool handled = playback_->mediaKey(MediaKey::playPause);
+    const bool handled = playback_.mediaKey(MediaKey::playPause);
     logLine(QStringLiteral("KEYTEST %1: notch shows %2, macOS Now Playing = %3 -> handled by Velmora: %4")
                 .arg(label, shown, nowPlaying)
                 .arg(int(handled)));
