@@ -66,6 +66,8 @@ Settings::Settings(const QString &fileName, QObject *parent)
     : QObject(parent), fileName_(fileName), values_(readAll(fileName)),
       queue_(std::make_unique<SerialQueue>("velmora.settings"))
 {
+    // The folder is watched for a file made or replaced by an editor: it has to exist.
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Settings::readFile);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Settings::readFile);
     watch();

@@ -73,8 +73,23 @@ TEST_F(SettingsEndToEnd, PillSwitchHidesThePillAtOnce)
     x.click(window.x() + pillSwitchInWindow.x(), window.y() + pillSwitchInWindow.y());
     EXPECT_TRUE(spinUntil([this] { return app.field(QStringLiteral("pill")) == 0; }, 1000)) << app.stateLine().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("panelVisible")), 0) << "the pill is gone from the screen";
-    QSettings stored(app.configDir() + QStringLiteral("/Velmora/Velmora.ini"), QSettings::IniFormat);
-    EXPECT_EQ(stored.value(QStringLiteral("showPill")).toString(), QStringLiteral("false"));
+    // The file is written off the main thread, a moment later.
+    const QString file = app.configDir() + QStringLiteral("/Velmora/Velmora.ini");
+    EXPECT_TRUE(spinUntil([&] {
+        QSettings stored(file, QSettings::IniFormat);
+        return stored.value(QStringLiteral("showPill")).toString() == QLatin1String("false");
+    }, 3000));
+}
+
+TEST_F(SettingsEndToEnd, AnEditOfTheSettingsFileAppliesWhileRunning)
+{
+    ASSERT_TRUE(app.launch(x.display(), fakeTrack())) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return app.field(QStringLiteral("pill")) == 1 && app.field(QStringLiteral("panelVisible")) == 1; },
+                          10000)) << app.stateLine().toStdString();
+    app.setPreference(QStringLiteral("showPill"), false); // as an editor would, from outside
+    EXPECT_TRUE(spinUntil([this] { return app.field(QStringLiteral("pill")) == 0; }, 3000)) << app.stateLine().toStdString();
+    EXPECT_TRUE(spinUntil([this] { return app.field(QStringLiteral("panelVisible")) == 0; }, 1000))
+        << "the pill is gone from the screen";
 }
 
 TEST_F(SettingsEndToEnd, SecondStartHandsOverToTheRunningOne)

@@ -2,6 +2,7 @@
 // launcher list; writes that reach the file, and edits of the file that reach the app.
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/ScratchSettings.h"
@@ -176,4 +177,13 @@ TEST(Settings, OwnWritesAreAnnouncedOnceAndNeverUndoneByTheFile)
     EXPECT_TRUE(s.value(Settings::showInDock));
     s.flush();
     EXPECT_TRUE(Settings(s.fileName()).value(Settings::showInDock));
+}
+
+TEST(Settings, AFileMadeLaterInAFolderThatDidNotExistIsRead)
+{
+    QTemporaryDir home;
+    Settings s(home.filePath(QStringLiteral("config/Velmora/Velmora.ini")));
+    EXPECT_TRUE(s.value(Settings::showPill));
+    writeFile(s.fileName(), "[General]\nshowPill=false\n");
+    EXPECT_TRUE(test::spinUntil([&] { return !s.value(Settings::showPill); }));
 }
