@@ -126,16 +126,10 @@ public:
     // Chooses the player or the stack for the next render.
     void setPanelMode(PanelMode mode) { panelMode_ = mode; }
     bool isExpanded() const { return isExpanded_; }
-    bool isPinned() const { return pinned_; }
-    bool isPillHovered() const { return pillHovered_; }
-    const HoverMachine &hover() const { return hover_; }
-    const PanelRepair &repair() const { return repair_; }
     NotchPanel *panel() const { return panel_; }
     RootView *root() const { return root_; }
     PlayerView *player() const { return player_; }
     CollapsedView *pill() const { return pill_; }
-    NotchSensor *sensor() const { return sensor_.get(); }
-    StatusItem *statusItem() const { return statusItem_.get(); }
     // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
     // decision can change, so the last sample, not the last decision, says it is alive.
     double lastHoverCheck() const;
