@@ -11,6 +11,7 @@
 #include "VelmoraApp.h"
 #include "support/MpvPlayer.h"
 #include "support/SessionUser.h"
+#include "platform/wayland/LayerShellProbe.h"
 #include "support/Wait.h"
 
 using namespace velmora::test;
@@ -84,4 +85,16 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
     EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();
     spinFor(800); // the close animation
     EXPECT_EQ(foreignPixels(sway.capture(QRect(0, 0, SwaySession::width, 300)), {0, 0}, pillArea, onDesktop), 0);
+}
+
+// The probe the display route rests on: sway offers the layer shell.
+TEST(SwayEndToEnd, TheProbeFindsSwaysLayerShell)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    const QProcessEnvironment env = sway.environment();
+    const QString socket = env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') + env.value(QStringLiteral("WAYLAND_DISPLAY"));
+    EXPECT_EQ(velmora::LayerShellProbe::offersLayerShell(socket.toUtf8(), 5000), std::optional<bool>(true)) << socket.toStdString();
 }
