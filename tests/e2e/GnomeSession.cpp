@@ -53,8 +53,10 @@ GnomeSession::GnomeSession(const SessionUser &user) : user_(user)
     xAuthority_ = user.runtimeDir() + QLatin1Char('/') + auth.first();
 
     failure_ = pointer_.start(user, environment(), QStringLiteral("velmora_remote_pointer"), width, height);
-    if (!failure_.isEmpty())
+    if (!failure_.isEmpty()) {
+        failure_ += QStringLiteral("\nthe shell's log ends: ") + log_.right(3000);
         return;
+    }
     // The shell opens its overview once it has started, and the overview hides every X window:
     // wait for it, then Escape until it is gone.
     const auto overviewShown = [&] {

@@ -22,10 +22,17 @@ QString PointerClient::start(const SessionUser &user, const QProcessEnvironment 
     user.prepare(process_, env);
     // A copy in the user's home: the build tree may lie in a folder that user cannot enter.
     process_.start(user.give(VelmoraApp::buildDir() + QStringLiteral("/tests/") + client), {QString::number(width), QString::number(height)});
+    // A client may wait up to a minute for its compositor's interface on a loaded machine.
     const bool ready = process_.waitForStarted(5000) &&
-                       spinUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 20000) &&
+                       spinUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, 70000) &&
                        process_.readLine().trimmed() == "ready";
-    return ready ? QString() : client + QStringLiteral(" did not start: ") + QString::fromUtf8(process_.readAllStandardError());
+    if (ready)
+        return {};
+    const QString state = process_.state() == QProcess::NotRunning
+                              ? QStringLiteral("it ended with %1").arg(process_.exitCode())
+                              : QStringLiteral("it is still waiting");
+    return client + QStringLiteral(" did not start (") + state + QStringLiteral("): ") +
+           QString::fromUtf8(process_.readAllStandardError());
 }
 
 bool PointerClient::command(const QByteArray &line)

@@ -13,6 +13,7 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
 #include <iostream>
@@ -39,11 +40,15 @@ int main(int argc, char **argv)
         return 2;
     }
     const int height = QString::fromLocal8Bit(argv[2]).toInt();
-    // The shell takes its remote-desktop name a moment after it starts: ask again for 15 s.
+    // The shell takes its remote-desktop name a while after it starts, longer on a loaded
+    // machine: ask again for up to 60 s, each call bounded so a busy shell cannot hold it longer.
     QDBusReply<QDBusObjectPath> created;
-    for (int attempt = 0; attempt < 75; ++attempt) {
+    QElapsedTimer asking;
+    asking.start();
+    while (asking.elapsed() < 60000) {
         QDBusInterface desktop(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service,
                                QDBusConnection::sessionBus());
+        desktop.setTimeout(5000);
         created = desktop.call(QStringLiteral("CreateSession"));
         if (created.isValid())
             break;
