@@ -24,9 +24,4 @@ Point fromQt(const QPointF &p, double primaryTop)
     return {p.x(), primaryTop - p.y()};
 }
 
-QRect placeUnflipped(const Rect &frame, const QSizeF &parent)
-{
-    return toQt(frame, parent.height());
-}
-
 } // namespace velmora

@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
-#include <QSizeF>
 
 #include "core/Rect.h"
 
@@ -14,8 +13,5 @@ namespace velmora {
 QRect toQt(const Rect &r, double primaryTop);
 Rect fromQt(const QRectF &r, double primaryTop);
 Point fromQt(const QPointF &p, double primaryTop);
-
-// A view frame given bottom-left inside its parent, placed in Qt's top-left child coordinates.
-QRect placeUnflipped(const Rect &frame, const QSizeF &parent);
 
 } // namespace velmora

@@ -148,8 +148,9 @@ QRectF PlayerStrip::gridHighlight() const
 
 QRectF PlayerStrip::gridUnderline() const
 {
-    const QRectF button = unflip(gridButton->geometry(), height()); // back to bottom-left terms
-    return unflip(QRectF(button.center().x() - 6, button.y() - 3, 12, 2), height());
+    // 12 x 2, centred 1 pt under the grid button.
+    const QRectF button = gridButton->geometry();
+    return QRectF(button.center().x() - 6, button.bottom() + 1, 12, 2);
 }
 
 QRectF PlayerStrip::divider() const

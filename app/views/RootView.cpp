@@ -12,9 +12,9 @@
 
 #include "core/NotchGeometry.h"
 #include "core/Rect.h"
-#include "core/ScreenCoordinates.h"
 #include "core/Tint.h"
 #include "views/Fade.h"
+#include "views/Unflipped.h"
 
 namespace velmora {
 
@@ -89,10 +89,10 @@ void RootView::relayout()
     // Flush with the top edge, centred: while the window grows the player is revealed downward.
     const QSizeF bounds = size();
     const auto topCentred = [&](QSizeF s) {
-        return Rect{(bounds.width() - s.width()) / 2, bounds.height() - s.height(), s.width(), s.height()};
+        return QRectF((bounds.width() - s.width()) / 2, bounds.height() - s.height(), s.width(), s.height());
     };
-    player_->setGeometry(placeUnflipped(topCentred(fullSize), bounds));
-    pill_->setGeometry(placeUnflipped(topCentred(pillSize), bounds));
+    player_->setGeometry(placeUnflipped(topCentred(fullSize), bounds.height()));
+    pill_->setGeometry(placeUnflipped(topCentred(pillSize), bounds.height()));
     update();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/NotchGeometry.h"
 #include "core/ScreenCoordinates.h"
+#include "views/Unflipped.h"
 
 using namespace velmora;
 
@@ -112,5 +113,5 @@ TEST(ScreenCoordinates, FlipAtTheWindowEdge)
     EXPECT_EQ(fromQt(QPointF(756, 0), 982), (Point{756, 982}));
     EXPECT_EQ(fromQt(QPointF(100, 500), 982), (Point{100, 482}));
     // A child 480 x 136 flush with the top of a 480 x 149 parent starts at Qt y 0.
-    EXPECT_EQ(placeUnflipped(Rect{0, 13, 480, 136}, QSizeF(480, 149)), QRect(0, 0, 480, 136));
+    EXPECT_EQ(placeUnflipped(QRectF(0, 13, 480, 136), 149), QRect(0, 0, 480, 136));
 }
