@@ -25,6 +25,8 @@ public:
     bool press() { return command("down"); }
     bool release() { return command("up"); }
     bool click(int x, int y) { return move(x, y) && press() && release(); }
+    // Wheel notches, positive towards the user; only the wlr virtual pointer knows this command.
+    bool scroll(int notches) { return command(QStringLiteral("scroll %1").arg(notches).toUtf8()); }
     bool command(const QByteArray &line);
 
 private:

@@ -3,6 +3,7 @@
  * command a line from standard input and answers "ok" once the compositor has it:
  *   move X Y      absolute position in the output's pixels
  *   down / up     the left button
+ *   scroll N      N wheel notches, positive towards the user (content scrolls down)
  * Usage: velmora_virtual_pointer WIDTH HEIGHT (the output's size, the extent of "move"). */
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,12 +71,18 @@ int main(int argc, char **argv)
     char line[128];
     while (fgets(line, sizeof line, stdin)) {
         unsigned x, y;
+        int notches;
         if (sscanf(line, "move %u %u", &x, &y) == 2) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
         } else if (strncmp(line, "down", 4) == 0) {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
         } else if (strncmp(line, "up", 2) == 0) {
             zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (sscanf(line, "scroll %d", &notches) == 1) {
+            /* A wheel turns 15 degrees a notch, as libinput reports it. */
+            zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+            zwlr_virtual_pointer_v1_axis_discrete(pointer, now_ms(), WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                                  wl_fixed_from_int(15 * notches), notches);
         } else {
             printf("unknown command\n");
             fflush(stdout);

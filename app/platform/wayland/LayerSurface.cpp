@@ -1,0 +1,203 @@
+// A wl_surface with its zwlr_layer_surface_v1: configure, commits, buffers and frame callbacks.
+#include "platform/wayland/LayerSurface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <wayland-client.h>
+
+#include "platform/wayland/ShmBuffer.h"
+#include "platform/wayland/WaylandClient.h"
+#include "platform/wayland/LayerShellProtocol.h"
+
+namespace velmora::wayland {
+
+namespace {
+QRegion scaled(const QRegion &region, int scale)
+{
+    QRegion pixels;
+    for (const QRect &r : region)
+        pixels += QRect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
+    return pixels;
+}
+} // namespace
+
+struct LayerSurfaceEvents {
+    static void configure(void *data, zwlr_layer_surface_v1 *layer, uint32_t serial, uint32_t width, uint32_t height)
+    {
+        auto *surface = static_cast<LayerSurface *>(data);
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        // A zero is the compositor leaving that side to us: the size we asked for.
+        const QSize size(width ? int(width) : surface->frame_.width(), height ? int(height) : surface->frame_.height());
+        const bool unchanged = size == surface->configuredSize_;
+        surface->configuredSize_ = size;
+        if (unchanged && surface->mapped_)
+            surface->commit(); // nothing to redraw: the acknowledgement goes out with the picture shown
+        emit surface->configured(size);
+    }
+    static void closed(void *data, zwlr_layer_surface_v1 *)
+    {
+        auto *surface = static_cast<LayerSurface *>(data);
+        surface->closed_ = true;
+        surface->mapped_ = false;
+        emit surface->closed();
+    }
+    static void frameDone(void *data, wl_callback *callback, uint32_t)
+    {
+        auto *surface = static_cast<LayerSurface *>(data);
+        wl_callback_destroy(callback);
+        surface->frameCallback_ = nullptr;
+        emit surface->frameDone();
+    }
+};
+
+namespace {
+const zwlr_layer_surface_v1_listener layerListener{LayerSurfaceEvents::configure, LayerSurfaceEvents::closed};
+const wl_callback_listener frameListener{LayerSurfaceEvents::frameDone};
+} // namespace
+
+LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent)
+    : QObject(parent), client_(&client), outputGlobal_(outputGlobal)
+{
+    if (!client.compositor() || !client.layerShell() || client.isLost()) {
+        closed_ = true; // nowhere to show
+        return;
+    }
+    surface_ = wl_compositor_create_surface(client.compositor());
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), surface_, client.outputProxy(outputGlobal),
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, nameSpace.constData());
+    zwlr_layer_surface_v1_add_listener(layer_, &layerListener, this);
+    zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1); // over everything, moving nothing
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    client.attach(surface_, this);
+    if (const auto output = client.output(outputGlobal))
+        scale_ = output->scale;
+    connect(&client, &WaylandClient::outputsChanged, this, &LayerSurface::followOutputScale);
+    client.flush();
+}
+
+LayerSurface::~LayerSurface()
+{
+    if (!client_)
+        return;
+    WaylandClient *client = client_;
+    if (surface_)
+        client->detach(surface_);
+    release();
+    client->flush();
+}
+
+void LayerSurface::release()
+{
+    if (frameCallback_)
+        wl_callback_destroy(frameCallback_);
+    frameCallback_ = nullptr;
+    for (auto &buffer : buffers_)
+        buffer.reset();
+    if (layer_)
+        zwlr_layer_surface_v1_destroy(layer_);
+    layer_ = nullptr;
+    if (surface_)
+        wl_surface_destroy(surface_);
+    surface_ = nullptr;
+    mapped_ = false;
+    client_ = nullptr;
+}
+
+void LayerSurface::setFrame(const QRect &onOutput)
+{
+    if (!layer_ || closed_ || onOutput.isEmpty())
+        return;
+    frame_ = onOutput;
+    zwlr_layer_surface_v1_set_size(layer_, uint32_t(onOutput.width()), uint32_t(onOutput.height()));
+    zwlr_layer_surface_v1_set_margin(layer_, onOutput.y(), 0, 0, onOutput.x());
+    commit();
+}
+
+void LayerSurface::setInputRegion(const QRegion &local)
+{
+    if (!surface_ || closed_)
+        return;
+    wl_region *region = wl_compositor_create_region(client_->compositor());
+    for (const QRect &r : local)
+        wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+    wl_surface_set_input_region(surface_, region);
+    wl_region_destroy(region);
+    if (committed_)
+        commit(); // before the first commit it goes out with it
+    else
+        client_->flush();
+}
+
+void LayerSurface::commit()
+{
+    wl_surface_commit(surface_);
+    committed_ = true;
+    client_->flush();
+}
+
+void LayerSurface::followOutputScale()
+{
+    const auto output = client_ ? client_->output(outputGlobal_) : std::nullopt;
+    if (!output || output->scale == scale_)
+        return;
+    scale_ = output->scale;
+    emit scaleChanged(scale_);
+}
+
+ShmBuffer *LayerSurface::freeBuffer(QSize pixels)
+{
+    for (auto &buffer : buffers_) {
+        if (!buffer)
+            buffer = std::make_unique<ShmBuffer>(client_->shm(), pixels);
+        if (buffer->isValid() && !buffer->isBusy())
+            return buffer.get();
+    }
+    return nullptr;
+}
+
+bool LayerSurface::present(const QImage &frame, const QRegion &damage)
+{
+    if (!client_ || closed_ || !isConfigured() || frame.isNull())
+        return false;
+    const QImage image = frame.format() == QImage::Format_ARGB32_Premultiplied
+                             ? frame
+                             : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int scale = std::max(1, qRound(frame.devicePixelRatio()));
+    const QRect whole(QPoint(), image.size());
+    const bool resized = std::any_of(buffers_.begin(), buffers_.end(), [&](const auto &b) { return b && b->size() != image.size(); });
+    if (resized || (!buffers_[0] && !buffers_[1])) {
+        for (auto &buffer : buffers_)
+            buffer.reset(); // the compositor keeps what it shows until the next picture
+        refresh_.reset(whole);
+    }
+    const QRegion changed = scaled(damage, scale);
+    ShmBuffer *buffer = freeBuffer(image.size());
+    if (!buffer) {
+        refresh_.skip(changed);
+        return false;
+    }
+    const BufferRefresh::Plan plan = refresh_.write(buffer == buffers_[0].get() ? 0 : 1, changed);
+    buffer->copy(image, plan.copy);
+    wl_surface_attach(surface_, buffer->buffer(), 0, 0);
+    if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+        for (const QRect &r : plan.damage)
+            wl_surface_damage_buffer(surface_, r.x(), r.y(), r.width(), r.height());
+    } else {
+        wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    }
+    if (scale != bufferScale_) {
+        wl_surface_set_buffer_scale(surface_, scale);
+        bufferScale_ = scale;
+    }
+    if (!frameCallback_) {
+        frameCallback_ = wl_surface_frame(surface_);
+        wl_callback_add_listener(frameCallback_, &frameListener, this);
+    }
+    buffer->markAttached();
+    mapped_ = true;
+    commit();
+    return true;
+}
+
+} // namespace velmora::wayland

@@ -1,0 +1,96 @@
+// One surface on the compositor's overlay layer, anchored to the top-left of one output: never
+// managed, never pushing windows aside, never taking the keyboard. Shows the frames it is handed
+// through two shared-memory buffers, paced by the compositor's frame callbacks, and reports the
+// pointer over it. Decides nothing about what it shows or where.
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/BufferRefresh.h"
+
+struct wl_callback;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+
+namespace velmora::wayland {
+
+class ShmBuffer;
+class WaylandClient;
+
+class LayerSurface : public QObject {
+    Q_OBJECT
+public:
+    // On the output with registry name `outputGlobal` (the compositor chooses when it names none
+    // it knows). Nothing shows, and no configure comes, before the first setFrame().
+    LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent = nullptr);
+    ~LayerSurface() override;
+
+    // Size and place in logical pixels relative to the output's top-left. Sent at once: the
+    // compositor answers a new size with configured(); a move alone shows at once.
+    void setFrame(const QRect &onOutput);
+    QRect frame() const { return frame_; }
+    // Only this part (surface-local logical pixels) takes pointer input; clicks elsewhere reach
+    // what is below.
+    void setInputRegion(const QRegion &local);
+
+    bool isConfigured() const { return configuredSize_.isValid(); }
+    bool isMapped() const { return mapped_; }
+    bool isClosed() const { return closed_; }
+    QSize configuredSize() const { return configuredSize_; }
+    // The integer scale of the surface's output: draw frames at size x scale.
+    int scale() const { return scale_; }
+
+    // Shows `frame` (ARGB32 premultiplied, its devicePixelRatio the scale it was drawn at), of
+    // which `damage` (surface-local logical pixels) changed since the previous present; the
+    // first frame and every frame after a resize is taken whole. False when nothing was sent:
+    // not configured yet, closed, or both buffers still held by the compositor (the change is
+    // kept for the next present).
+    bool present(const QImage &frame, const QRegion &damage);
+    // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
+    bool waitingForFrame() const { return frameCallback_ != nullptr; }
+
+signals:
+    void configured(QSize size);
+    void closed(); // the compositor took the surface away (its output went): make a new one
+    void scaleChanged(int scale);
+    void frameDone();
+    void pointerEntered(QPointF local);
+    void pointerMoved(QPointF local);
+    void pointerLeft();
+    void buttonChanged(Qt::MouseButton button, bool pressed);
+    void scrolled(QPoint angleDelta); // 120 per wheel notch, signs as in Qt's wheel events
+
+private:
+    friend class WaylandClient;
+    friend struct LayerSurfaceEvents;
+
+    void release(); // the connection goes: drop every proxy
+    void commit();
+    void followOutputScale();
+    ShmBuffer *freeBuffer(QSize pixels);
+
+    QPointer<WaylandClient> client_;
+    uint32_t outputGlobal_ = 0;
+    wl_surface *surface_ = nullptr;
+    zwlr_layer_surface_v1 *layer_ = nullptr;
+    wl_callback *frameCallback_ = nullptr;
+    std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
+    BufferRefresh refresh_{2};
+    QRect frame_;
+    QSize configuredSize_;
+    int scale_ = 1;
+    int bufferScale_ = 1;
+    bool committed_ = false; // the first commit, which asks for a configure, went out
+    bool mapped_ = false;
+    bool closed_ = false;
+};
+
+} // namespace velmora::wayland

@@ -1,0 +1,57 @@
+// A memfd shared with the compositor through a wl_shm pool of one buffer.
+#include "platform/wayland/ShmBuffer.h"
+
+#include <QImage>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace velmora::wayland {
+
+namespace {
+const wl_buffer_listener bufferListener{[](void *data, wl_buffer *) { *static_cast<bool *>(data) = false; }};
+} // namespace
+
+ShmBuffer::ShmBuffer(wl_shm *shm, QSize pixels) : size_(pixels), stride_(pixels.width() * 4)
+{
+    bytes_ = std::size_t(stride_) * std::size_t(pixels.height());
+    if (!shm || pixels.isEmpty())
+        return;
+    const int fd = memfd_create("velmora-surface", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    void *mapped = MAP_FAILED;
+    if (ftruncate(fd, off_t(bytes_)) == 0)
+        mapped = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        close(fd);
+        return;
+    }
+    pixels_ = static_cast<uchar *>(mapped);
+    wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(bytes_));
+    buffer_ = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride_, WL_SHM_FORMAT_ARGB8888);
+    wl_buffer_add_listener(buffer_, &bufferListener, &busy_);
+    wl_shm_pool_destroy(pool); // the buffer keeps the memory shared
+    close(fd);
+}
+
+ShmBuffer::~ShmBuffer()
+{
+    // The compositor holds its own mapping of a buffer it still shows.
+    if (buffer_)
+        wl_buffer_destroy(buffer_);
+    if (pixels_)
+        munmap(pixels_, bytes_);
+}
+
+void ShmBuffer::copy(const QImage &frame, const QRegion &region)
+{
+    for (const QRect &rect : region) {
+        const QRect r = rect.intersected(QRect(QPoint(), size_));
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(pixels_ + y * stride_ + r.left() * 4, frame.constScanLine(y) + r.left() * 4, std::size_t(r.width()) * 4);
+    }
+}
+
+} // namespace velmora::wayland

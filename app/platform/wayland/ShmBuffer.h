@@ -1,0 +1,41 @@
+// One shared-memory pixel buffer the compositor reads a layer surface's picture from: ARGB32
+// premultiplied (Qt's layout, wl_shm's ARGB8888), busy from attach until the compositor releases it.
+#pragma once
+#include <QRegion>
+#include <QSize>
+#include <cstddef>
+
+class QImage;
+struct wl_buffer;
+struct wl_shm;
+
+namespace velmora::wayland {
+
+class ShmBuffer {
+public:
+    // An invalid buffer (isValid() false) when the memory could not be had.
+    ShmBuffer(wl_shm *shm, QSize pixels);
+    ~ShmBuffer();
+    ShmBuffer(const ShmBuffer &) = delete;
+    ShmBuffer &operator=(const ShmBuffer &) = delete;
+
+    bool isValid() const { return buffer_ != nullptr; }
+    QSize size() const { return size_; }
+    wl_buffer *buffer() const { return buffer_; }
+
+    // Copies `region` of `frame` (same size, ARGB32 premultiplied) into the buffer.
+    void copy(const QImage &frame, const QRegion &region);
+
+    bool isBusy() const { return busy_; }
+    void markAttached() { busy_ = true; }
+
+private:
+    QSize size_;
+    int stride_ = 0;
+    uchar *pixels_ = nullptr;
+    std::size_t bytes_ = 0;
+    wl_buffer *buffer_ = nullptr;
+    bool busy_ = false;
+};
+
+} // namespace velmora::wayland

@@ -1,0 +1,123 @@
+// Velmora's own connection to a Wayland compositor, beside Qt's: the globals the layer surfaces
+// need, the outputs, and the seat's pointer routed to the surface under it. Driven by the Qt event
+// loop; it never waits for the compositor.
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/WheelDelta.h"
+
+class QSocketNotifier;
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_pointer;
+struct wl_surface;
+struct wl_output;
+struct wl_cursor_theme;
+struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+
+namespace velmora::wayland {
+
+class LayerSurface;
+
+struct WaylandOutput {
+    uint32_t global = 0; // the registry name, which identifies the output while it exists
+    QString name;        // the connector, e.g. "HEADLESS-1"
+    QRect logical;       // position and size in logical pixels, top-left origin
+    int scale = 1;
+    bool operator==(const WaylandOutput &) const = default;
+};
+
+class WaylandClient : public QObject {
+    Q_OBJECT
+public:
+    explicit WaylandClient(QObject *parent = nullptr);
+    ~WaylandClient() override; // tells the surfaces still alive that their connection is gone
+
+    // Connects to `display` (a WAYLAND_DISPLAY name or an absolute socket path) and asks for the
+    // globals; false when no compositor is there. ready() follows once the globals are bound and
+    // every output has described itself; lost() when the connection ends or breaks.
+    bool open(const QByteArray &display);
+    bool isReady() const { return ready_; }
+    bool isLost() const { return lost_; }
+    bool hasLayerShell() const { return layerShell_ != nullptr; }
+
+    // The outputs that have described themselves, in the order the compositor announced them.
+    QList<WaylandOutput> outputs() const;
+    std::optional<WaylandOutput> output(uint32_t global) const;
+
+    // For LayerSurface: the bound globals, and sending what was requested.
+    wl_compositor *compositor() const { return compositor_; }
+    wl_shm *shm() const { return shm_; }
+    zwlr_layer_shell_v1 *layerShell() const { return layerShell_; }
+    wl_output *outputProxy(uint32_t global) const;
+    void flush();
+    void attach(wl_surface *surface, LayerSurface *owner);
+    void detach(wl_surface *surface);
+
+signals:
+    void ready();
+    void lost();
+    void outputsChanged();
+
+private:
+    struct Output;
+    friend struct RegistryEvents;
+    friend struct OutputEvents;
+    friend struct PointerEvents;
+
+    void sync();
+    void synced();
+    void readEvents();
+    void fail(const QString &why);
+    void bindOutput(uint32_t global, uint32_t version);
+    void askLogicalGeometry(Output &output);
+    void outputDone(Output &output);
+    void removeGlobal(uint32_t global);
+    void bindSeat(uint32_t global, uint32_t version);
+    void setPointer(bool present);
+    void showArrow(uint32_t serial);
+    LayerSurface *focused() const;
+
+    wl_display *display_ = nullptr;
+    wl_registry *registry_ = nullptr;
+    wl_compositor *compositor_ = nullptr;
+    wl_shm *shm_ = nullptr;
+    wl_seat *seat_ = nullptr;
+    uint32_t seatGlobal_ = 0;
+    wl_pointer *pointer_ = nullptr;
+    zwlr_layer_shell_v1 *layerShell_ = nullptr;
+    zxdg_output_manager_v1 *xdgOutputs_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+
+    // The arrow shown while the pointer is over a surface of ours.
+    wl_cursor_theme *cursorTheme_ = nullptr;
+    wl_surface *cursorSurface_ = nullptr;
+    int cursorHotspotX_ = 0;
+    int cursorHotspotY_ = 0;
+
+    QHash<wl_surface *, LayerSurface *> surfaces_;
+    wl_surface *pointerFocus_ = nullptr;
+    uint32_t seatVersion_ = 0;
+    AxisFrame scroll_; // the pointer frame's axis events so far
+
+    QSocketNotifier *readable_ = nullptr;
+    QSocketNotifier *writable_ = nullptr; // on while requests wait for room in the socket
+    int syncs_ = 0; // answered round trips while starting
+    bool ready_ = false;
+    bool lost_ = false;
+};
+
+} // namespace velmora::wayland
