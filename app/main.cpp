@@ -4,6 +4,7 @@
 // the event loop. The controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +15,12 @@
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
 #include "platform/ActivationPolicy.h"
+#ifndef Q_OS_MACOS
+#include "platform/wayland/WaylandSurfaces.h"
+#endif
 #include "platform/SessionEnvironment.h"
 #include "platform/SessionInstance.h"
-#include "platform/WindowingPlatform.h"
+#include "platform/DisplayStart.h"
 #include "views/MainMenu.h"
 
 namespace {
@@ -84,9 +88,8 @@ int main(int argc, char **argv)
     // memory each of them costs a completion round trip; sent inline they cost less than half.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         velmora::SessionEnvironment::setOwn("QT_XCB_NO_MITSHM", "1");
-    // Under Wayland the panel could neither place itself nor see the pointer: run through XWayland.
-    if (const QString note = velmora::WindowingPlatform::choose(); !note.isEmpty())
-        velmora::logLine(note);
+    const velmora::DisplayChoice route = velmora::DisplayStart::choose();
+    velmora::logLine(route.logLine);
     QApplication app(argc, argv);
     // Qt has read its variables: what Velmora launches gets the session's own environment.
     velmora::SessionEnvironment::restore();
@@ -99,6 +102,16 @@ int main(int argc, char **argv)
     if (!session)
         return status;
 
+#ifndef Q_OS_MACOS
+    // On the native Wayland route the panel and the sensor are layer surfaces on a connection of
+    // their own; Qt's windows (the settings) stay ordinary Wayland windows.
+    std::unique_ptr<velmora::wayland::WaylandSurfaces> surfaces;
+    if (route.route == velmora::DisplayRoute::nativeWayland) {
+        surfaces = std::make_unique<velmora::wayland::WaylandSurfaces>();
+        if (!surfaces->open(qgetenv("WAYLAND_DISPLAY")))
+            velmora::logLine(QStringLiteral("Notch: no Wayland connection for the panel; it cannot show"));
+    }
+#endif
     velmora::MainMenu menu;
     // The composition root: the settings and the services outlive the owners they are handed to.
     velmora::Settings settings;

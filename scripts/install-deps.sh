@@ -22,6 +22,8 @@ run=(
   libqt6svg6
   # QtKeychain reaches the Secret Service through libsecret, which it loads at run time
   libsecret-1-0
+  # Qt's Wayland platform: the settings window on the native Wayland route
+  qt6-wayland
 )
 package=(
   # the Debian package: dpkg-shlibdeps reads the linked libraries, file tells CPack what is ELF

@@ -10,6 +10,13 @@ struct Sample {
     unsigned buttons = 0;  // bit 0 = left, bit 1 = middle, bit 2 = right...; 0 when none is held
 };
 
+// Qt's buttons in Sample's bits.
+inline unsigned buttonBits(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::MiddleButton ? 2u : 0u) |
+           (buttons & Qt::RightButton ? 4u : 0u);
+}
+
 // One reading. Cheap enough for a 30 ms timer; allocates nothing.
 Sample sample();
 

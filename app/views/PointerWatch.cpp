@@ -7,18 +7,14 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/Pointer.h"
+
 namespace velmora {
 
 PointerWatch::PointerWatch(QWidget *window) : QObject(window), window_(window)
 {
     window_->installEventFilter(this);
     watchNativeWindow();
-}
-
-unsigned PointerWatch::sampleButtons(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::MiddleButton ? 2u : 0u) |
-           (buttons & Qt::RightButton ? 4u : 0u);
 }
 
 void PointerWatch::watchNativeWindow()
@@ -46,7 +42,7 @@ bool PointerWatch::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Enter:
-        report(static_cast<QEnterEvent *>(event)->globalPosition(), sampleButtons(QGuiApplication::mouseButtons()));
+        report(static_cast<QEnterEvent *>(event)->globalPosition(), Pointer::buttonBits(QGuiApplication::mouseButtons()));
         break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
@@ -55,7 +51,7 @@ bool PointerWatch::eventFilter(QObject *watched, QEvent *event)
         // counts as over it.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const bool over = handle_->geometry().contains(mouse->globalPosition().toPoint());
-        report(over ? std::optional(mouse->globalPosition()) : std::nullopt, sampleButtons(mouse->buttons()));
+        report(over ? std::optional(mouse->globalPosition()) : std::nullopt, Pointer::buttonBits(mouse->buttons()));
         break;
     }
     case QEvent::Leave:

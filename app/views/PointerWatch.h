@@ -23,9 +23,6 @@ public:
     std::function<void(QPointF global, unsigned buttons)> onOver;
     std::function<void()> onLeave; // left it, moved off it with a button held, or it was hidden
 
-    // Qt's buttons in Pointer::Sample's bits.
-    static unsigned sampleButtons(Qt::MouseButtons buttons);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

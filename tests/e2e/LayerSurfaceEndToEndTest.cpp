@@ -2,6 +2,7 @@
 // sway 1.7 run as an ordinary user, its screen read back with grim, the pointer moved by our
 // virtual-pointer client. The test process connects to sway's socket by its absolute path.
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>

@@ -241,7 +241,7 @@ TEST_F(SelfHealEndToEnd, UnderAWaylandSessionItRunsThroughXWayland)
     launch({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
             {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")},
             {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-velmora-test")}});
-    EXPECT_EQ(lines(QStringLiteral("Notch: Wayland session, running through XWayland")), 1);
+    EXPECT_EQ(lines(QStringLiteral("Notch: display route: XWayland (the compositor offers no layer shell)")), 1);
     x.movePointer(stripX, 0);
     EXPECT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 3000));
 }

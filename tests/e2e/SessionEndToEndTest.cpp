@@ -242,7 +242,7 @@ TEST_F(SessionEndToEnd, LaunchedAppsGetTheSessionsEnvironment)
                                          {QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")},
                                          {QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")}}))
         << app.logText().toStdString();
-    EXPECT_TRUE(app.logText().contains(QStringLiteral("running through XWayland")));
+    EXPECT_TRUE(app.logText().contains(QStringLiteral("Notch: display route: XWayland")));
     EXPECT_TRUE(app.logText().contains(QStringLiteral("bind them to velmora --media-key"))) << "the keys' route under Wayland";
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 1; }, 5000));
     spinFor(600); // the open animation

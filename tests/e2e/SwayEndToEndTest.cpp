@@ -55,7 +55,7 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
 
     SessionApp app(user);
     ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip)) << app.logText().toStdString();
-    EXPECT_FALSE(app.log().filter(QStringLiteral("XWayland")).isEmpty()) << app.logText().toStdString();
+    EXPECT_FALSE(app.log().filter(QStringLiteral("Notch: display route: native Wayland (layer shell)")).isEmpty()) << app.logText().toStdString();
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
     spinFor(600); // the pill's fade
 

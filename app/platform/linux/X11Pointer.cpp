@@ -10,12 +10,15 @@
 #include <cstring>
 #include <xcb/randr.h>
 
+#include "platform/SurfaceHost.h"
 #include "platform/linux/X11Connection.h"
 
 namespace velmora::Pointer {
 
 Sample sample()
 {
+    if (const SurfaceHost *host = SurfaceHost::active())
+        return host->pointer(); // Wayland tells a client of the pointer only over its surfaces
     static xcb_connection_t *const c = x11::connection();
     static const xcb_window_t root = x11::rootWindow();
     if (!c || root == XCB_NONE)
@@ -62,6 +65,8 @@ bool isXwayland(xcb_connection_t *c, xcb_window_t root)
 
 bool followsEverywhere()
 {
+    if (SurfaceHost::active())
+        return false;
     static const bool everywhere = [] {
         xcb_connection_t *c = x11::connection();
         return !c || !isXwayland(c, x11::rootWindow()); // offscreen: QCursor follows the virtual pointer

@@ -17,6 +17,7 @@
 #include "core/TopSpaceOrder.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackWatch.h"
+#include "platform/SurfaceHost.h"
 
 namespace velmora::TopSpace {
 
@@ -122,6 +123,11 @@ void keepOnTop(const std::vector<xcb_window_t> &restacked)
 
 void prepare(QWidget *window, int level)
 {
+    if (SurfaceHost *host = SurfaceHost::active()) {
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        host->adopt(window, level); // a layer surface, above every window by itself
+        return;
+    }
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -136,7 +142,7 @@ void prepare(QWidget *window, int level)
 
 void add(QWidget *window)
 {
-    if (!shown(window))
+    if (SurfaceHost::active() || !shown(window))
         return;
     window->raise();
     const auto self = std::find_if(members().begin(), members().end(), [window](const Member &m) { return m.window == window; });

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/ScreenCoordinates.h"
+#include "platform/SurfaceHost.h"
 #include "platform/Screens.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackWatch.h"
@@ -229,6 +230,8 @@ int layerOf(xcb_connection_t *c, xcb_window_t client)
 
 bool compositorRunning()
 {
+    if (SurfaceHost::active())
+        return true; // a Wayland compositor always blends
     xcb_connection_t *c = x11::connection();
     if (!c)
         return false;
@@ -241,6 +244,8 @@ bool compositorRunning()
 
 bool isOnScreen(const QWidget *window)
 {
+    if (const SurfaceHost *host = SurfaceHost::active())
+        return host->isOnScreen(window);
     if (!window || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created))
         return false;
     if (!x11::connection())
@@ -271,6 +276,8 @@ bool isOnScreen(const QWidget *window)
 
 std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window)
 {
+    if (SurfaceHost::active())
+        return std::vector<CoveringWindow>{}; // nothing lies above the overlay layer
     xcb_connection_t *c = x11::connection();
     if (!window || !c)
         return std::nullopt;

@@ -1,0 +1,27 @@
+// The display route at start.
+#include "platform/DisplayStart.h"
+
+#include <QtGlobal>
+
+#include "platform/SessionEnvironment.h"
+#ifndef Q_OS_MACOS
+#include "platform/wayland/LayerShellProbe.h"
+#endif
+
+namespace velmora::DisplayStart {
+
+DisplayChoice choose()
+{
+    DisplayFacts facts{qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"),
+                       qgetenv("DISPLAY"), qgetenv("VELMORA_XWAYLAND") == "1", std::nullopt};
+#ifndef Q_OS_MACOS
+    if (facts.qtPlatform.isEmpty() && isWaylandSession(facts) && !facts.waylandDisplay.isEmpty())
+        facts.layerShell = LayerShellProbe::offersLayerShell(facts.waylandDisplay);
+#endif
+    const DisplayChoice choice = chooseDisplayRoute(facts);
+    if (!choice.qtPlatform.isEmpty())
+        SessionEnvironment::setOwn("QT_QPA_PLATFORM", choice.qtPlatform);
+    return choice;
+}
+
+} // namespace velmora::DisplayStart

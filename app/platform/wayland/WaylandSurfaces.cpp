@@ -1,0 +1,66 @@
+// The native Wayland surface host.
+#include "platform/wayland/WaylandSurfaces.h"
+
+#include <QWidget>
+
+#include "base/Log.h"
+#include "platform/wayland/WaylandClient.h"
+#include "platform/wayland/WidgetSurface.h"
+
+namespace velmora::wayland {
+
+WaylandSurfaces::WaylandSurfaces() : client_(std::make_unique<WaylandClient>()) {}
+
+WaylandSurfaces::~WaylandSurfaces()
+{
+    if (SurfaceHost::active() == this)
+        SurfaceHost::setActive(nullptr);
+    qDeleteAll(surfaces_); // before the connection they draw through
+    surfaces_.clear();
+}
+
+bool WaylandSurfaces::open(const QByteArray &display)
+{
+    if (!client_->open(display))
+        return false;
+    connect(client_.get(), &WaylandClient::lost, this, [] { logLine(QStringLiteral("Notch: the compositor closed our Wayland connection")); });
+    SurfaceHost::setActive(this);
+    return true;
+}
+
+void WaylandSurfaces::adopt(QWidget *window, int level)
+{
+    if (surfaces_.contains(window))
+        return;
+    auto *surface = new WidgetSurface(window, *client_, "velmora-" + QByteArray::number(level));
+    surface->setParent(this);
+    surfaces_.insert(window, surface);
+    connect(surface, &WidgetSurface::pointerSeen, this, &WaylandSurfaces::pointerSeen);
+    connect(surface, &WidgetSurface::remade, this, [window = QPointer<QWidget>(window)] {
+        if (window)
+            logLine(QStringLiteral("Notch: the compositor closed the surface of %1; made it again").arg(window->windowTitle()));
+    });
+    connect(window, &QObject::destroyed, this, [this, window] { delete surfaces_.take(window); });
+}
+
+bool WaylandSurfaces::isOnScreen(const QWidget *window) const
+{
+    const WidgetSurface *surface = surfaceOf(window);
+    return surface && window->isVisible() && surface->isMapped();
+}
+
+Pointer::Sample WaylandSurfaces::pointer() const
+{
+    std::lock_guard lock(pointerLock_);
+    return pointer_;
+}
+
+WidgetSurface *WaylandSurfaces::surfaceOf(const QWidget *window) const { return surfaces_.value(window); }
+
+void WaylandSurfaces::pointerSeen(QPointF global, Qt::MouseButtons buttons)
+{
+    std::lock_guard lock(pointerLock_);
+    pointer_ = {global, Pointer::buttonBits(buttons)};
+}
+
+} // namespace velmora::wayland

@@ -1,0 +1,224 @@
+// The widget mirror.
+#include "platform/wayland/WidgetSurface.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "core/OutputChoice.h"
+#include "platform/wayland/LayerSurface.h"
+#include "platform/wayland/WaylandClient.h"
+
+namespace velmora::wayland {
+
+namespace {
+constexpr int retryMs = 16; // both buffers were still held by the compositor
+} // namespace
+
+WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace)
+    : window_(window), client_(client), nameSpace_(nameSpace)
+{
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->installEventFilter(this);
+    qApp->installEventFilter(this); // the paint events of the window's children
+    connect(&client, &WaylandClient::ready, this, &WidgetSurface::follow);
+    connect(&client, &WaylandClient::outputsChanged, this, &WidgetSurface::follow);
+    connect(&client, &WaylandClient::lost, this, [this] { surface_.reset(); });
+    if (window->isVisible())
+        follow();
+}
+
+WidgetSurface::~WidgetSurface() = default;
+
+bool WidgetSurface::isMapped() const { return surface_ && surface_->isMapped(); }
+
+bool WidgetSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!window_)
+        return false;
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            QTimer::singleShot(0, this, &WidgetSurface::follow); // once Qt has placed it
+            break;
+        case QEvent::Hide:
+            surface_.reset();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            QTimer::singleShot(0, this, &WidgetSurface::follow); // after the widget's own handling (its mask)
+            break;
+        default:
+            break;
+        }
+    }
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && !rendering_) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == window_) {
+            damage_ += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(window_, QPoint()));
+            if (!presentQueued_) {
+                presentQueued_ = true; // after Qt has painted the whole batch
+                QMetaObject::invokeMethod(this, &WidgetSurface::present, Qt::QueuedConnection);
+            }
+        }
+    }
+    return false;
+}
+
+void WidgetSurface::follow()
+{
+    if (!window_ || !window_->isVisible() || !client_.isReady() || client_.isLost()) {
+        surface_.reset();
+        return;
+    }
+    std::vector<OutputArea> areas;
+    for (const WaylandOutput &o : client_.outputs())
+        areas.push_back({o.global, o.logical});
+    const std::optional<uint32_t> output = outputForFrame(window_->geometry(), areas);
+    if (!output) {
+        surface_.reset();
+        return;
+    }
+    if (!surface_ || surface_->isClosed() || *output != output_)
+        makeSurface(*output);
+    place();
+}
+
+void WidgetSurface::makeSurface(uint32_t output)
+{
+    surface_ = std::make_unique<LayerSurface>(client_, output, nameSpace_);
+    output_ = output;
+    frame_ = QImage();
+    LayerSurface *s = surface_.get();
+    connect(s, &LayerSurface::configured, this, &WidgetSurface::configured);
+    connect(s, &LayerSurface::scaleChanged, this, &WidgetSurface::configured);
+    connect(s, &LayerSurface::frameDone, this, &WidgetSurface::present);
+    connect(s, &LayerSurface::closed, this, [this] {
+        // Not from inside the surface's own signal: it is deleted here.
+        QTimer::singleShot(0, this, [this] {
+            surface_.reset();
+            follow();
+            emit remade();
+        });
+    });
+    connect(s, &LayerSurface::pointerEntered, this, &WidgetSurface::deliverEnter);
+    connect(s, &LayerSurface::pointerMoved, this, [this](QPointF local) { deliverMouse(QEvent::MouseMove, local, Qt::NoButton); });
+    connect(s, &LayerSurface::pointerLeft, this, &WidgetSurface::deliverLeave);
+    connect(s, &LayerSurface::buttonChanged, this, [this](Qt::MouseButton button, bool pressed) {
+        buttons_.setFlag(button, pressed);
+        deliverMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, lastLocal_, button);
+    });
+    connect(s, &LayerSurface::scrolled, this, &WidgetSurface::deliverWheel);
+}
+
+void WidgetSurface::place()
+{
+    const std::optional<WaylandOutput> output = client_.output(output_);
+    if (!surface_ || !output || !window_)
+        return;
+    const QRect onOutput = window_->geometry().translated(-output->logical.topLeft());
+    if (surface_->frame() != onOutput)
+        surface_->setFrame(onOutput);
+    // Only what the widget draws takes the pointer.
+    surface_->setInputRegion(window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask());
+}
+
+void WidgetSurface::configured()
+{
+    if (!surface_ || !surface_->isConfigured() || !window_)
+        return;
+    const int scale = surface_->scale();
+    frame_ = QImage(surface_->configuredSize() * scale, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(scale);
+    frame_.fill(Qt::transparent);
+    damage_ = QRegion(window_->rect()); // a new buffer takes everything Qt has painted
+    present();
+}
+
+void WidgetSurface::present()
+{
+    presentQueued_ = false;
+    if (!surface_ || frame_.isNull() || damage_.isEmpty() || surface_->waitingForFrame())
+        return; // the next frameDone or configure brings it here again
+    const QRegion damage = damage_ & QRect(QPoint(), surface_->configuredSize());
+    copyPainted(damage);
+    if (surface_->present(frame_, damage))
+        damage_ = QRegion();
+    else
+        QTimer::singleShot(retryMs, this, &WidgetSurface::present);
+}
+
+void WidgetSurface::copyPainted(const QRegion &damage)
+{
+    QPainter painter(&frame_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QBackingStore *store = window_->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        // What Qt has just painted, copied: the widgets paint once, as on X11.
+        const QImage &painted = *static_cast<QImage *>(device);
+        const double ratio = painted.devicePixelRatio();
+        for (const QRect &r : damage)
+            painter.drawImage(QRectF(r), painted, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+        return;
+    }
+    // Qt keeps its pixels elsewhere: the damaged part is painted once more, here.
+    for (const QRect &r : damage)
+        painter.fillRect(r, Qt::transparent);
+    painter.end();
+    rendering_ = true; // these paint events are ours, not news
+    window_->render(&frame_, QPoint(), damage, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    rendering_ = false;
+}
+
+void WidgetSurface::deliverEnter(QPointF local)
+{
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    lastLocal_ = local;
+    QEnterEvent enter(local, local, window_->mapToGlobal(local));
+    QCoreApplication::sendEvent(handle, &enter);
+    deliverMouse(QEvent::MouseMove, local, Qt::NoButton);
+}
+
+void WidgetSurface::deliverMouse(int type, QPointF local, Qt::MouseButton button)
+{
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    lastLocal_ = local;
+    const QPointF global = window_->mapToGlobal(local);
+    emit pointerSeen(global, buttons_);
+    QMouseEvent event(QEvent::Type(type), local, global, button, buttons_, QApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &event);
+}
+
+void WidgetSurface::deliverLeave()
+{
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    buttons_ = {};
+    if (!handle)
+        return;
+    emit pointerSeen(window_->mapToGlobal(lastLocal_), buttons_);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(handle, &leave);
+}
+
+void WidgetSurface::deliverWheel(QPoint angleDelta)
+{
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    QWheelEvent wheel(lastLocal_, window_->mapToGlobal(lastLocal_), QPoint(), angleDelta, buttons_,
+                      QApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(handle, &wheel);
+}
+
+} // namespace velmora::wayland

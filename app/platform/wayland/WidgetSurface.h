@@ -1,0 +1,71 @@
+// Shows one of Velmora's top-level widgets (the panel, the sensor) as a layer surface on the
+// native Wayland route. Qt still lays the widget out and paints it, into a backing store it never
+// shows; this copies what Qt painted into the surface when the compositor asks for a frame, and
+// hands the surface's pointer events to the widget's window as Qt events, so the widgets, their
+// pointer watches and the hover machine work as they do on X11. Follows the widget's geometry,
+// visibility and mask, and the outputs; makes the surface again when the compositor closes it.
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRegion>
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+namespace velmora::wayland {
+
+class LayerSurface;
+class WaylandClient;
+
+class WidgetSurface : public QObject {
+    Q_OBJECT
+public:
+    // `window` must not have been shown yet: from now on it is never shown on screen by Qt.
+    WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace);
+    ~WidgetSurface() override;
+
+    // The surface while the widget is shown; null while it is hidden.
+    LayerSurface *surface() const { return surface_.get(); }
+    // The compositor configured the surface and shows a frame of it.
+    bool isMapped() const;
+
+signals:
+    // The compositor closed the surface (its output went) and a new one was made.
+    void remade();
+    // The pointer over the surface, or dragging from it, as delivered to the widget: where (Qt
+    // global coordinates) and the buttons held (none once it left).
+    void pointerSeen(QPointF global, Qt::MouseButtons buttons);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+    void makeSurface(uint32_t output);
+    void place();
+    void configured();
+    void present();
+    void copyPainted(const QRegion &damage);
+    void deliverMouse(int type, QPointF local, Qt::MouseButton button);
+    void deliverEnter(QPointF local);
+    void deliverLeave();
+    void deliverWheel(QPoint angleDelta);
+
+    QPointer<QWidget> window_;
+    WaylandClient &client_;
+    QByteArray nameSpace_;
+    std::unique_ptr<LayerSurface> surface_;
+    uint32_t output_ = 0;
+    QImage frame_;      // what the surface shows, at its size x scale
+    QRegion damage_;    // painted by Qt, not yet presented (window-local logical pixels)
+    bool presentQueued_ = false;
+    bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
+    Qt::MouseButtons buttons_;
+    QPointF lastLocal_;
+};
+
+} // namespace velmora::wayland
