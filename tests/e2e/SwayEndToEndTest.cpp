@@ -1,9 +1,11 @@
 // Velmora in a Wayland session: a headless sway 1.7 run as an ordinary user, Velmora started
-// inside it (so through XWayland), a real mpv on the session's bus, the pointer moved by our
-// virtual-pointer client and the screen read back with grim. Under XWayland the app hears of the
-// pointer only while it is over one of its windows, so closing the panel when the pointer moves
-// down onto the desktop rests on the panel's own leave event.
+// inside it, a real mpv on the session's bus, the pointer moved by our virtual-pointer client and
+// the screen read back with grim. Sway offers the layer shell, so Velmora runs natively there: its
+// panel and sensor are layer surfaces and it hears of the pointer only over them. The same
+// scenario runs once more through XWayland, as VELMORA_XWAYLAND=1 asks.
 #include <QColor>
+#include <QMap>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "SessionApp.h"
@@ -23,6 +25,7 @@ const QColor background(0x2a, 0x6f, 0x97);
 const QString strip = QStringLiteral("zone={{860, 1076}, {200, 4}}");
 const QRect pillArea(828, 0, 264, 24);
 const QPoint playButton(951, 112);
+const int barLeft = 892, barWidth = 118, barY = 87; // the seek bar of the open panel
 const QPoint onDesktop(960, 600);
 
 // Pixels of `image` (taken at `origin`) that are not the background, outside `allowed` and the
@@ -42,7 +45,15 @@ int foreignPixels(const QImage &image, QPoint origin, const QRect &allowed, QPoi
 }
 } // namespace
 
-TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses)
+struct Route {
+    const char *name;
+    QMap<QString, QString> switches;
+    QString routeLine;
+};
+
+class SwayRoutes : public ::testing::TestWithParam<Route> {};
+
+TEST_P(SwayRoutes, ThePillSitsAtTheTopCentreAPushOpensPlaySeekAndLeavingWork)
 {
     SessionUser user;
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
@@ -54,8 +65,9 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
     ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
 
     SessionApp app(user);
-    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip)) << app.logText().toStdString();
-    EXPECT_FALSE(app.log().filter(QStringLiteral("Notch: display route: native Wayland (layer shell)")).isEmpty()) << app.logText().toStdString();
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip, GetParam().switches))
+        << app.logText().toStdString();
+    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: display route: ")), QStringList{GetParam().routeLine}) << app.logText().toStdString();
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
     spinFor(600); // the pill's fade
 
@@ -80,12 +92,29 @@ TEST(SwayEndToEnd, ThePillSitsAtTheTopCentreAPushOpensPlayPausesAndLeavingCloses
     EXPECT_TRUE(spinUntil([&] { return mpv.status() == QLatin1String("Paused"); }, 3000)) << app.logText().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
 
-    // Down onto the desktop: the panel's leave closes it, though XWayland keeps the last position.
+    // A drag along the seek bar, from its start to three quarters, seeks mpv near 90 s of 120 s.
+    ASSERT_TRUE(sway.pointer().move(barLeft + 4, barY));
+    ASSERT_TRUE(sway.pointer().press());
+    for (int x = barLeft + 10; x <= barLeft + barWidth * 3 / 4; x += 10)
+        ASSERT_TRUE(sway.pointer().move(x, barY));
+    ASSERT_TRUE(sway.pointer().move(barLeft + barWidth * 3 / 4, barY));
+    EXPECT_EQ(app.field(QStringLiteral("dragging")), 1) << app.stateLine().toStdString();
+    ASSERT_TRUE(sway.pointer().release());
+    EXPECT_TRUE(spinUntil([&] { return std::abs(mpv.position() - 90) < 8; }, 3000)) << "mpv is at " << mpv.position() << " s";
+    EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
+
+    // Down onto the desktop: the panel closes (its leave tells; nothing else can).
     ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
     EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();
     spinFor(800); // the close animation
     EXPECT_EQ(foreignPixels(sway.capture(QRect(0, 0, SwaySession::width, 300)), {0, 0}, pillArea, onDesktop), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SwayEndToEnd, SwayRoutes,
+                         ::testing::Values(Route{"Native", {}, QStringLiteral("Notch: display route: native Wayland (layer shell)")},
+                                           Route{"XWayland", {{QStringLiteral("VELMORA_XWAYLAND"), QStringLiteral("1")}},
+                                                 QStringLiteral("Notch: display route: XWayland (VELMORA_XWAYLAND=1)")}),
+                         [](const ::testing::TestParamInfo<Route> &info) { return std::string(info.param.name); });
 
 // The probe the display route rests on: sway offers the layer shell.
 TEST(SwayEndToEnd, TheProbeFindsSwaysLayerShell)

@@ -93,6 +93,14 @@ QString Mpv::status() const
     return user_ ? user_->run(QStringLiteral("playerctl"), args) : playerctl(args);
 }
 
+double Mpv::position() const
+{
+    const QStringList args{QStringLiteral("-p"), QStringLiteral("mpv"), QStringLiteral("position")};
+    bool ok = false;
+    const double seconds = (user_ ? user_->run(QStringLiteral("playerctl"), args) : playerctl(args)).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
 QString playerctl(const QStringList &arguments)
 {
     QProcess p;

@@ -33,6 +33,8 @@ public:
     bool waitPlaying(const QString &player = QStringLiteral("mpv"));
     // playerctl's status of this mpv ("Playing", "Paused"), asked as the user that runs it.
     QString status() const;
+    // playerctl's position of this mpv in seconds; negative when it gave none.
+    double position() const;
 
 private:
     void start(const QStringList &files);
