@@ -21,7 +21,7 @@ namespace velmora {
 std::optional<ScreenFacts> AppDelegate::targetScreen() const
 {
     const auto screens = Screens::all();
-    const auto index = targetScreenIndex(screens, Screens::mainIndex());
+    const auto index = targetScreenIndex(screens, Screens::mainIndex(), settings_.screen());
     if (!index)
         return std::nullopt;
     return screens[*index];

@@ -45,8 +45,13 @@ NotchGeometry NotchGeometry::compute(const ScreenFacts &screen, std::optional<in
     return g;
 }
 
-std::optional<size_t> targetScreenIndex(const std::vector<ScreenFacts> &screens, std::optional<size_t> mainIndex)
+std::optional<size_t> targetScreenIndex(const std::vector<ScreenFacts> &screens, std::optional<size_t> mainIndex,
+                                        const QString &preferred)
 {
+    if (!preferred.isEmpty())
+        for (size_t i = 0; i < screens.size(); ++i)
+            if (screens[i].name == preferred)
+                return i;
     for (size_t i = 0; i < screens.size(); ++i)
         if (screens[i].safeAreaTop > 0)
             return i;

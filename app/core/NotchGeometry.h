@@ -1,6 +1,7 @@
 // The notch's rectangles as a pure function of one screen's facts, in global points with the
 // origin bottom-left and y up. Never touches a window or a real screen.
 #pragma once
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ScreenFacts {
     double safeAreaTop = 0;  // > 0 only on a screen with a camera notch
     std::optional<Rect> auxiliaryTopLeft;  // the menu-bar areas left and right of the notch
     std::optional<Rect> auxiliaryTopRight;
+    QString name; // the system's name for the screen ("HDMI-1"); empty when it gives none
 };
 
 struct NotchGeometry {
@@ -39,9 +41,10 @@ struct NotchGeometry {
     static double bodyHeight(std::optional<int> stackTracks);
 };
 
-// Index of the screen the panel lives on: the first with a notch, else the main one, else the
-// first; none when there are no screens.
-std::optional<size_t> targetScreenIndex(const std::vector<ScreenFacts> &screens, std::optional<size_t> mainIndex);
+// Index of the screen the panel lives on: the one named `preferred` when it is there, else the
+// first with a notch, else the main one, else the first; none when there are no screens.
+std::optional<size_t> targetScreenIndex(const std::vector<ScreenFacts> &screens, std::optional<size_t> mainIndex,
+                                        const QString &preferred = {});
 
 // Corner radius of the panel at a given width: 12 as a pill, 20 fully open, following the width.
 double panelCornerRadius(double boundsWidth, double pillWidth, double fullWidth);

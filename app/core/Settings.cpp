@@ -119,6 +119,7 @@ QStringList Settings::apps() const
 
 QString Settings::spotifyClientID() const { return values_.value(QString::fromLatin1(spotifyClientIDKey)).toString().trimmed(); }
 QString Settings::spotifyUser() const { return values_.value(QString::fromLatin1(spotifyUserKey)).toString(); }
+QString Settings::screen() const { return values_.value(QString::fromLatin1(screenKey)).toString().trimmed(); }
 QString Settings::legacyRefreshToken() const { return values_.value(QString::fromLatin1(legacyRefreshTokenKey)).toString(); }
 
 QUrl Settings::spotifyAccountsBase() const

@@ -50,6 +50,9 @@ public:
     // Where older versions kept the refresh token, in the clear; moved to the keyring at start.
     static constexpr const char *legacyRefreshTokenKey = "spotifyRefreshToken";
     static constexpr const char *spotifyUserKey = "spotifyUser";
+    // The screen the panel lives on, by the name the system gives it ("HDMI-1", "eDP-1"); when
+    // absent or not connected, the first screen with a notch, else the main one.
+    static constexpr const char *screenKey = "screen";
     // Where the Spotify accounts service and the Web API answer; tests point them at a local fake.
     static constexpr const char *spotifyAccountsBaseKey = "spotifyAccountsBase";
     static constexpr const char *spotifyApiBaseKey = "spotifyApiBase";
@@ -76,6 +79,7 @@ public:
     QStringList apps() const;
     QString spotifyClientID() const; // trimmed
     QString spotifyUser() const;
+    QString screen() const; // trimmed
     QString legacyRefreshToken() const;
     QUrl spotifyAccountsBase() const;
     QUrl spotifyApiBase() const;

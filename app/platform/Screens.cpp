@@ -33,6 +33,7 @@ std::vector<ScreenFacts> all()
         ScreenFacts f;
         f.frame = fromQt(QRectF(s->geometry()), top);
         f.visibleFrame = fromQt(QRectF(s->availableGeometry()), top);
+        f.name = s->name();
         facts.push_back(f);
     }
     return facts;

@@ -4,6 +4,8 @@
 // panel and sensor are layer surfaces and it hears of the pointer only over them. The same
 // scenario runs once more through XWayland, as VELMORA_XWAYLAND=1 asks.
 #include <QColor>
+#include <QDir>
+#include <QSettings>
 #include <QMap>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -126,4 +128,47 @@ TEST(SwayEndToEnd, TheProbeFindsSwaysLayerShell)
     const QProcessEnvironment env = sway.environment();
     const QString socket = env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') + env.value(QStringLiteral("WAYLAND_DISPLAY"));
     EXPECT_EQ(velmora::LayerShellProbe::offersLayerShell(socket.toUtf8(), 5000), std::optional<bool>(true)) << socket.toStdString();
+}
+
+// The panel on the output the settings name: on the first while the named one is missing, moved
+// to the named one when it appears, and back when the setting goes (an edit while running).
+TEST(SwayEndToEnd, ThePanelMovesToTheNamedOutputWhenItAppearsAndBackWhenTheSettingGoes)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    const QString folder = user.home() + QStringLiteral("/.config/Velmora");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Velmora.ini");
+    QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("screen"), QStringLiteral("HEADLESS-2"));
+    user.own(folder);
+    user.own(file);
+
+    SessionApp app(user);
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip,
+                           {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")}}))
+        << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
+
+    // HEADLESS-2 appears to the right of the first: the panel goes there.
+    sway.swaymsg({QStringLiteral("create_output")});
+    const QString secondStrip = QStringLiteral("zone={{2780, 1076}, {200, 4}}");
+    ASSERT_TRUE(spinUntil([&] { return app.stateLine().contains(secondStrip); }, 5000)) << app.stateLine().toStdString();
+    spinFor(800); // placed and drawn
+    const QImage both = sway.capture(QRect(0, 0, 2 * SwaySession::width, 300));
+    ASSERT_FALSE(both.isNull()) << "grim read nothing";
+    const QRgb secondDesktop = both.pixel(SwaySession::width + 960, 250);
+    EXPECT_FALSE(near(both.pixel(SwaySession::width + 960, 12), secondDesktop, 40)) << "no pill on the second output";
+    EXPECT_EQ(foreignPixels(both.copy(0, 0, SwaySession::width, 300), {0, 0}, QRect(), onDesktop), 0)
+        << "something of Velmora is left on the first output";
+
+    // The setting removed while running: back to the first output.
+    user.run(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("/^screen=/d"), file}); // as its owner edits it
+    ASSERT_TRUE(spinUntil([&] { return app.stateLine().contains(strip); }, 5000)) << app.logText().toStdString();
+    spinFor(800);
+    const QImage back = sway.capture(QRect(0, 0, 2 * SwaySession::width, 300));
+    EXPECT_FALSE(near(back.pixel(960, 12), background, 40)) << "no pill on the first output";
+    EXPECT_TRUE(near(back.pixel(SwaySession::width + 960, 12), secondDesktop, 8)) << "the pill stayed on the second output";
 }

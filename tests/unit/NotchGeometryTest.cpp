@@ -91,6 +91,11 @@ TEST(NotchGeometry, TargetScreenPrefersTheNotch)
     EXPECT_EQ(targetScreenIndex({plain, plain}, std::nullopt), 0u);
     EXPECT_EQ(targetScreenIndex({plain}, 5), 0u);
     EXPECT_FALSE(targetScreenIndex({}, 0).has_value());
+    // A screen the settings name wins while it is connected.
+    ScreenFacts named = plain;
+    named.name = QStringLiteral("HDMI-1");
+    EXPECT_EQ(targetScreenIndex({plain, notched, named}, 0, QStringLiteral("HDMI-1")), 2u);
+    EXPECT_EQ(targetScreenIndex({plain, notched}, 0, QStringLiteral("HDMI-1")), 1u);
 }
 
 TEST(NotchGeometry, CornerRadiusFollowsTheWidth)
