@@ -51,6 +51,8 @@ extra=(
   # with its screenshot tool (XWayland for both), and our small virtual-pointer client built
   # with wayland-scanner
   sway swaybg grim xwayland gnome-shell gnome-screenshot
+  # KDE's Wayland compositor in its virtual mode (it offers the layer shell)
+  kwin-wayland
   # a minimal logind for GNOME Shell on its private system bus, written for gjs
   gjs
   libwayland-dev libwayland-bin wayland-protocols
