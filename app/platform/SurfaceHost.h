@@ -22,6 +22,9 @@ public:
     virtual void adopt(QWidget *window, int level) = 0;
     // The window's surface is configured and shows a frame (nothing lies above the overlay).
     virtual bool isOnScreen(const QWidget *window) const = 0;
+    // False while the window's surface holds a frame the compositor has not asked to follow
+    // (a hidden or sleeping output): animations drawn in it wait.
+    virtual bool wantsFrames(const QWidget *window) const = 0;
     // The pointer as our surfaces last saw it: where, in Qt global coordinates, and the buttons
     // held (known while it is over a surface and through a drag that began on one). Safe from any
     // thread: the hover ticker samples on its own.

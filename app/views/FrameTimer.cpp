@@ -1,6 +1,8 @@
 // The frame timer: one precise single shot per tick, each aimed at its own 1/60 s mark.
 #include "views/FrameTimer.h"
 
+#include "platform/SurfaceHost.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,6 +52,12 @@ void FrameTimer::fire()
         // Far behind (a busy main thread): count afresh rather than catch up in a burst.
         started_.start();
         done_ = 0;
+    }
+    if (const SurfaceHost *host = SurfaceHost::active(); host && pacedBy_ && !host->wantsFrames(pacedBy_->window())) {
+        // The compositor shows nothing new now: the animation holds, and goes on from here.
+        next_ = done_ + 1;
+        timer_.start(delayTo(elapsed(), next_));
+        return;
     }
     const quint64 run = runs_;
     const int wanted = tick_(int(frames));

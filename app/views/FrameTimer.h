@@ -3,9 +3,13 @@
 // fast); this one aims each shot at its own 1/60 s mark since it started, so the ticks average
 // exactly 60 a second. An animation whose next frames would change no pixel says so, and the
 // timer sleeps through them: the frames still count, the process just does not wake for them.
+// Where a compositor paces the frames (the native Wayland route), a timer paced by a widget holds
+// its animation while that widget's surface waits for a frame the compositor does not ask for.
 #pragma once
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace velmora {
@@ -19,6 +23,9 @@ public:
     using Tick = std::function<int(int frames)>;
 
     explicit FrameTimer(Tick tick);
+
+    // The widget the animation draws in: its surface's pacing holds the ticks.
+    void setPacedBy(QWidget *widget) { pacedBy_ = widget; }
 
     void start(); // (re)starts counting frames from now
     void stop();
@@ -39,6 +46,7 @@ private:
     qint64 done_ = 0; // the frames counted so far
     qint64 next_ = 1; // the frame the tick is due at
     quint64 runs_ = 0; // changes with every start and stop
+    QPointer<QWidget> pacedBy_;
 };
 
 } // namespace velmora

@@ -17,6 +17,7 @@ MarqueeLabel::MarqueeLabel(QWidget *parent, const Clock &clock)
     : QWidget(parent), clock_(clock), font_(uiFont(16, QFont::DemiBold)), pauseUntil_(clock.now()),
       timer_([this](int frames) { return advance(frames); })
 {
+    timer_.setPacedBy(this);
 }
 
 void MarqueeLabel::setText(const QString &text)

@@ -14,6 +14,7 @@ WaveformView::WaveformView(QWidget *parent, const Clock &clock)
     : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)),
       timer_([this](int frames) { return advance(frames); })
 {
+    timer_.setPacedBy(this);
 }
 
 void WaveformView::setPlaying(bool playing)

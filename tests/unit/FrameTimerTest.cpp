@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Wait.h"
+#include "platform/SurfaceHost.h"
 #include "views/FrameTimer.h"
 
 using namespace velmora;
@@ -50,4 +51,38 @@ TEST(FrameTimer, ATickWokenAfterASkipIsToldHowManyFramesPassed)
         ASSERT_TRUE(test::spinUntil([&] { return told.size() == 3; }, 10000)) << asked;
         EXPECT_EQ(told, (QList<int>{1, asked, 1})) << asked;
     }
+}
+
+namespace {
+// A surface host whose compositor has, or has not, asked for the next frame.
+struct PacingHost : SurfaceHost {
+    bool wanted = false;
+    void adopt(QWidget *, int) override {}
+    bool isOnScreen(const QWidget *) const override { return true; }
+    bool wantsFrames(const QWidget *) const override { return wanted; }
+    Pointer::Sample pointer() const override { return {}; }
+};
+} // namespace
+
+// Where the compositor paces the frames, an animation holds while its window's surface waits, and
+// then goes on one frame at a time rather than catching up in a jump.
+TEST(FrameTimer, AnAnimationHoldsWhileTheCompositorAsksForNoFrame)
+{
+    PacingHost host;
+    SurfaceHost::setActive(&host);
+    QWidget window;
+    QList<int> told;
+    FrameTimer frames([&](int passed) {
+        told << passed;
+        return 1;
+    });
+    frames.setPacedBy(&window);
+    frames.start();
+    test::spinFor(200);
+    EXPECT_TRUE(told.isEmpty()) << told.size() << " ticks while the compositor asked for none";
+    host.wanted = true;
+    EXPECT_TRUE(test::spinUntil([&] { return told.size() >= 3; }, 5000));
+    EXPECT_EQ(told.first(), 1);
+    frames.stop();
+    SurfaceHost::setActive(nullptr);
 }

@@ -49,6 +49,12 @@ bool WaylandSurfaces::isOnScreen(const QWidget *window) const
     return surface && window->isVisible() && surface->isMapped();
 }
 
+bool WaylandSurfaces::wantsFrames(const QWidget *window) const
+{
+    const WidgetSurface *surface = surfaceOf(window);
+    return !surface || !surface->stalled();
+}
+
 Pointer::Sample WaylandSurfaces::pointer() const
 {
     std::lock_guard lock(pointerLock_);

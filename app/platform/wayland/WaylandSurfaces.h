@@ -29,6 +29,7 @@ public:
 
     void adopt(QWidget *window, int level) override;
     bool isOnScreen(const QWidget *window) const override;
+    bool wantsFrames(const QWidget *window) const override;
     Pointer::Sample pointer() const override;
 
     // The surface shown for `window`, if it was adopted.

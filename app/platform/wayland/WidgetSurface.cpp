@@ -19,6 +19,7 @@ namespace velmora::wayland {
 
 namespace {
 constexpr int retryMs = 16; // both buffers were still held by the compositor
+constexpr int stallMs = 100; // six frames at 60 Hz
 } // namespace
 
 WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace)
@@ -37,6 +38,11 @@ WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByte
 WidgetSurface::~WidgetSurface() = default;
 
 bool WidgetSurface::isMapped() const { return surface_ && surface_->isMapped(); }
+
+bool WidgetSurface::stalled() const
+{
+    return surface_ && surface_->waitingForFrame() && presented_.isValid() && presented_.elapsed() > stallMs;
+}
 
 bool WidgetSurface::eventFilter(QObject *watched, QEvent *event)
 {
@@ -148,8 +154,10 @@ void WidgetSurface::present()
         return; // the next frameDone or configure brings it here again
     const QRegion damage = damage_ & QRect(QPoint(), surface_->configuredSize());
     copyPainted(damage);
-    if (surface_->present(frame_, damage))
+    if (surface_->present(frame_, damage)) {
         damage_ = QRegion();
+        presented_.start();
+    }
     else
         QTimer::singleShot(retryMs, this, &WidgetSurface::present);
 }

@@ -6,6 +6,7 @@
 // visibility and mask, and the outputs; makes the surface again when the compositor closes it.
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -32,6 +33,9 @@ public:
     LayerSurface *surface() const { return surface_.get(); }
     // The compositor configured the surface and shows a frame of it.
     bool isMapped() const;
+    // A presented frame has waited longer than a few frames for the compositor to ask for the
+    // next one: the compositor is not drawing this surface now.
+    bool stalled() const;
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
@@ -62,6 +66,7 @@ private:
     uint32_t output_ = 0;
     QImage frame_;      // what the surface shows, at its size x scale
     QRegion damage_;    // painted by Qt, not yet presented (window-local logical pixels)
+    QElapsedTimer presented_; // since the frame the compositor has yet to ask past
     bool presentQueued_ = false;
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
     Qt::MouseButtons buttons_;
