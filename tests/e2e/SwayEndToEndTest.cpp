@@ -172,3 +172,40 @@ TEST(SwayEndToEnd, ThePanelMovesToTheNamedOutputWhenItAppearsAndBackWhenTheSetti
     EXPECT_FALSE(near(back.pixel(960, 12), background, 40)) << "no pill on the first output";
     EXPECT_TRUE(near(back.pixel(SwaySession::width + 960, 12), secondDesktop, 8)) << "the pill stayed on the second output";
 }
+
+// Tool tips on the native route: resting on the open panel's gear shows its tip in a surface of
+// its own below the pointer (it takes no pointer itself); moving onto the artwork takes it away.
+TEST(SwayEndToEnd, ATipShowsWhereThePointerRestsOnTheOpenPanel)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    SessionApp app(user);
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip,
+                           {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")},
+                            {QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}}))
+        << app.logText().toStdString();
+    spinFor(1500); // open and drawn
+
+    const QRect belowGear(1040, 28, 280, 40);
+    const QPoint gear(1175, 12), artwork(790, 80);
+    // Pixels that differ clearly between two pictures of the same area.
+    const auto changed = [](const QImage &a, const QImage &b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                count += !near(a.pixel(x, y), b.pixel(x, y), 60);
+        return count;
+    };
+    ASSERT_TRUE(sway.pointer().move(gear.x() - 5, gear.y()));
+    ASSERT_TRUE(sway.pointer().move(gear.x(), gear.y()));
+    const QImage before = sway.capture(belowGear);
+    ASSERT_FALSE(before.isNull()) << "grim read nothing";
+    EXPECT_TRUE(spinUntil([&] { return changed(before, sway.capture(belowGear)) > 500; }, 4000)) << "no tip under the gear";
+
+    ASSERT_TRUE(sway.pointer().move(artwork.x(), artwork.y()));
+    EXPECT_TRUE(spinUntil([&] { return changed(before, sway.capture(belowGear)) < 100; }, 4000)) << "the tip stayed";
+    EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
+}

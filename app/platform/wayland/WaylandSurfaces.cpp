@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "base/Log.h"
+#include "platform/wayland/SurfaceToolTip.h"
 #include "platform/wayland/WaylandClient.h"
 #include "platform/wayland/WidgetSurface.h"
 
@@ -15,6 +16,7 @@ WaylandSurfaces::~WaylandSurfaces()
 {
     if (SurfaceHost::active() == this)
         SurfaceHost::setActive(nullptr);
+    toolTip_.reset();
     qDeleteAll(surfaces_); // before the connection they draw through
     surfaces_.clear();
 }
@@ -25,22 +27,34 @@ bool WaylandSurfaces::open(const QByteArray &display)
         return false;
     connect(client_.get(), &WaylandClient::lost, this, [] { logLine(QStringLiteral("Notch: the compositor closed our Wayland connection")); });
     SurfaceHost::setActive(this);
+    toolTip_ = std::make_unique<SurfaceToolTip>([this](QWidget *label) { adoptAs(label, toolTipLevel, false); });
     return true;
 }
 
-void WaylandSurfaces::adopt(QWidget *window, int level)
+void WaylandSurfaces::adopt(QWidget *window, int level) { adoptAs(window, level, true); }
+
+WidgetSurface *WaylandSurfaces::adoptAs(QWidget *window, int level, bool takesPointer)
 {
-    if (surfaces_.contains(window))
-        return;
-    auto *surface = new WidgetSurface(window, *client_, "velmora-" + QByteArray::number(level));
+    if (WidgetSurface *known = surfaces_.value(window))
+        return known;
+    auto *surface = new WidgetSurface(window, *client_, "velmora-" + QByteArray::number(level), takesPointer);
     surface->setParent(this);
     surfaces_.insert(window, surface);
-    connect(surface, &WidgetSurface::pointerSeen, this, &WaylandSurfaces::pointerSeen);
+    connect(surface, &WidgetSurface::pointerSeen, this, [this, window](QPointF global, Qt::MouseButtons buttons) {
+        pointerSeen(global, buttons);
+        if (toolTip_)
+            toolTip_->pointerAt(window, global, buttons);
+    });
+    connect(surface, &WidgetSurface::pointerLeft, this, [this] {
+        if (toolTip_)
+            toolTip_->pointerGone();
+    });
     connect(surface, &WidgetSurface::remade, this, [window = QPointer<QWidget>(window)] {
         if (window)
             logLine(QStringLiteral("Notch: the compositor closed the surface of %1; made it again").arg(window->windowTitle()));
     });
     connect(window, &QObject::destroyed, this, [this, window] { delete surfaces_.take(window); });
+    return surface;
 }
 
 bool WaylandSurfaces::isOnScreen(const QWidget *window) const

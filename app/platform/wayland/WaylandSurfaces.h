@@ -13,6 +13,7 @@
 
 namespace velmora::wayland {
 
+class SurfaceToolTip;
 class WaylandClient;
 class WidgetSurface;
 
@@ -36,9 +37,12 @@ public:
     WidgetSurface *surfaceOf(const QWidget *window) const;
 
 private:
+    static constexpr int toolTipLevel = 1003; // above the sensor
+    WidgetSurface *adoptAs(QWidget *window, int level, bool takesPointer);
     void pointerSeen(QPointF global, Qt::MouseButtons buttons);
 
     std::unique_ptr<WaylandClient> client_;
+    std::unique_ptr<SurfaceToolTip> toolTip_;
     QHash<const QWidget *, WidgetSurface *> surfaces_; // owned as children
     mutable std::mutex pointerLock_;
     Pointer::Sample pointer_;

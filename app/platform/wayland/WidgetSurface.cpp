@@ -22,8 +22,8 @@ constexpr int retryMs = 16; // both buffers were still held by the compositor
 constexpr int stallMs = 100; // six frames at 60 Hz
 } // namespace
 
-WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace)
-    : window_(window), client_(client), nameSpace_(nameSpace)
+WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace, bool takesPointer)
+    : window_(window), client_(client), nameSpace_(nameSpace), takesPointer_(takesPointer)
 {
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->installEventFilter(this);
@@ -132,7 +132,10 @@ void WidgetSurface::place()
     if (surface_->frame() != onOutput)
         surface_->setFrame(onOutput);
     // Only what the widget draws takes the pointer.
-    surface_->setInputRegion(window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask());
+    if (!takesPointer_)
+        surface_->setInputRegion(QRegion());
+    else
+        surface_->setInputRegion(window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask());
 }
 
 void WidgetSurface::configured()
@@ -215,6 +218,7 @@ void WidgetSurface::deliverLeave()
     if (!handle)
         return;
     emit pointerSeen(window_->mapToGlobal(lastLocal_), buttons_);
+    emit pointerLeft();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(handle, &leave);
 }

@@ -26,7 +26,8 @@ class WidgetSurface : public QObject {
     Q_OBJECT
 public:
     // `window` must not have been shown yet: from now on it is never shown on screen by Qt.
-    WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace);
+    // Without `takesPointer` the pointer passes through it (a tool tip).
+    WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace, bool takesPointer = true);
     ~WidgetSurface() override;
 
     // The surface while the widget is shown; null while it is hidden.
@@ -43,6 +44,7 @@ signals:
     // The pointer over the surface, or dragging from it, as delivered to the widget: where (Qt
     // global coordinates) and the buttons held (none once it left).
     void pointerSeen(QPointF global, Qt::MouseButtons buttons);
+    void pointerLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,6 +64,7 @@ private:
     QPointer<QWidget> window_;
     WaylandClient &client_;
     QByteArray nameSpace_;
+    bool takesPointer_;
     std::unique_ptr<LayerSurface> surface_;
     uint32_t output_ = 0;
     QImage frame_;      // what the surface shows, at its size x scale
