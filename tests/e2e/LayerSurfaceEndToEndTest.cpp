@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "NestedSway.h"
 #include "SwaySession.h"
 #include "VelmoraApp.h"
 #include "platform/wayland/LayerSurface.h"
@@ -210,47 +211,57 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     EXPECT_EQ(foreignPixels(s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height)), moved), 0);
 }
 
+// Sway 1.7's headless outputs cannot be taken away, so this runs in a sway inside the headless
+// one, whose outputs are windows that can be closed.
 TEST(LayerSurfaceEndToEnd, OutputsThatComeAndGoAreListedAndASurfaceOnAGoneOutputIsClosed)
 {
     Session s;
     const QString failure = s.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    const uint32_t first = s.firstOutput();
-    LayerSurface surface(s.client, first, "velmora-test");
-    const QRect frame(860, 0, 200, 32);
-    ASSERT_TRUE(show(surface, frame, solid(frame.size(), Qt::red)));
-    int changes = 0;
-    QObject::connect(&s.client, &WaylandClient::outputsChanged, [&] { ++changes; });
-    bool closed = false;
-    QObject::connect(&surface, &LayerSurface::closed, [&] { closed = true; });
+    NestedSway nested(s.user, s.sway);
+    ASSERT_TRUE(nested.failure().isEmpty()) << nested.failure().toStdString();
+    WaylandClient client;
+    ASSERT_TRUE(client.open(nested.waylandSocket().toUtf8()));
+    ASSERT_TRUE(spinUntil([&] { return client.isReady(); }, 5000));
     const auto names = [&] {
         QStringList listed;
-        for (const WaylandOutput &o : s.client.outputs())
+        for (const WaylandOutput &o : client.outputs())
             listed << o.name;
         return listed;
     };
+    ASSERT_EQ(names(), QStringList{QStringLiteral("WL-1")});
+    const uint32_t first = client.outputs().value(0).global;
 
-    s.sway.swaymsg({QStringLiteral("create_output")});
-    ASSERT_TRUE(spinUntil([&] { return names() == QStringList({QStringLiteral("HEADLESS-1"), QStringLiteral("HEADLESS-2")}); }, 5000))
+    LayerSurface surface(client, first, "velmora-test");
+    const QRect frame(100, 0, 200, 32);
+    ASSERT_TRUE(show(surface, frame, solid(frame.size(), Qt::red)));
+    int changes = 0;
+    QObject::connect(&client, &WaylandClient::outputsChanged, [&] { ++changes; });
+    bool closed = false;
+    QObject::connect(&surface, &LayerSurface::closed, [&] { closed = true; });
+
+    nested.swaymsg({QStringLiteral("create_output")});
+    ASSERT_TRUE(spinUntil([&] { return names() == QStringList({QStringLiteral("WL-1"), QStringLiteral("WL-2")}); }, 5000))
         << names().join(QLatin1Char(' ')).toStdString();
     EXPECT_GE(changes, 1);
-    const WaylandOutput second = s.client.outputs().value(1);
-    EXPECT_EQ(second.logical.topLeft(), QPoint(SwaySession::width, 0)) << "sway places a new output to the right";
+    const WaylandOutput second = client.outputs().value(1);
+    EXPECT_FALSE(second.logical.isEmpty());
     EXPECT_FALSE(closed);
 
     changes = 0;
-    s.sway.swaymsg({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("disable")});
+    ASSERT_TRUE(nested.unplug(QStringLiteral("WL-1")));
     EXPECT_TRUE(spinUntil([&] { return closed; }, 5000)) << "the surface on the gone output was not closed";
     EXPECT_TRUE(surface.isClosed());
     EXPECT_FALSE(surface.isMapped());
-    EXPECT_TRUE(spinUntil([&] { return names() == QStringList{QStringLiteral("HEADLESS-2")}; }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return names() == QStringList{QStringLiteral("WL-2")}; }, 5000))
         << names().join(QLatin1Char(' ')).toStdString();
     EXPECT_GE(changes, 1);
-    EXPECT_FALSE(s.client.output(first).has_value());
+    EXPECT_FALSE(client.output(first).has_value());
     EXPECT_FALSE(surface.present(solid(frame.size(), Qt::red), QRect(QPoint(), frame.size()))) << "a closed surface shows nothing";
 
     // The owner makes a new surface on the output that is left, and it shows there.
-    LayerSurface again(s.client, second.global, "velmora-test");
-    ASSERT_TRUE(show(again, frame, solid(frame.size(), Qt::green)));
-    EXPECT_FALSE(s.client.isLost());
+    LayerSurface again(client, second.global, "velmora-test");
+    EXPECT_TRUE(show(again, frame, solid(frame.size(), Qt::green)));
+    EXPECT_TRUE(again.isMapped());
+    EXPECT_FALSE(client.isLost());
 }
