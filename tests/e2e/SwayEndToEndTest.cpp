@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QSettings>
 #include <QMap>
+#include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "SessionApp.h"
+#include "NestedSway.h"
 #include "SwaySession.h"
 #include "VelmoraApp.h"
 #include "support/MpvPlayer.h"
@@ -208,4 +210,46 @@ TEST(SwayEndToEnd, ATipShowsWhereThePointerRestsOnTheOpenPanel)
     ASSERT_TRUE(sway.pointer().move(artwork.x(), artwork.y()));
     EXPECT_TRUE(spinUntil([&] { return changed(before, sway.capture(belowGear)) < 100; }, 4000)) << "the tip stayed";
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
+}
+
+// Outputs that change under the panel, in a sway nested inside the headless one (there an output
+// can be taken away): a second output makes the first narrower, the panel follows; the first
+// taken away, the panel is made again on the second and shows there.
+TEST(SwayEndToEnd, ThePanelFollowsItsOutputThroughAResizeAndOntoTheNextWhenItGoes)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    NestedSway nested(user, sway);
+    ASSERT_TRUE(nested.failure().isEmpty()) << nested.failure().toStdString();
+
+    SessionApp app(user);
+    const auto inNested = [&](const QString &script) {
+        return nested.swaymsg({QStringLiteral("exec"), script}).contains(QStringLiteral("\"success\": true"));
+    };
+    ASSERT_TRUE(app.launch(inNested, QStringLiteral("zone="), {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")}}))
+        << app.logText().toStdString();
+    EXPECT_FALSE(app.log().filter(QStringLiteral("Notch: display route: native Wayland")).isEmpty()) << app.logText().toStdString();
+    const auto zone = [&] {
+        static const QRegularExpression field(QStringLiteral("zone=\\{\\{[^}]*\\}, \\{[^}]*\\}\\}"));
+        return field.match(app.stateLine()).captured();
+    };
+    const auto shown = [&] {
+        const QString state = app.stateLine();
+        return state.contains(QStringLiteral("panelVisible=1 panelOnScreen=1")) && state.contains(QStringLiteral("pill=1"));
+    };
+    ASSERT_TRUE(spinUntil(shown, 10000)) << app.stateLine().toStdString();
+    const QString whole = zone();
+
+    nested.swaymsg({QStringLiteral("create_output")}); // the outer sway tiles both: WL-1 gets narrower
+    ASSERT_TRUE(spinUntil([&] { return nested.swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(QStringLiteral("WL-2")); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return zone() != whole && shown(); }, 5000)) << app.stateLine().toStdString();
+    const QString narrower = zone();
+
+    ASSERT_TRUE(nested.unplug(QStringLiteral("WL-1")));
+    ASSERT_TRUE(spinUntil([&] { return !nested.swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(QStringLiteral("WL-1")); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return zone() != narrower && shown(); }, 5000)) << app.stateLine().toStdString();
+    spinFor(500);
+    EXPECT_TRUE(shown()) << app.stateLine().toStdString() << "\n" << app.logText().toStdString();
 }
