@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <cmath>
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "SessionApp.h"
@@ -54,6 +55,8 @@ struct Route {
     QMap<QString, QString> switches;
     QString routeLine;
 };
+
+void PrintTo(const Route &route, std::ostream *os) { *os << route.name; }
 
 class SwayRoutes : public ::testing::TestWithParam<Route> {};
 
@@ -177,7 +180,8 @@ TEST(SwayEndToEnd, ThePanelMovesToTheNamedOutputWhenItAppearsAndBackWhenTheSetti
 
 // Tool tips on the native route: resting on the open panel's gear shows its tip in a surface of
 // its own below the pointer (it takes no pointer itself); moving onto the artwork takes it away.
-TEST(SwayEndToEnd, ATipShowsWhereThePointerRestsOnTheOpenPanel)
+// A click on the gear opens the settings as an ordinary window, which sway manages.
+TEST(SwayEndToEnd, ATipShowsWhereThePointerRestsOnTheOpenPanelAndTheGearOpensAnOrdinaryWindow)
 {
     SessionUser user;
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
@@ -210,6 +214,10 @@ TEST(SwayEndToEnd, ATipShowsWhereThePointerRestsOnTheOpenPanel)
     ASSERT_TRUE(sway.pointer().move(artwork.x(), artwork.y()));
     EXPECT_TRUE(spinUntil([&] { return changed(before, sway.capture(belowGear)) < 100; }, 4000)) << "the tip stayed";
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
+
+    ASSERT_TRUE(sway.pointer().click(gear.x(), gear.y()));
+    EXPECT_TRUE(spinUntil([&] { return sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains(QStringLiteral("\"name\": \"Velmora Settings\"")); }, 5000))
+        << sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
 }
 
 // Outputs that change under the panel, in a sway nested inside the headless one (there an output
