@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "VelmoraApp.h"
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -87,14 +88,8 @@ GnomeSession::~GnomeSession()
     for (const auto &p : started_)
         all << p.get();
     all << &shell_ << &logind_;
-    for (QProcess *p : all) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate(); // exactly the process started here
-        if (!p->waitForFinished(8000))
-            p->kill();
-        p->waitForFinished(3000);
-    }
+    for (QProcess *p : all)
+        stopProcess(*p, 8000);
     if (systemBusPid_ > 0)
         ::kill(pid_t(systemBusPid_), SIGTERM);
     if (!systemBusDir_.isEmpty())

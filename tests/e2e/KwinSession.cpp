@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -39,14 +40,8 @@ KwinSession::~KwinSession()
     for (const auto &p : started_)
         all << p.get();
     all << &kwin_;
-    for (QProcess *p : all) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate(); // exactly the process started here
-        if (!p->waitForFinished(5000))
-            p->kill();
-        p->waitForFinished(3000);
-    }
+    for (QProcess *p : all)
+        stopProcess(*p);
 }
 
 bool KwinSession::start(const QString &commandLine)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -53,12 +54,7 @@ NestedSway::NestedSway(const SessionUser &user, const SwaySession &outer) : user
 
 NestedSway::~NestedSway()
 {
-    if (sway_.state() == QProcess::NotRunning)
-        return;
-    sway_.terminate(); // exactly the process started here
-    if (!sway_.waitForFinished(5000))
-        sway_.kill();
-    sway_.waitForFinished(3000);
+    stopProcess(sway_);
 }
 
 QString NestedSway::swaymsg(const QStringList &args) const

@@ -2,18 +2,14 @@
 #include "PointerClient.h"
 
 #include "VelmoraApp.h"
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
 
 PointerClient::~PointerClient()
 {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate(); // exactly the client started here
-    if (!process_.waitForFinished(5000))
-        process_.kill();
-    process_.waitForFinished(3000);
+    stopProcess(process_);
 }
 
 QString PointerClient::start(const SessionUser &user, const QProcessEnvironment &env, const QString &client, int width,

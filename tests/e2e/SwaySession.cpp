@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "VelmoraApp.h"
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
@@ -68,14 +69,7 @@ SwaySession::SwaySession(const SessionUser &user, const QString &background) : u
 
 SwaySession::~SwaySession()
 {
-    for (QProcess *p : {&sway_}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate(); // exactly the process started here
-        if (!p->waitForFinished(5000))
-            p->kill();
-        p->waitForFinished(3000);
-    }
+    stopProcess(sway_);
 }
 
 QProcessEnvironment SwaySession::environment() const

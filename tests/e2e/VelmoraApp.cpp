@@ -10,18 +10,14 @@
 #include <QSettings>
 #include <csignal>
 
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 namespace velmora::test {
 
 VelmoraApp::~VelmoraApp()
 {
-    if (app_.state() == QProcess::NotRunning)
-        return;
-    app_.terminate(); // exactly the app we started
-    if (!app_.waitForFinished(5000))
-        app_.kill();
-    app_.waitForFinished(5000);
+    stopProcess(app_);
 }
 
 QString VelmoraApp::buildDir()
