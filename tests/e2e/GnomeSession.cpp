@@ -159,14 +159,10 @@ QProcessEnvironment GnomeSession::environment() const
 
 bool GnomeSession::start(const QString &commandLine)
 {
-    auto process = std::make_shared<QProcess>();
-    user_.prepare(*process, environment());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
-    if (!process->waitForStarted(5000))
-        return false;
-    started_ << process;
-    return true;
+    const auto process = user_.startShell(commandLine, environment());
+    if (process)
+        started_ << process;
+    return process != nullptr;
 }
 
 QImage GnomeSession::capture() const

@@ -46,17 +46,13 @@ KwinSession::~KwinSession()
 
 bool KwinSession::start(const QString &commandLine)
 {
-    auto process = std::make_shared<QProcess>();
     QProcessEnvironment env = user_.environment();
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName);
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    user_.prepare(*process, env);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
-    if (!process->waitForStarted(5000))
-        return false;
-    started_ << process;
-    return true;
+    const auto process = user_.startShell(commandLine, env);
+    if (process)
+        started_ << process;
+    return process != nullptr;
 }
 
 } // namespace velmora::test

@@ -135,6 +135,15 @@ QString SessionUser::run(const QString &program, const QStringList &args, const 
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+std::shared_ptr<QProcess> SessionUser::startShell(const QString &commandLine, const QProcessEnvironment &env) const
+{
+    auto process = std::make_shared<QProcess>();
+    prepare(*process, env);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
+    return process->waitForStarted(5000) ? process : nullptr;
+}
+
 QString SessionUser::give(const QString &file) const
 {
     const QString copy = home_ + QLatin1Char('/') + QFileInfo(file).fileName();

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <sys/types.h>
 
 namespace velmora::test {
@@ -35,6 +36,9 @@ public:
     // output, trimmed (empty on failure or after `timeoutMs`).
     QString run(const QString &program, const QStringList &args, const QProcessEnvironment &extra = {},
                 int timeoutMs = 10000) const;
+    // Starts a shell command line as this user with `env`, its output dropped, and leaves it
+    // running; null when it did not start. The caller stops it (stopProcess).
+    std::shared_ptr<QProcess> startShell(const QString &commandLine, const QProcessEnvironment &env) const;
     // A copy of `file` in the home folder, owned by this user; its path.
     QString give(const QString &file) const;
     // Makes `path` (a file or folder made by the test) this user's.
