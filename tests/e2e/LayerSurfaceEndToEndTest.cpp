@@ -117,15 +117,17 @@ TEST(LayerSurfaceEndToEnd, APaintedSurfaceShowsExactlyAtItsFrameAndSwayManagesNo
     EXPECT_FALSE(tree.contains(QStringLiteral("velmora-test"))) << tree.toStdString();
 }
 
-// Each present names only what changed; the buffer it lands in may be the one shown two frames
-// ago, which must first catch up on what it missed.
+// Each present names only what changed. The compositor holds the buffer it shows, so frames
+// alternate between the two buffers, and each must first catch up on what it missed while the
+// other was shown. Sway repaints only what a present damages, so a stale buffer shows only once
+// the whole surface is drawn again: after a move.
 TEST(LayerSurfaceEndToEnd, PresentsThatChangeSmallPartsLeaveTheRestAsItWas)
 {
     Session s;
     const QString failure = s.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
-    const QRect frame(760, 0, 400, 40);
+    QRect frame(760, 0, 400, 40);
     QImage image = solid(frame.size(), Qt::red);
     ASSERT_TRUE(show(surface, frame, image));
 
@@ -139,6 +141,9 @@ TEST(LayerSurfaceEndToEnd, PresentsThatChangeSmallPartsLeaveTheRestAsItWas)
         ASSERT_TRUE(surface.present(image, step.changed)) << "no free buffer";
         ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
     }
+    frame.moveTo(700, 100);
+    surface.setFrame(frame);
+    ASSERT_TRUE(spinUntil([&] { return near(s.sway.capture(frame).pixel(0, 0), Qt::red, 8); }, 5000)) << "it did not move";
     const QImage screen = s.sway.capture(frame);
     ASSERT_EQ(screen.size(), frame.size());
     for (int y = 0; y < frame.height(); ++y)
