@@ -270,3 +270,60 @@ TEST(LayerSurfaceEndToEnd, OutputsThatComeAndGoAreListedAndASurfaceOnAGoneOutput
     EXPECT_TRUE(again.isMapped());
     EXPECT_FALSE(client.isLost());
 }
+
+// At output scale 2 the surface keeps its logical frame and shows a picture drawn at twice the
+// pixels, sharp: each of its logical pixels is two by two of the screen's.
+TEST(LayerSurfaceEndToEnd, TheBufferScaleFollowsTheOutputsScale)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
+    int announced = 0;
+    QObject::connect(&surface, &LayerSurface::scaleChanged, [&](int scale) { announced = scale; });
+    s.sway.swaymsg({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QStringLiteral("2")});
+    ASSERT_TRUE(spinUntil([&] { return s.client.outputs().value(0).scale == 2; }, 5000));
+    EXPECT_EQ(s.client.outputs().value(0).logical, QRect(0, 0, SwaySession::width / 2, SwaySession::height / 2));
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(surface.scale(), 2);
+
+    // Logical (400, 0, 80, 20): screen pixels (800, 0, 160, 40). Its left half red, right yellow,
+    // split at a logical half pixel that only a buffer at scale 2 can draw.
+    const QRect frame(400, 0, 80, 20);
+    QImage image(frame.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(QRect(81, 0, 79, 40), Qt::yellow);
+    image.setDevicePixelRatio(2);
+    ASSERT_TRUE(show(surface, frame, image));
+    const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width / 2, SwaySession::height / 2));
+    ASSERT_EQ(screen.size(), QSize(SwaySession::width, SwaySession::height)) << "grim reads the output's own pixels";
+    EXPECT_TRUE(allOf(screen, QRect(800, 0, 81, 40), Qt::red));
+    EXPECT_TRUE(allOf(screen, QRect(881, 0, 79, 40), Qt::yellow));
+    EXPECT_TRUE(near(screen.pixel(799, 10), background, 8) && near(screen.pixel(960, 10), background, 8));
+}
+
+// The compositor going away ends the connection: lost() comes from the event loop, and the
+// surfaces and the client can then be let go.
+TEST(LayerSurfaceEndToEnd, TheCompositorGoingAwayIsReportedAsLost)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    auto nested = std::make_unique<NestedSway>(s.user, s.sway);
+    ASSERT_TRUE(nested->failure().isEmpty()) << nested->failure().toStdString();
+    auto client = std::make_unique<WaylandClient>();
+    ASSERT_TRUE(client->open(nested->waylandSocket().toUtf8()));
+    ASSERT_TRUE(spinUntil([&] { return client->isReady(); }, 5000));
+    auto surface = std::make_unique<LayerSurface>(*client, client->outputs().value(0).global, "velmora-test");
+    const QRect frame(100, 0, 200, 32);
+    ASSERT_TRUE(show(*surface, frame, solid(frame.size(), Qt::red)));
+    bool lost = false;
+    QObject::connect(client.get(), &WaylandClient::lost, [&] { lost = true; });
+
+    nested.reset();
+    EXPECT_TRUE(spinUntil([&] { return lost; }, 5000));
+    EXPECT_TRUE(client->isLost());
+    EXPECT_FALSE(surface->present(solid(frame.size(), Qt::red), QRect(QPoint(), frame.size()))) << "nothing to send it over";
+    client.reset(); // before the surface: the surface must let go of its proxies first
+    surface.reset();
+}

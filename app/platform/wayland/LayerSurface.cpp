@@ -158,7 +158,7 @@ ShmBuffer *LayerSurface::freeBuffer(QSize pixels)
 
 bool LayerSurface::present(const QImage &frame, const QRegion &damage)
 {
-    if (!client_ || closed_ || !isConfigured() || frame.isNull())
+    if (!client_ || client_->isLost() || closed_ || !isConfigured() || frame.isNull())
         return false;
     const QImage image = frame.format() == QImage::Format_ARGB32_Premultiplied
                              ? frame

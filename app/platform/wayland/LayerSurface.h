@@ -51,8 +51,8 @@ public:
     // Shows `frame` (ARGB32 premultiplied, its devicePixelRatio the scale it was drawn at), of
     // which `damage` (surface-local logical pixels) changed since the previous present; the
     // first frame and every frame after a resize is taken whole. False when nothing was sent:
-    // not configured yet, closed, or both buffers still held by the compositor (the change is
-    // kept for the next present).
+    // not configured yet, closed, the connection lost, or both buffers still held by the
+    // compositor (the change is kept for the next present).
     bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
