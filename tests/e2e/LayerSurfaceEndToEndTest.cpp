@@ -174,6 +174,8 @@ TEST(LayerSurfaceEndToEnd, ThePointerEntersMovesClicksScrollsAndLeavesWhereTheIn
 
     ASSERT_TRUE(s.sway.pointer().move(900, 10));
     ASSERT_TRUE(waitFor(QStringLiteral("entered 100,10"))) << events.join(QLatin1Char('|')).toStdString();
+    // Over the surface the cursor is still drawn (an arrow from its tip down to the right).
+    EXPECT_FALSE(allOf(s.sway.capture(QRect(900, 10, 12, 16)), QRect(0, 0, 12, 16), Qt::red)) << "no cursor over the surface";
     ASSERT_TRUE(s.sway.pointer().move(910, 20));
     ASSERT_TRUE(waitFor(QStringLiteral("moved 110,20"))) << events.join(QLatin1Char('|')).toStdString();
     events.clear();
