@@ -29,7 +29,8 @@ class LayerSurface : public QObject {
     Q_OBJECT
 public:
     // On the output with registry name `outputGlobal` (the compositor chooses when it names none
-    // it knows). Nothing shows, and no configure comes, before the first setFrame().
+    // it knows). Nothing shows, and no configure comes, before the first setFrame(). Closed from
+    // the start when the compositor offers no layer shell.
     LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent = nullptr);
     ~LayerSurface() override;
 
@@ -55,6 +56,7 @@ public:
     // compositor (the change is kept for the next present).
     bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
+    // A present while one waits shows too, and frameDone() still comes once.
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
 
 signals:
