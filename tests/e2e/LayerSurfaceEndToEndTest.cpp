@@ -205,8 +205,15 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     ASSERT_TRUE(show(surface, before, solid(before.size(), Qt::red)));
     ASSERT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red));
 
+    // A new size waits for its picture: until then the old one stays where it was.
     const QRect after(1500, 40, 80, 30);
-    ASSERT_TRUE(show(surface, after, solid(after.size(), Qt::yellow)));
+    surface.setFrame(after);
+    ASSERT_TRUE(spinUntil([&] { return surface.configuredSize() == after.size(); }, 5000));
+    spinFor(200); // time enough for the compositor to show the old picture at the new place
+    EXPECT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red)) << "the old picture left early";
+    EXPECT_TRUE(allOf(s.sway.capture(after), QRect(QPoint(), after.size()), background)) << "the old picture at the new place";
+    ASSERT_TRUE(surface.present(solid(after.size(), Qt::yellow), QRect(QPoint(), after.size())));
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
     const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
     EXPECT_TRUE(allOf(screen, after, Qt::yellow)) << "not at its new frame";
     EXPECT_EQ(foreignPixels(screen, after), 0) << "something left at the old place";

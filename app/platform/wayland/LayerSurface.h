@@ -34,8 +34,10 @@ public:
     LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent = nullptr);
     ~LayerSurface() override;
 
-    // Size and place in logical pixels relative to the output's top-left. Sent at once: the
-    // compositor answers a new size with configured(); a move alone shows at once.
+    // Size and place in logical pixels relative to the output's top-left. The first frame asks the
+    // compositor for its configure; later a move alone shows at once, while a new size (and place)
+    // waits for the picture drawn for it: configured() comes on the next turn of the event loop,
+    // and the next present shows size, place and picture together.
     void setFrame(const QRect &onOutput);
     QRect frame() const { return frame_; }
     // Only this part (surface-local logical pixels) takes pointer input; clicks elsewhere reach
@@ -60,7 +62,7 @@ public:
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
 
 signals:
-    void configured(QSize size);
+    void configured(QSize size); // a size to draw at: the first, and every new one
     void closed(); // the compositor took the surface away (its output went): make a new one
     void scaleChanged(int scale);
     void frameDone();
