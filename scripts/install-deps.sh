@@ -13,8 +13,9 @@ build=(
   qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libgl-dev
   libx11-dev libxcb1-dev libx11-xcb-dev libxcb-xinput-dev libxcb-randr0-dev
   libsystemd-dev nlohmann-json3-dev libcurl4-openssl-dev
-  # the Wayland client library the native Wayland route talks to the compositor with
-  libwayland-dev
+  # the Wayland client library the native Wayland route talks to the compositor with, and
+  # wayland-scanner, which turns the vendored protocol XML into C
+  libwayland-dev libwayland-bin
 )
 run=(
   perl fonts-material-design-icons-iconfont

@@ -117,15 +117,17 @@ TEST(LayerSurfaceEndToEnd, APaintedSurfaceShowsExactlyAtItsFrameAndSwayManagesNo
     EXPECT_FALSE(tree.contains(QStringLiteral("velmora-test"))) << tree.toStdString();
 }
 
-// Each present names only what changed; the buffer it lands in may be the one shown two frames
-// ago, which must first catch up on what it missed.
+// Each present names only what changed. The compositor holds the buffer it shows, so frames
+// alternate between the two buffers, and each must first catch up on what it missed while the
+// other was shown. Sway repaints only what a present damages, so a stale buffer shows only once
+// the whole surface is drawn again: after a move.
 TEST(LayerSurfaceEndToEnd, PresentsThatChangeSmallPartsLeaveTheRestAsItWas)
 {
     Session s;
     const QString failure = s.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
-    const QRect frame(760, 0, 400, 40);
+    QRect frame(760, 0, 400, 40);
     QImage image = solid(frame.size(), Qt::red);
     ASSERT_TRUE(show(surface, frame, image));
 
@@ -139,6 +141,9 @@ TEST(LayerSurfaceEndToEnd, PresentsThatChangeSmallPartsLeaveTheRestAsItWas)
         ASSERT_TRUE(surface.present(image, step.changed)) << "no free buffer";
         ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
     }
+    frame.moveTo(700, 100);
+    surface.setFrame(frame);
+    ASSERT_TRUE(spinUntil([&] { return near(s.sway.capture(frame).pixel(0, 0), Qt::red, 8); }, 5000)) << "it did not move";
     const QImage screen = s.sway.capture(frame);
     ASSERT_EQ(screen.size(), frame.size());
     for (int y = 0; y < frame.height(); ++y)
@@ -169,6 +174,8 @@ TEST(LayerSurfaceEndToEnd, ThePointerEntersMovesClicksScrollsAndLeavesWhereTheIn
 
     ASSERT_TRUE(s.sway.pointer().move(900, 10));
     ASSERT_TRUE(waitFor(QStringLiteral("entered 100,10"))) << events.join(QLatin1Char('|')).toStdString();
+    // Over the surface the cursor is still drawn (an arrow from its tip down to the right).
+    EXPECT_FALSE(allOf(s.sway.capture(QRect(900, 10, 12, 16)), QRect(0, 0, 12, 16), Qt::red)) << "no cursor over the surface";
     ASSERT_TRUE(s.sway.pointer().move(910, 20));
     ASSERT_TRUE(waitFor(QStringLiteral("moved 110,20"))) << events.join(QLatin1Char('|')).toStdString();
     events.clear();
@@ -198,8 +205,15 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     ASSERT_TRUE(show(surface, before, solid(before.size(), Qt::red)));
     ASSERT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red));
 
+    // A new size waits for its picture: until then the old one stays where it was.
     const QRect after(1500, 40, 80, 30);
-    ASSERT_TRUE(show(surface, after, solid(after.size(), Qt::yellow)));
+    surface.setFrame(after);
+    ASSERT_TRUE(spinUntil([&] { return surface.configuredSize() == after.size(); }, 5000));
+    spinFor(200); // time enough for the compositor to show the old picture at the new place
+    EXPECT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red)) << "the old picture left early";
+    EXPECT_TRUE(allOf(s.sway.capture(after), QRect(QPoint(), after.size()), background)) << "the old picture at the new place";
+    ASSERT_TRUE(surface.present(solid(after.size(), Qt::yellow), QRect(QPoint(), after.size())));
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
     const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
     EXPECT_TRUE(allOf(screen, after, Qt::yellow)) << "not at its new frame";
     EXPECT_EQ(foreignPixels(screen, after), 0) << "something left at the old place";
@@ -264,4 +278,61 @@ TEST(LayerSurfaceEndToEnd, OutputsThatComeAndGoAreListedAndASurfaceOnAGoneOutput
     EXPECT_TRUE(show(again, frame, solid(frame.size(), Qt::green)));
     EXPECT_TRUE(again.isMapped());
     EXPECT_FALSE(client.isLost());
+}
+
+// At output scale 2 the surface keeps its logical frame and shows a picture drawn at twice the
+// pixels, sharp: each of its logical pixels is two by two of the screen's.
+TEST(LayerSurfaceEndToEnd, TheBufferScaleFollowsTheOutputsScale)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
+    int announced = 0;
+    QObject::connect(&surface, &LayerSurface::scaleChanged, [&](int scale) { announced = scale; });
+    s.sway.swaymsg({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QStringLiteral("2")});
+    ASSERT_TRUE(spinUntil([&] { return s.client.outputs().value(0).scale == 2; }, 5000));
+    EXPECT_EQ(s.client.outputs().value(0).logical, QRect(0, 0, SwaySession::width / 2, SwaySession::height / 2));
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(surface.scale(), 2);
+
+    // Logical (400, 0, 80, 20): screen pixels (800, 0, 160, 40). Its left half red, right yellow,
+    // split at a logical half pixel that only a buffer at scale 2 can draw.
+    const QRect frame(400, 0, 80, 20);
+    QImage image(frame.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter(&image).fillRect(QRect(81, 0, 79, 40), Qt::yellow);
+    image.setDevicePixelRatio(2);
+    ASSERT_TRUE(show(surface, frame, image));
+    const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width / 2, SwaySession::height / 2));
+    ASSERT_EQ(screen.size(), QSize(SwaySession::width, SwaySession::height)) << "grim reads the output's own pixels";
+    EXPECT_TRUE(allOf(screen, QRect(800, 0, 81, 40), Qt::red));
+    EXPECT_TRUE(allOf(screen, QRect(881, 0, 79, 40), Qt::yellow));
+    EXPECT_TRUE(near(screen.pixel(799, 10), background, 8) && near(screen.pixel(960, 10), background, 8));
+}
+
+// The compositor going away ends the connection: lost() comes from the event loop, and the
+// surfaces and the client can then be let go.
+TEST(LayerSurfaceEndToEnd, TheCompositorGoingAwayIsReportedAsLost)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    auto nested = std::make_unique<NestedSway>(s.user, s.sway);
+    ASSERT_TRUE(nested->failure().isEmpty()) << nested->failure().toStdString();
+    auto client = std::make_unique<WaylandClient>();
+    ASSERT_TRUE(client->open(nested->waylandSocket().toUtf8()));
+    ASSERT_TRUE(spinUntil([&] { return client->isReady(); }, 5000));
+    auto surface = std::make_unique<LayerSurface>(*client, client->outputs().value(0).global, "velmora-test");
+    const QRect frame(100, 0, 200, 32);
+    ASSERT_TRUE(show(*surface, frame, solid(frame.size(), Qt::red)));
+    bool lost = false;
+    QObject::connect(client.get(), &WaylandClient::lost, [&] { lost = true; });
+
+    nested.reset();
+    EXPECT_TRUE(spinUntil([&] { return lost; }, 5000));
+    EXPECT_TRUE(client->isLost());
+    EXPECT_FALSE(surface->present(solid(frame.size(), Qt::red), QRect(QPoint(), frame.size()))) << "nothing to send it over";
+    client.reset(); // before the surface: the surface must let go of its proxies first
+    surface.reset();
 }

@@ -1,6 +1,7 @@
 // A wl_surface with its zwlr_layer_surface_v1: configure, commits, buffers and frame callbacks.
 #include "platform/wayland/LayerSurface.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <wayland-client.h>
@@ -28,11 +29,12 @@ struct LayerSurfaceEvents {
         zwlr_layer_surface_v1_ack_configure(layer, serial);
         // A zero is the compositor leaving that side to us: the size we asked for.
         const QSize size(width ? int(width) : surface->frame_.width(), height ? int(height) : surface->frame_.height());
-        const bool unchanged = size == surface->configuredSize_;
+        const bool news = size != surface->configuredSize_ || !surface->mapped_;
         surface->configuredSize_ = size;
-        if (unchanged && surface->mapped_)
+        if (news)
+            emit surface->configured(size);
+        else
             surface->commit(); // nothing to redraw: the acknowledgement goes out with the picture shown
-        emit surface->configured(size);
     }
     static void closed(void *data, zwlr_layer_surface_v1 *)
     {
@@ -108,9 +110,21 @@ void LayerSurface::setFrame(const QRect &onOutput)
 {
     if (!layer_ || closed_ || onOutput.isEmpty())
         return;
+    const bool resized = onOutput.size() != frame_.size();
     frame_ = onOutput;
     zwlr_layer_surface_v1_set_size(layer_, uint32_t(onOutput.width()), uint32_t(onOutput.height()));
     zwlr_layer_surface_v1_set_margin(layer_, onOutput.y(), 0, 0, onOutput.x());
+    if (mapped_ && resized) {
+        // The new size and place go out with the picture drawn for them: committed now, the
+        // compositor would show the old picture at the new place until then. Our size needs no
+        // asking (the compositor echoes it), so the owner draws at once.
+        configuredSize_ = onOutput.size();
+        QTimer::singleShot(0, this, [this, size = configuredSize_] {
+            if (size == configuredSize_)
+                emit configured(size);
+        });
+        return;
+    }
     commit();
 }
 
@@ -158,7 +172,7 @@ ShmBuffer *LayerSurface::freeBuffer(QSize pixels)
 
 bool LayerSurface::present(const QImage &frame, const QRegion &damage)
 {
-    if (!client_ || closed_ || !isConfigured() || frame.isNull())
+    if (!client_ || client_->isLost() || closed_ || !isConfigured() || frame.isNull())
         return false;
     const QImage image = frame.format() == QImage::Format_ARGB32_Premultiplied
                              ? frame

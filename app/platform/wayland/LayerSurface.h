@@ -29,12 +29,15 @@ class LayerSurface : public QObject {
     Q_OBJECT
 public:
     // On the output with registry name `outputGlobal` (the compositor chooses when it names none
-    // it knows). Nothing shows, and no configure comes, before the first setFrame().
+    // it knows). Nothing shows, and no configure comes, before the first setFrame(). Closed from
+    // the start when the compositor offers no layer shell.
     LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent = nullptr);
     ~LayerSurface() override;
 
-    // Size and place in logical pixels relative to the output's top-left. Sent at once: the
-    // compositor answers a new size with configured(); a move alone shows at once.
+    // Size and place in logical pixels relative to the output's top-left. The first frame asks the
+    // compositor for its configure; later a move alone shows at once, while a new size (and place)
+    // waits for the picture drawn for it: configured() comes on the next turn of the event loop,
+    // and the next present shows size, place and picture together.
     void setFrame(const QRect &onOutput);
     QRect frame() const { return frame_; }
     // Only this part (surface-local logical pixels) takes pointer input; clicks elsewhere reach
@@ -51,14 +54,15 @@ public:
     // Shows `frame` (ARGB32 premultiplied, its devicePixelRatio the scale it was drawn at), of
     // which `damage` (surface-local logical pixels) changed since the previous present; the
     // first frame and every frame after a resize is taken whole. False when nothing was sent:
-    // not configured yet, closed, or both buffers still held by the compositor (the change is
-    // kept for the next present).
+    // not configured yet, closed, the connection lost, or both buffers still held by the
+    // compositor (the change is kept for the next present).
     bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
+    // A present while one waits shows too, and frameDone() still comes once.
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
 
 signals:
-    void configured(QSize size);
+    void configured(QSize size); // a size to draw at: the first, and every new one
     void closed(); // the compositor took the surface away (its output went): make a new one
     void scaleChanged(int scale);
     void frameDone();

@@ -58,7 +58,16 @@ public:
     QList<WaylandOutput> outputs() const;
     std::optional<WaylandOutput> output(uint32_t global) const;
 
-    // For LayerSurface: the bound globals, and sending what was requested.
+    // ready() and outputsChanged() come while events are dispatched: a slot of theirs must not
+    // delete the client (deleteLater() does). lost() comes on its own turn of the event loop.
+signals:
+    void ready();
+    void lost();
+    void outputsChanged();
+
+private:
+    // For LayerSurface: the bound globals, sending what was requested, and the pointer's routing.
+    friend class LayerSurface;
     wl_compositor *compositor() const { return compositor_; }
     wl_shm *shm() const { return shm_; }
     zwlr_layer_shell_v1 *layerShell() const { return layerShell_; }
@@ -67,12 +76,6 @@ public:
     void attach(wl_surface *surface, LayerSurface *owner);
     void detach(wl_surface *surface);
 
-signals:
-    void ready();
-    void lost();
-    void outputsChanged();
-
-private:
     struct Output;
     friend struct RegistryEvents;
     friend struct OutputEvents;
