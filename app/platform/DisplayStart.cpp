@@ -10,13 +10,19 @@
 
 namespace velmora::DisplayStart {
 
+namespace {
+// A compositor still busy starting the session answers late; one that never answers costs this
+// once, before anything is shown.
+constexpr int probeMs = 2000;
+} // namespace
+
 DisplayChoice choose()
 {
     DisplayFacts facts{qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"),
                        qgetenv("DISPLAY"), qgetenv("VELMORA_XWAYLAND") == "1", std::nullopt};
 #ifndef Q_OS_MACOS
     if (facts.qtPlatform.isEmpty() && isWaylandSession(facts) && !facts.waylandDisplay.isEmpty())
-        facts.layerShell = LayerShellProbe::offersLayerShell(facts.waylandDisplay);
+        facts.layerShell = LayerShellProbe::offersLayerShell(facts.waylandDisplay, probeMs);
 #endif
     const DisplayChoice choice = chooseDisplayRoute(facts);
     if (!choice.qtPlatform.isEmpty())

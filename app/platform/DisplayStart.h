@@ -8,7 +8,7 @@
 namespace velmora::DisplayStart {
 
 // Reads the environment and, in a Wayland session, asks the compositor for the layer shell:
-// at most half a second, once, before anything else runs.
+// at most two seconds, once, before anything else runs.
 DisplayChoice choose();
 
 } // namespace velmora::DisplayStart

@@ -22,9 +22,8 @@ TEST(KwinEndToEnd, TheRouteIsNativeAndThePillMaps)
     ASSERT_TRUE(app.launch([&](const QString &script) { return kwin.start(script); }, QStringLiteral("zone={{860, 1076}, {200, 4}}"),
                            {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")}}))
         << app.logText().toStdString();
-    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: display route: ")),
-              QStringList{QStringLiteral("Notch: display route: native Wayland (layer shell)")})
-        << app.logText().toStdString();
+    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: display route: ")).join(QLatin1Char('\n')).toStdString(),
+              "Notch: display route: native Wayland (layer shell)");
     // panelOnScreen: the pill's surface is configured and shows a frame.
     EXPECT_TRUE(spinUntil(
         [&] {

@@ -74,7 +74,8 @@ TEST_P(SwayRoutes, ThePillSitsAtTheTopCentreAPushOpensPlaySeekAndLeavingWork)
     SessionApp app(user);
     ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip, GetParam().switches))
         << app.logText().toStdString();
-    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: display route: ")), QStringList{GetParam().routeLine}) << app.logText().toStdString();
+    EXPECT_EQ(app.log().filter(QStringLiteral("Notch: display route: ")).join(QLatin1Char('\n')).toStdString(),
+              GetParam().routeLine.toStdString());
     ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
     spinFor(600); // the pill's fade
 
