@@ -27,22 +27,9 @@ NestedSway::NestedSway(const SessionUser &user, const SwaySession &outer) : user
     env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     env.remove(QStringLiteral("SWAYSOCK"));
-    user.prepare(sway_, env);
-    sway_.setProcessChannelMode(QProcess::MergedChannels);
-    sway_.start(QStringLiteral("sway"), {QStringLiteral("-c"), config});
-    if (!sway_.waitForStarted(5000)) {
-        failure_ = QStringLiteral("the inner sway did not start: ") + sway_.errorString();
-        return;
-    }
-    const QString socket = QStringLiteral("%1/sway-ipc.%2.%3.sock").arg(user.runtimeDir()).arg(user.uid()).arg(sway_.processId());
-    const auto ready = [&] {
-        if (!QFile::exists(socket))
-            return false;
-        socket_ = socket;
-        return swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(QStringLiteral("WL-1"));
-    };
-    if (!spinUntil(ready, 15000)) {
-        failure_ = QStringLiteral("the inner sway did not come up: ") + QString::fromUtf8(sway_.readAll());
+    failure_ = startSway(user, sway_, env, config, QStringLiteral("WL-1"), socket_);
+    if (!failure_.isEmpty()) {
+        failure_.prepend(QStringLiteral("the inner one: "));
         return;
     }
     for (const QString &name : QDir(user.runtimeDir()).entryList({QStringLiteral("wayland-*")}, QDir::System))
@@ -57,12 +44,7 @@ NestedSway::~NestedSway()
     stopProcess(sway_);
 }
 
-QString NestedSway::swaymsg(const QStringList &args) const
-{
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("SWAYSOCK"), socket_);
-    return user_.run(QStringLiteral("swaymsg"), args, extra);
-}
+QString NestedSway::swaymsg(const QStringList &args) const { return swaymsgAt(user_, socket_, args); }
 
 bool NestedSway::unplug(const QString &name) const
 {

@@ -37,25 +37,10 @@ SwaySession::SwaySession(const SessionUser &user, const QString &background) : u
     env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    user.prepare(sway_, env);
-    sway_.setProcessChannelMode(QProcess::MergedChannels);
-    sway_.start(QStringLiteral("sway"), {QStringLiteral("-c"), config});
-    if (!sway_.waitForStarted(5000)) {
-        failure_ = QStringLiteral("sway did not start: ") + sway_.errorString();
+    // XWayland starts lazily with the first X client; the output must exist first.
+    failure_ = startSway(user, sway_, env, config, QStringLiteral("HEADLESS-1"), socket_);
+    if (!failure_.isEmpty())
         return;
-    }
-    const QString socket = QStringLiteral("%1/sway-ipc.%2.%3.sock").arg(user.runtimeDir()).arg(user.uid()).arg(sway_.processId());
-    const auto ready = [&] {
-        if (!QFile::exists(socket))
-            return false;
-        socket_ = socket;
-        // XWayland starts lazily with the first X client; the output must exist first.
-        return swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(QStringLiteral("HEADLESS-1"));
-    };
-    if (!spinUntil(ready, 15000)) {
-        failure_ = QStringLiteral("sway did not come up: ") + QString::fromUtf8(sway_.readAll());
-        return;
-    }
     for (const QString &name : QDir(user.runtimeDir()).entryList({QStringLiteral("wayland-*")}, QDir::System))
         if (!name.endsWith(QStringLiteral(".lock")))
             waylandDisplay_ = name;
@@ -80,11 +65,32 @@ QProcessEnvironment SwaySession::environment() const
     return env;
 }
 
-QString SwaySession::swaymsg(const QStringList &args) const
+QString SwaySession::swaymsg(const QStringList &args) const { return swaymsgAt(user_, socket_, args); }
+
+QString swaymsgAt(const SessionUser &user, const QString &socket, const QStringList &args)
 {
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("SWAYSOCK"), socket_);
-    return user_.run(QStringLiteral("swaymsg"), args, extra);
+    extra.insert(QStringLiteral("SWAYSOCK"), socket);
+    return user.run(QStringLiteral("swaymsg"), args, extra);
+}
+
+QString startSway(const SessionUser &user, QProcess &sway, const QProcessEnvironment &env, const QString &config,
+                  const QString &firstOutput, QString &socket)
+{
+    user.prepare(sway, env);
+    sway.setProcessChannelMode(QProcess::MergedChannels);
+    sway.start(QStringLiteral("sway"), {QStringLiteral("-c"), config});
+    if (!sway.waitForStarted(5000))
+        return QStringLiteral("sway did not start: ") + sway.errorString();
+    const QString path = QStringLiteral("%1/sway-ipc.%2.%3.sock").arg(user.runtimeDir()).arg(user.uid()).arg(sway.processId());
+    const auto ready = [&] {
+        return QFile::exists(path) &&
+               swaymsgAt(user, path, {QStringLiteral("-t"), QStringLiteral("get_outputs")}).contains(firstOutput);
+    };
+    if (!spinUntil(ready, 15000))
+        return QStringLiteral("sway did not come up: ") + QString::fromUtf8(sway.readAll());
+    socket = path;
+    return {};
 }
 
 bool SwaySession::exec(const QString &commandLine) const

@@ -14,6 +14,14 @@
 
 namespace velmora::test {
 
+// swaymsg's output for these arguments, sent to the sway listening on `socket` as `user`.
+QString swaymsgAt(const SessionUser &user, const QString &socket, const QStringList &args);
+
+// Starts `sway` as `user` with `env` (the backend chosen there) and `config`, and waits until it
+// lists `firstOutput`; its IPC socket goes to `socket`. Empty when it came up, else what failed.
+QString startSway(const SessionUser &user, QProcess &sway, const QProcessEnvironment &env, const QString &config,
+                  const QString &firstOutput, QString &socket);
+
 class SwaySession {
 public:
     static constexpr int width = 1920;
