@@ -205,9 +205,11 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     ASSERT_TRUE(show(surface, before, solid(before.size(), Qt::red)));
     ASSERT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red));
 
-    // A new size waits for its picture: until then the old one stays where it was.
+    // A new size waits for its picture: until then the old one stays where it was, even when the
+    // input region for the new size is set meanwhile (as the widget mirror does).
     const QRect after(1500, 40, 80, 30);
     surface.setFrame(after);
+    surface.setInputRegion(QRect(QPoint(), after.size()));
     ASSERT_TRUE(spinUntil([&] { return surface.configuredSize() == after.size(); }, 5000));
     spinFor(200); // time enough for the compositor to show the old picture at the new place
     EXPECT_TRUE(allOf(s.sway.capture(before), QRect(QPoint(), before.size()), Qt::red)) << "the old picture left early";

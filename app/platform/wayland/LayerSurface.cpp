@@ -119,13 +119,17 @@ void LayerSurface::setFrame(const QRect &onOutput)
         // compositor would show the old picture at the new place until then. Our size needs no
         // asking (the compositor echoes it), so the owner draws at once.
         configuredSize_ = onOutput.size();
+        resizeAwaitsPicture_ = true;
         QTimer::singleShot(0, this, [this, size = configuredSize_] {
             if (size == configuredSize_)
                 emit configured(size);
         });
         return;
     }
-    commit();
+    if (resizeAwaitsPicture_)
+        client_->flush(); // a move during a resize goes out with the resize's picture
+    else
+        commit();
 }
 
 void LayerSurface::setInputRegion(const QRegion &local)
@@ -137,8 +141,8 @@ void LayerSurface::setInputRegion(const QRegion &local)
         wl_region_add(region, r.x(), r.y(), r.width(), r.height());
     wl_surface_set_input_region(surface_, region);
     wl_region_destroy(region);
-    if (committed_)
-        commit(); // before the first commit it goes out with it
+    if (committed_ && !resizeAwaitsPicture_)
+        commit(); // before the first commit, or during a resize, it goes out with the next one
     else
         client_->flush();
 }
@@ -210,6 +214,7 @@ bool LayerSurface::present(const QImage &frame, const QRegion &damage)
     }
     buffer->markAttached();
     mapped_ = true;
+    resizeAwaitsPicture_ = false;
     commit();
     return true;
 }

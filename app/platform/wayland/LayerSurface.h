@@ -94,6 +94,7 @@ private:
     int bufferScale_ = 1;
     bool committed_ = false; // the first commit, which asks for a configure, went out
     bool mapped_ = false;
+    bool resizeAwaitsPicture_ = false; // a new size was sent: nothing commits before its picture
     bool closed_ = false;
 };
 

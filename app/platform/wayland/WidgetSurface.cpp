@@ -26,6 +26,9 @@ WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByte
     : window_(window), client_(client), nameSpace_(nameSpace), takesPointer_(takesPointer)
 {
     window->setAttribute(Qt::WA_DontShowOnScreen);
+    retry_.setSingleShot(true);
+    retry_.setInterval(retryMs);
+    connect(&retry_, &QTimer::timeout, this, &WidgetSurface::present);
     window->installEventFilter(this);
     qApp->installEventFilter(this); // the paint events of the window's children
     connect(&client, &WaylandClient::ready, this, &WidgetSurface::follow);
@@ -101,6 +104,7 @@ void WidgetSurface::makeSurface(uint32_t output)
     surface_ = std::make_unique<LayerSurface>(client_, output, nameSpace_);
     output_ = output;
     frame_ = QImage();
+    inputSent_ = false;
     LayerSurface *s = surface_.get();
     connect(s, &LayerSurface::configured, this, &WidgetSurface::configured);
     connect(s, &LayerSurface::scaleChanged, this, &WidgetSurface::configured);
@@ -131,11 +135,14 @@ void WidgetSurface::place()
     const QRect onOutput = window_->geometry().translated(-output->logical.topLeft());
     if (surface_->frame() != onOutput)
         surface_->setFrame(onOutput);
-    // Only what the widget draws takes the pointer.
-    if (!takesPointer_)
-        surface_->setInputRegion(QRegion());
-    else
-        surface_->setInputRegion(window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask());
+    // Only what the widget draws takes the pointer; sent when it changes, not on every step of an
+    // animation.
+    const QRegion input = !takesPointer_ ? QRegion() : window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask();
+    if (!inputSent_ || input != input_) {
+        surface_->setInputRegion(input);
+        input_ = input;
+        inputSent_ = true;
+    }
 }
 
 void WidgetSurface::configured()
@@ -162,7 +169,7 @@ void WidgetSurface::present()
         presented_.start();
     }
     else
-        QTimer::singleShot(retryMs, this, &WidgetSurface::present);
+        retry_.start(); // one pending retry, however often it failed
 }
 
 void WidgetSurface::copyPainted(const QRegion &damage)

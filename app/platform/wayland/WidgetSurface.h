@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 
@@ -68,8 +69,11 @@ private:
     std::unique_ptr<LayerSurface> surface_;
     uint32_t output_ = 0;
     QImage frame_;      // what the surface shows, at its size x scale
+    QRegion input_;     // the input region last sent to the surface
+    bool inputSent_ = false;
     QRegion damage_;    // painted by Qt, not yet presented (window-local logical pixels)
     QElapsedTimer presented_; // since the frame the compositor has yet to ask past
+    QTimer retry_; // both buffers were still held by the compositor
     bool presentQueued_ = false;
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
     Qt::MouseButtons buttons_;
