@@ -114,7 +114,8 @@ void WidgetSurface::makeSurface(uint32_t output)
         QTimer::singleShot(0, this, [this] {
             surface_.reset();
             follow();
-            emit remade();
+            if (surface_)
+                emit remade();
         });
     });
     connect(s, &LayerSurface::pointerEntered, this, &WidgetSurface::deliverEnter);
