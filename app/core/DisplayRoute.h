@@ -1,7 +1,8 @@
 // Which way Velmora reaches the screen, chosen once at start before Qt starts: X11 as it is, the
 // native Wayland route where the compositor offers the layer shell (panels anchored to an edge of
-// an output), else XWayland. A QT_QPA_PLATFORM the user set always wins, and VELMORA_XWAYLAND=1
-// forces the XWayland route. Pure.
+// an output), else XWayland. A QT_QPA_PLATFORM the user set is kept: `wayland` (or a list that
+// starts with it) still takes the layer shell where offered, `xcb` is XWayland as asked, anything
+// else is Qt's alone. VELMORA_XWAYLAND=1 forces the XWayland route. Pure.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -28,8 +29,11 @@ struct DisplayChoice {
     QString logLine;       // the one line that names the route
 };
 
-// True when the facts describe a Wayland session, so the compositor is worth asking.
+// True when the facts describe a Wayland session.
 bool isWaylandSession(const DisplayFacts &facts);
+
+// True when the compositor's answer about the layer shell could change the route.
+bool layerShellMatters(const DisplayFacts &facts);
 
 DisplayChoice chooseDisplayRoute(const DisplayFacts &facts);
 

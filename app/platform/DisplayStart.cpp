@@ -21,7 +21,7 @@ DisplayChoice choose()
     DisplayFacts facts{qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"),
                        qgetenv("DISPLAY"), qgetenv("VELMORA_XWAYLAND") == "1", std::nullopt};
 #ifndef Q_OS_MACOS
-    if (facts.qtPlatform.isEmpty() && isWaylandSession(facts) && !facts.waylandDisplay.isEmpty())
+    if (layerShellMatters(facts))
         facts.layerShell = LayerShellProbe::offersLayerShell(facts.waylandDisplay, probeMs);
 #endif
     const DisplayChoice choice = chooseDisplayRoute(facts);

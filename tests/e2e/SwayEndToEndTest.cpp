@@ -121,7 +121,11 @@ TEST_P(SwayRoutes, ThePillSitsAtTheTopCentreAPushOpensPlaySeekAndLeavingWork)
 INSTANTIATE_TEST_SUITE_P(SwayEndToEnd, SwayRoutes,
                          ::testing::Values(Route{"Native", {}, QStringLiteral("Notch: display route: native Wayland (layer shell)")},
                                            Route{"XWayland", {{QStringLiteral("VELMORA_XWAYLAND"), QStringLiteral("1")}},
-                                                 QStringLiteral("Notch: display route: XWayland (VELMORA_XWAYLAND=1)")}),
+                                                 QStringLiteral("Notch: display route: XWayland (VELMORA_XWAYLAND=1)")},
+                                           // What many sway sessions export for every program.
+                                           Route{"SessionExportsWayland", {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")}},
+                                                 QStringLiteral("Notch: display route: native Wayland (layer shell; "
+                                                                "QT_QPA_PLATFORM=wayland asks for Wayland)")}),
                          [](const ::testing::TestParamInfo<Route> &info) { return std::string(info.param.name); });
 
 // The probe the display route rests on: sway offers the layer shell.

@@ -24,6 +24,15 @@ TEST(DisplayRoute, EachSessionGetsItsRoute)
         {"the user's platform wins", {"offscreen", "wayland", "wayland-1", ":0", true, true}, DisplayRoute::usersChoice, ""},
         {"only WAYLAND_DISPLAY set", {"", "", "wayland-1", ":1", false, true}, DisplayRoute::nativeWayland, "wayland"},
         {"neither fits", {"", "wayland", "wayland-0", "", false, false}, DisplayRoute::usersChoice, ""},
+        // Sessions that export QT_QPA_PLATFORM for every program.
+        {"wayland exported on sway", {"wayland", "wayland", "wayland-1", ":0", false, true}, DisplayRoute::nativeWayland, ""},
+        {"a list that starts with wayland", {"wayland;xcb", "wayland", "wayland-1", ":0", false, true}, DisplayRoute::nativeWayland, ""},
+        {"wayland-egl is Qt's Wayland too", {"wayland-egl", "wayland", "wayland-1", ":0", false, true}, DisplayRoute::nativeWayland, ""},
+        {"wayland where no layer shell is offered", {"wayland", "wayland", "wayland-0", ":0", false, false}, DisplayRoute::usersChoice, ""},
+        {"wayland and the switch", {"wayland", "wayland", "wayland-1", ":0", true, true}, DisplayRoute::xwayland, "xcb"},
+        {"xcb in a Wayland session", {"xcb", "wayland", "wayland-1", ":0", false, true}, DisplayRoute::xwayland, ""},
+        {"a list that starts with xcb", {"xcb;wayland", "wayland", "wayland-1", ":0", false, true}, DisplayRoute::xwayland, ""},
+        {"xcb in an X11 session", {"xcb", "x11", "", ":0", false, std::nullopt}, DisplayRoute::x11, ""},
     };
     for (const Row &row : rows) {
         const DisplayChoice choice = chooseDisplayRoute(row.facts);
@@ -33,4 +42,29 @@ TEST(DisplayRoute, EachSessionGetsItsRoute)
     }
     EXPECT_EQ(chooseDisplayRoute(rows[1].facts).logLine, QStringLiteral("Notch: display route: native Wayland (layer shell)"));
     EXPECT_EQ(chooseDisplayRoute(rows[5].facts).logLine, QStringLiteral("Notch: display route: XWayland (VELMORA_XWAYLAND=1)"));
+    EXPECT_EQ(chooseDisplayRoute(rows[11].facts).logLine,
+              QStringLiteral("Notch: display route: native Wayland (layer shell; QT_QPA_PLATFORM=wayland;xcb asks for Wayland)"));
+    EXPECT_EQ(chooseDisplayRoute(rows[15].facts).logLine,
+              QStringLiteral("Notch: display route: XWayland (QT_QPA_PLATFORM=xcb, as set)"));
+}
+
+// The compositor is asked about the layer shell only where its answer can change the route.
+TEST(DisplayRoute, LayerShellIsAskedWhereItMatters)
+{
+    struct Row {
+        const char *name;
+        DisplayFacts facts;
+        bool ask;
+    };
+    const Row rows[] = {
+        {"sway, nothing set", {"", "wayland", "wayland-1", ":0", false, std::nullopt}, true},
+        {"wayland exported", {"wayland", "wayland", "wayland-1", ":0", false, std::nullopt}, true},
+        {"a list that starts with wayland", {"wayland;xcb", "wayland", "wayland-1", ":0", false, std::nullopt}, true},
+        {"xcb asked for", {"xcb", "wayland", "wayland-1", ":0", false, std::nullopt}, false},
+        {"another platform", {"offscreen", "wayland", "wayland-1", ":0", false, std::nullopt}, false},
+        {"X11 session", {"", "x11", "", ":0", false, std::nullopt}, false},
+        {"no Wayland display to ask", {"", "wayland", "", ":0", false, std::nullopt}, false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(layerShellMatters(row.facts), row.ask) << row.name;
 }
