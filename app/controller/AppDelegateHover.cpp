@@ -186,7 +186,7 @@ void AppDelegate::sensorEntered()
 {
     if (isExpanded_)
         return;
-    const double delay = std::max(settings_.value(Settings::hoverDuration), 0.0);
+    const double delay = settings_.value(Settings::hoverDuration);
     QTimer::singleShot(int(delay * 1000), this, [this] {
         // A pointer that left the sensor for where nothing can follow it is not behind the notch.
         const std::optional<Point> pointer = knownPointer(Pointer::sample().position);

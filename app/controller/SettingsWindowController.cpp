@@ -63,6 +63,8 @@ SettingsWindowController::SettingsWindowController(Settings &settings, Account a
     connect(w->pasteButton, &QPushButton::clicked, this, &SettingsWindowController::pasteClientID);
     connect(w->connectButton, &QPushButton::clicked, this, &SettingsWindowController::connectPressed);
     w->onRemoveApp = [this](int index) { removeApp(index); };
+    // An edit of Velmora.ini while the window is open shows here (showing a value stores nothing).
+    connect(&settings_, &Settings::changed, this, &SettingsWindowController::refresh);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) // centred when created
         w->move(screen->availableGeometry().center() - w->rect().center());

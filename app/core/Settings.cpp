@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <algorithm>
+#include <cmath>
 
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
@@ -86,7 +88,13 @@ bool Settings::value(const BoolKey &key) const
 double Settings::value(const DoubleKey &key) const
 {
     const auto found = values_.constFind(QString::fromLatin1(key.name));
-    return found == values_.cend() ? key.fallback : found.value().toDouble();
+    if (found == values_.cend())
+        return key.fallback;
+    bool isNumber = false;
+    const double seconds = found.value().toString().trimmed().toDouble(&isNumber);
+    if (!isNumber || std::isnan(seconds))
+        return key.fallback;
+    return std::clamp(seconds, key.least, key.most);
 }
 
 QString Settings::rightSide() const

@@ -22,15 +22,21 @@ public:
         const char *name;
         bool fallback;
     };
+    // A time in seconds; a value outside [least, most] reads as the nearer end, text that is no
+    // number as the fallback.
     struct DoubleKey {
         const char *name;
         double fallback;
+        double least;
+        double most;
     };
 
     static constexpr BoolKey showPill{"showPill", true};
     static constexpr BoolKey strictHover{"strictHover", true};
-    static constexpr DoubleKey hoverDuration{"hoverDuration", 0.15};
-    static constexpr DoubleKey closeDuration{"closeDuration", 0.35};
+    // Below 0 opens at once; the slider offers 0 to 1 s, the file may ask for more.
+    static constexpr DoubleKey hoverDuration{"hoverDuration", 0.15, 0, 10};
+    // The close animation's length; the slider offers 0.1 to 0.6 s, the file may ask for more.
+    static constexpr DoubleKey closeDuration{"closeDuration", 0.35, 0, 10};
     static constexpr BoolKey liquidGlass{"liquidGlass", false};
     static constexpr BoolKey showStats{"showStats", true};
     static constexpr BoolKey mediaKeys{"mediaKeys", true};

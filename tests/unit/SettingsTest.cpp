@@ -92,6 +92,29 @@ TEST(Settings, ValuesWrittenByHandReadAsAPersonWouldExpect)
     EXPECT_DOUBLE_EQ(s.value(Settings::hoverDuration), 0.4);
 }
 
+// Times are checked where they are read: no caller clamps them again.
+TEST(Settings, TimesOutsideTheirRangeReadAsTheNearerEnd)
+{
+    struct Row {
+        const char *text;
+        double hover;
+        double close;
+    };
+    const Row rows[] = {
+        {"0.5", 0.5, 0.5},     {"1.0", 1.0, 1.0}, // beyond the slider, as a file may ask
+        {"-2", 0, 0},          {"600", 10, 10},   {"not a number", 0.15, 0.35},
+        {"nan", 0.15, 0.35},   {" 0.25 ", 0.25, 0.25},
+    };
+    test::ScratchSettings scratch;
+    for (const Row &row : rows) {
+        writeFile(scratch.settings.fileName(),
+                  QByteArray("[General]\nhoverDuration=") + row.text + "\ncloseDuration=" + row.text + "\n");
+        const Settings s(scratch.settings.fileName());
+        EXPECT_DOUBLE_EQ(s.value(Settings::hoverDuration), row.hover) << row.text;
+        EXPECT_DOUBLE_EQ(s.value(Settings::closeDuration), row.close) << row.text;
+    }
+}
+
 TEST(Settings, RightSideFallsBackOnShowStatsWhileAbsent)
 {
     test::ScratchSettings scratch;

@@ -3,6 +3,7 @@
 // the Spotify card's Connect and Paste, the login item's failure alert, and the openers' scroll.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -121,6 +122,24 @@ TEST_F(SettingsWindowTest, RefreshShowsTheStoredValues)
     EXPECT_FALSE(w->keysAllow->isHidden());
     EXPECT_EQ(changes, stored) << "showing values stores nothing";
     EXPECT_DOUBLE_EQ(scratch.settings.value(Settings::hoverDuration), 0.15);
+}
+
+TEST_F(SettingsWindowTest, AnEditOfTheFileWhileTheWindowIsOpenShowsThere)
+{
+    make();
+    controller->show(SettingsWindowController::Section::top);
+    ASSERT_TRUE(w->pillSwitch->isChecked());
+    ASSERT_EQ(w->hoverSlider->value(), 3);
+
+    QFile file(scratch.settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nshowPill=false\nhoverDuration=0.5\nrightSide=apps\n");
+    file.close();
+
+    EXPECT_TRUE(spinUntil([&] { return !w->pillSwitch->isChecked(); })) << "the window still shows the old value";
+    EXPECT_EQ(w->hoverSlider->value(), 10);
+    EXPECT_EQ(w->hoverValue->text(), QStringLiteral("0.50s"));
+    EXPECT_EQ(w->rightSidePopup->currentIndex(), 1);
 }
 
 TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
