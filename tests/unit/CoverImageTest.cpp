@@ -120,13 +120,15 @@ TEST(CoverImage, DecodedInItsColoursWhateverTheFormat)
         {"PNG with alpha", {360, 300}, QImage::Format_ARGB32, "png", false, blue, orange, 2, 100},
         {"JPEG", {360, 300}, QImage::Format_RGB32, "jpeg", false, blue, orange, 12, 100},
         {"progressive JPEG", {360, 300}, QImage::Format_RGB32, "jpeg", true, blue, orange, 12, 100},
+        {"WebP (Qt's image format plugins)", {360, 300}, QImage::Format_RGB32, "webp", false, blue, orange, 12, 100},
     };
     for (const Row &row : rows) {
         const QImage source = halves(row.size, row.format, row.left, row.right);
         const QByteArray bytes = encoded(source, row.file, row.progressive);
         ASSERT_FALSE(bytes.isEmpty()) << row.name << ": Qt cannot write " << row.file;
-        if (!qstrcmp(row.file, "png"))
+        if (!qstrcmp(row.file, "png")) {
             ASSERT_EQ(QImage::fromData(bytes).format(), row.format) << row.name << ": the file is not what the row says";
+        }
 
         const QImage cover = decodeCoverImage(bytes, 100);
         ASSERT_FALSE(cover.isNull()) << row.name << ": not decoded";
