@@ -1,17 +1,19 @@
 // Velmora's entry point: answers --help, --version and --media-key (which only hands a key to the
-// running Velmora), claims the session (a second start only asks the first to show its settings),
-// builds the main menu and the controller, keeps the app off the taskbar (accessory), and runs
-// the event loop. The controller's launch runs once the loop has started.
+// running Velmora), refuses any other word and a start without a display, claims the session (a
+// second start only asks the first to show its settings), builds the main menu and the
+// controller, keeps the app off the taskbar (accessory), and runs the event loop. The
+// controller's launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
 #include <memory>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
 #include "controller/Diagnostics.h"
 #include "controller/Playback.h"
+#include "core/CommandLine.h"
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
 #include "platform/ActivationPolicy.h"
@@ -24,43 +26,12 @@
 #include "views/MainMenu.h"
 
 namespace {
-// Answers --version and --help before anything starts; false for anything else.
-bool answeredOption(int argc, char **argv)
-{
-    const char *option = argc > 1 ? argv[1] : "";
-    if (!std::strcmp(option, "--version")) {
-        std::printf("velmora %s\n", VELMORA_VERSION);
-        return true;
-    }
-    if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h")) {
-        std::printf("Usage: velmora [--help | --version | --media-key KEY]\n"
-                    "Shows what is playing in a panel around the screen's camera notch (or a notch-sized\n"
-                    "area at the top centre). Push the pointer up into the notch to open it.\n"
-                    "\n"
-                    "  --media-key KEY  acts as if a media key was pressed, in the Velmora already running\n"
-                    "                   in this session; KEY is play-pause, next, previous, play or pause.\n"
-                    "                   For desktops where no program can take the keys (sway, Hyprland),\n"
-                    "                   e.g. in sway's config: bindsym XF86AudioPlay exec velmora --media-key play-pause\n"
-                    "                   Exits 1 when no Velmora runs.\n"
-                    "\n"
-                    "Settings: ~/.config/Velmora/Velmora.ini\n");
-        return true;
-    }
-    return false;
-}
-
 // `velmora --media-key KEY`: hands the key to the running Velmora and returns the exit status.
-int sendMediaKey(int argc, char **argv)
+int sendMediaKey(int argc, char **argv, velmora::MediaKey key)
 {
-    const std::optional<velmora::MediaKey> key =
-        argc == 3 ? velmora::mediaKeyForVerb(QString::fromLocal8Bit(argv[2])) : std::nullopt;
-    if (!key) {
-        std::fprintf(stderr, "Usage: velmora --media-key play-pause|next|previous|play|pause\n");
-        return 2;
-    }
     QCoreApplication app(argc, argv); // the socket needs one; no display is opened
     using Delivery = velmora::SessionInstance::Delivery;
-    switch (velmora::SessionInstance::send({velmora::SessionRequest::Kind::mediaKey, *key})) {
+    switch (velmora::SessionInstance::send({velmora::SessionRequest::Kind::mediaKey, key})) {
     case Delivery::taken:
         return 0;
     case Delivery::noneRunning:
@@ -75,14 +46,37 @@ int sendMediaKey(int argc, char **argv)
     }
     return 1;
 }
+
+// What the command line asks for, answered before Qt starts; none when the panel is to start.
+std::optional<int> answeredCommandLine(int argc, char **argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const velmora::Launch launch = velmora::decideLaunch(words, qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+    switch (launch.action) {
+    case velmora::Launch::Action::start:
+        return std::nullopt;
+    case velmora::Launch::Action::help:
+        std::fputs(velmora::commandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    case velmora::Launch::Action::version:
+        std::printf("velmora %s\n", VELMORA_VERSION);
+        return 0;
+    case velmora::Launch::Action::mediaKey:
+        return sendMediaKey(argc, argv, launch.key);
+    case velmora::Launch::Action::refuse:
+        std::fputs(launch.message.toLocal8Bit().constData(), stderr);
+        return launch.exitStatus;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (answeredOption(argc, argv))
-        return 0;
-    if (argc > 1 && !std::strcmp(argv[1], "--media-key"))
-        return sendMediaKey(argc, argv);
+    if (const std::optional<int> status = answeredCommandLine(argc, argv))
+        return *status;
 
     // The panel repaints small areas often (the bars, the scrolling title). Through X shared
     // memory each of them costs a completion round trip; sent inline they cost less than half.

@@ -25,6 +25,8 @@ run=(
   libsecret-1-0
   # Qt's Wayland platform: the settings window on the native Wayland route
   qt6-wayland
+  # Qt's image format plugins: covers in WebP (and TIFF), which Qt itself cannot read
+  qt6-image-formats-plugins
 )
 package=(
   # the Debian package: dpkg-shlibdeps reads the linked libraries, file tells CPack what is ELF

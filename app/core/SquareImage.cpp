@@ -31,7 +31,10 @@ int coverPixels(double devicePixelRatio)
 
 QImage coverImage(const QImage &image, int side)
 {
-    const QImage square = squareImage(image);
+    // A palette, grey or one-bit picture is scaled in its own format: a one-bit cover comes out
+    // as black and white noise. Every cover is kept at 32 bits, scaled or not.
+    const QImage square = squareImage(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                                    : QImage::Format_RGB32);
     if (square.isNull() || side <= 0 || (square.width() <= side && square.height() <= side))
         return square;
     QImage scaled = square.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);

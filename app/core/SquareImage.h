@@ -17,6 +17,8 @@ int coverPixels(double devicePixelRatio);
 
 // The centre square of `image`, scaled down (smoothly) to `side` pixels when larger, so a
 // 3000 x 3000 cover is not held as 36 MB for a 100 pt view. Smaller covers keep their pixels.
+// Whatever its format (palette, grey, one bit, 16 bits a sample), the cover comes back 32 bits
+// deep: RGB32, or premultiplied ARGB32 when it has an alpha channel.
 QImage coverImage(const QImage &image, int side);
 
 // The cover in `data` as coverImage() keeps it; a null image when `data` is no complete picture

@@ -9,7 +9,7 @@
 namespace velmora {
 
 // The bytes of the regular file at `path`; none when it is missing, unreadable, not a regular
-// file (a FIFO, a device, a folder) or larger than `maxBytes`.
+// file (a FIFO, a device, a folder: these are never opened) or larger than `maxBytes`.
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
 
 } // namespace velmora

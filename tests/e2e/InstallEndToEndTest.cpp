@@ -134,6 +134,7 @@ TEST(InstallEndToEnd, PackageHoldsExactlyTheInstalledFiles)
     EXPECT_EQ(packaged, installedFiles);
 
     const QString depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")}).out;
-    for (const char *package : {"perl", "fonts-material-design-icons-iconfont", "qt6-wayland", "libqt6widgets6", "libqt6dbus6", "libsystemd0", "libcurl4"})
+    for (const char *package : {"perl", "fonts-material-design-icons-iconfont", "qt6-wayland", "qt6-image-formats-plugins",
+                                "libqt6widgets6", "libqt6dbus6", "libsystemd0", "libcurl4"})
         EXPECT_TRUE(depends.contains(QLatin1String(package))) << package << " missing in: " << depends.toStdString();
 }

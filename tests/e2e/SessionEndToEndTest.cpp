@@ -1,9 +1,10 @@
 // The session socket end to end, under a private X server: `velmora --media-key` hands a key to the
 // running Velmora (the shown mpv pauses and plays) and exits 1 with a message when none runs; the
-// socket refuses anything but its requests; without a runtime folder the lock and the socket live
-// in a private folder, where another user's planted lock in the shared temporary folder cannot
-// stop Velmora; a minimised settings window comes back when Velmora is started again (openbox);
-// and applications launched from the panel get the session's environment, not Velmora's own.
+// socket refuses anything but its requests; an unknown word or a start without a display ends
+// before anything starts; without a runtime folder the lock and the socket live in a private
+// folder, where another user's planted lock in the shared temporary folder cannot stop Velmora; a
+// minimised settings window comes back when Velmora is started again (openbox); and applications
+// launched from the panel get the session's environment, not Velmora's own.
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -115,6 +116,30 @@ TEST_F(SessionEndToEnd, MediaKeyCommandWithoutARunningVelmoraSaysSoAndFails)
     }
     const Outcome help = runVelmora({QStringLiteral("--help")}, env);
     EXPECT_TRUE(help.output.contains(QStringLiteral("bindsym XF86AudioPlay exec velmora --media-key play-pause")));
+}
+
+// An unknown word is a usage error before anything starts: the running Velmora is not asked to
+// show its settings. Without a display the start ends with one line, not Qt's abort.
+TEST_F(SessionEndToEnd, UnknownWordsAndAMissingDisplayStopAtTheCommandLine)
+{
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    const QProcessEnvironment env = app.process().processEnvironment();
+    for (const QString &word : {QStringLiteral("--whatever"), QStringLiteral("settings")}) {
+        const Outcome run = runVelmora({word}, env);
+        EXPECT_EQ(run.status, 2) << word.toStdString() << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1Char('"') + word + QLatin1Char('"'))) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("velmora --help"))) << run.output.toStdString();
+    }
+    EXPECT_FALSE(spinUntil([&] { return x.window(settingsTitle) && x.window(settingsTitle)->viewable; }, 3000))
+        << "the running Velmora was asked to show its settings";
+
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QString::fromLatin1(name));
+    const Outcome headless = runVelmora({}, bare);
+    EXPECT_EQ(headless.status, 1) << "-1: it crashed or hung; " << headless.output.toStdString();
+    EXPECT_EQ(headless.output, QStringLiteral("Velmora needs a graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set\n"));
+    EXPECT_EQ(runVelmora({QStringLiteral("--version")}, bare).status, 0) << "the version needs no display";
 }
 
 TEST_F(SessionEndToEnd, TheSocketTakesOnlyItsRequests)

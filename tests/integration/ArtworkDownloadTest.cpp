@@ -11,7 +11,9 @@
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
@@ -95,6 +97,33 @@ QByteArray decompressionBomb(int side)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlibStream)
         + pngChunk("IEND", {});
 }
+
+// Whether anybody opens the file at `path` (a link is followed) while this lives: the kernel
+// queues an IN_OPEN event for every open, so a file opened and closed at once is seen too.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    bool watching() const { return watching_; }
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
 
 Track trackWith(QString id, QList<QUrl> urls)
 {
@@ -271,13 +300,16 @@ TEST_F(ArtworkDownloadTest, AFailedTrackWaitsBeforeItsAddressesAreTriedAgain)
 
 // A player names its cover as a local file; any program on the bus can name anything there. A
 // FIFO nobody writes, a device, a folder or an oversized file is refused without stopping the
-// app, and the next address is tried.
+// app, and the next address is tried. A FIFO or a device is never even opened: opening a serial
+// port resets many boards.
 TEST_F(ArtworkDownloadTest, LocalCoversAreReadOnlyFromRegularFilesOfCoverSize)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString fifo = dir.filePath(QStringLiteral("cover.fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoLink = dir.filePath(QStringLiteral("cover.jpg"));
+    ASSERT_TRUE(QFile::link(fifo, fifoLink));
     const QString oversize = dir.filePath(QStringLiteral("huge.png"));
     {
         QFile file(oversize);
@@ -288,29 +320,35 @@ TEST_F(ArtworkDownloadTest, LocalCoversAreReadOnlyFromRegularFilesOfCoverSize)
     const QString fine = dir.filePath(QStringLiteral("fine.png"));
     ASSERT_TRUE(solid(50, 50, Qt::blue).save(fine));
 
-    struct Row { const char *name; QString path; };
+    struct Row { const char *name; QString path; bool watchOpens; };
     const Row rows[] = {
-        {"a FIFO nobody writes", fifo},
-        {"a device", QStringLiteral("/dev/zero")},
-        {"a folder", dir.path()},
-        {"a file past the size cap", oversize},
-        {"a missing file", dir.filePath(QStringLiteral("missing.png"))},
+        {"a FIFO nobody writes", fifo, true},
+        {"a link to a FIFO", fifoLink, true},
+        {"a device", QStringLiteral("/dev/zero"), false}, // others open it at any time
+        {"a folder", dir.path(), false},
+        {"a file past the size cap", oversize, false},
+        {"a missing file", dir.filePath(QStringLiteral("missing.png")), false},
     };
     server.route("/next", png(solid(40, 40, Qt::green)));
     int n = 0;
     for (const Row &row : rows) {
+        const OpenWatch watch(row.path);
+        ASSERT_TRUE(!row.watchOpens || watch.watching()) << row.name;
         std::optional<QImage> delivered;
         const Track track = trackWith(QStringLiteral("local%1").arg(n++), {QUrl::fromLocalFile(row.path), server.url("/next")});
         cache.image(track, [&](QImage image) { delivered = image; }); // Qt's loader would hang here on the FIFO
         EXPECT_FALSE(delivered) << row.name << ": delivered later, never inside image()";
         ASSERT_TRUE(test::spinUntil([&] { return delivered.has_value(); }, 15000)) << row.name;
         EXPECT_EQ(delivered->size(), QSize(40, 40)) << row.name << ": the next address's cover";
+        EXPECT_FALSE(row.watchOpens && watch.opened()) << row.name << ": opened";
     }
     EXPECT_EQ(server.requestCount("/next"), n);
 
+    const OpenWatch fineWatch(fine);
     const std::optional<QImage> local = fetch(trackWith(QStringLiteral("fine"), {QUrl::fromLocalFile(fine)}));
     ASSERT_TRUE(local) << "a regular file is read";
     EXPECT_EQ(local->pixel(25, 25), qRgb(0, 0, 255));
+    EXPECT_TRUE(fineWatch.opened()) << "the watch sees the open of a file that is read";
 }
 
 // A 3000 x 3000 cover is kept at the size the player draws it, not as 36 MB of pixels.

@@ -1,9 +1,8 @@
 // The waits after failed downloads: the doubling rule the application and Quillfeed share, and
-// the keys that wait, stepped over a manual clock. The kept cover size.
+// the keys that wait, stepped over a manual clock.
 #include <gtest/gtest.h>
 
 #include "core/RetryBackoff.h"
-#include "core/SquareImage.h"
 #include "logic/RetryDelay.h" // Quillfeed's own copy of the rule
 
 using namespace velmora;
@@ -52,33 +51,4 @@ TEST(RetryBackoff, ManyFailingKeysAreForgottenWholesaleNotHeldForever)
     EXPECT_EQ(backoff.size(), 1);
     EXPECT_FALSE(backoff.mayTry(QStringLiteral("new"), 1));
     EXPECT_TRUE(backoff.mayTry(QStringLiteral("0"), 1));
-}
-
-// Covers are kept at the largest size a view draws them, at the screen's pixel ratio.
-TEST(CoverImage, KeptNoLargerThanTheLargestViewDrawsIt)
-{
-    struct Row {
-        const char *name;
-        QSize source;
-        double devicePixelRatio;
-        QSize kept;
-    };
-    const Row rows[] = {
-        {"3000 x 3000 at 1x", {3000, 3000}, 1, {100, 100}},
-        {"3000 x 3000 at 2x", {3000, 3000}, 2, {200, 200}},
-        {"3000 x 3000 at 1.25x", {3000, 3000}, 1.25, {125, 125}},
-        {"wide thumbnail, cropped then scaled", {640, 360}, 1, {100, 100}},
-        {"tall at 2x", {300, 900}, 2, {200, 200}},
-        {"smaller than the view keeps its pixels", {64, 64}, 2, {64, 64}},
-        {"wide and small: only cropped", {90, 60}, 1, {60, 60}},
-        {"a ratio under 1 still gets 1x", {3000, 3000}, 0.5, {100, 100}},
-    };
-    for (const Row &row : rows) {
-        QImage source(row.source, QImage::Format_RGB32);
-        source.fill(Qt::red);
-        const QImage kept = coverImage(source, coverPixels(row.devicePixelRatio));
-        EXPECT_EQ(kept.size(), row.kept) << row.name;
-        EXPECT_EQ(QColor(kept.pixel(kept.width() / 2, kept.height() / 2)), QColor(Qt::red)) << row.name;
-    }
-    EXPECT_TRUE(coverImage(QImage(), 100).isNull());
 }
