@@ -227,6 +227,38 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     EXPECT_EQ(foreignPixels(s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height)), moved), 0);
 }
 
+// During an animation new sizes come faster than sway answers: its answer to an older size
+// changes nothing, and no picture is shown at a size it was not drawn for.
+TEST(LayerSurfaceEndToEnd, OnlyTheAnswerToTheNewestSizeCountsAndNoPictureShowsAtAnotherSize)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
+    QList<QSize> configured;
+    QObject::connect(&surface, &LayerSurface::configured, [&](QSize size) { configured << size; });
+    const QRect pill(828, 0, 264, 24), opening(720, 0, 480, 60), open(720, 0, 480, 136);
+    ASSERT_TRUE(show(surface, pill, solid(pill.size(), Qt::red)));
+
+    // The opening size shown, and the open one asked for before sway has answered the first.
+    surface.setFrame(opening);
+    ASSERT_TRUE(surface.present(solid(opening.size(), Qt::yellow), QRect(QPoint(), opening.size())));
+    surface.setFrame(open);
+    EXPECT_FALSE(surface.present(solid(opening.size(), Qt::yellow), QRect(QPoint(), opening.size())))
+        << "a picture drawn for the size before was shown at the new one";
+    configured.clear();
+    spinFor(300); // sway answers the opening size meanwhile
+    EXPECT_EQ(surface.configuredSize(), open.size());
+    EXPECT_EQ(configured, QList<QSize>{open.size()}) << "only the newest size is to be drawn at";
+
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
+    ASSERT_TRUE(surface.present(solid(open.size(), Qt::green), QRect(QPoint(), open.size())));
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
+    const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
+    EXPECT_TRUE(allOf(screen, open, Qt::green)) << "not drawn at the newest size";
+    EXPECT_EQ(foreignPixels(screen, open), 0);
+}
+
 // Sway 1.7's headless outputs cannot be taken away, so this runs in a sway inside the headless
 // one, whose outputs are windows that can be closed.
 TEST(LayerSurfaceEndToEnd, OutputsThatComeAndGoAreListedAndASurfaceOnAGoneOutputIsClosed)

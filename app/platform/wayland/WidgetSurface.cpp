@@ -163,6 +163,8 @@ void WidgetSurface::present()
     presentQueued_ = false;
     if (!surface_ || frame_.isNull() || damage_.isEmpty() || surface_->waitingForFrame())
         return; // the next frameDone or configure brings it here again
+    if (!surface_->fits(frame_))
+        return; // drawn for an older size: the configure for the newest brings it here again
     const QRegion damage = damage_ & QRect(QPoint(), surface_->configuredSize());
     copyPainted(damage);
     if (surface_->present(frame_, damage)) {
