@@ -156,12 +156,12 @@ TEST(LayerSurfaceEndToEnd, ThePointerEntersMovesClicksScrollsAndLeavesWhereTheIn
     Session s;
     const QString failure = s.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QStringList events; // outlives the surface, which reports a last leave as it goes
     LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
     const QRect frame(800, 0, 300, 60);
     surface.setInputRegion(QRect(0, 0, 300, 30)); // the top half takes the pointer
     ASSERT_TRUE(show(surface, frame, solid(frame.size(), Qt::red)));
 
-    QStringList events;
     const auto point = [](QPointF p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); };
     QObject::connect(&surface, &LayerSurface::pointerEntered, [&](QPointF p) { events << QStringLiteral("entered ") + point(p); });
     QObject::connect(&surface, &LayerSurface::pointerMoved, [&](QPointF p) { events << QStringLiteral("moved ") + point(p); });
@@ -257,6 +257,39 @@ TEST(LayerSurfaceEndToEnd, OnlyTheAnswerToTheNewestSizeCountsAndNoPictureShowsAt
     const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
     EXPECT_TRUE(allOf(screen, open, Qt::green)) << "not drawn at the newest size";
     EXPECT_EQ(foreignPixels(screen, open), 0);
+}
+
+// A surface made again under the pointer (the widget mirror makes the new one, then lets the old
+// one go): sway sends no leave for a destroyed surface, so its listener hears one from us, and
+// the new surface hears of the pointer once it moves.
+TEST(LayerSurfaceEndToEnd, ASurfaceDestroyedUnderThePointerTellsItsListenerThePointerLeft)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QRect frame(800, 0, 300, 60);
+    auto old = std::make_unique<LayerSurface>(s.client, s.firstOutput(), "velmora-test");
+    ASSERT_TRUE(show(*old, frame, solid(frame.size(), Qt::red)));
+    QStringList events;
+    const auto listen = [&](LayerSurface &surface, const QString &name) {
+        QObject::connect(&surface, &LayerSurface::pointerEntered, [&events, name] { events << name + QStringLiteral(" entered"); });
+        QObject::connect(&surface, &LayerSurface::pointerLeft, [&events, name] { events << name + QStringLiteral(" left"); });
+    };
+    listen(*old, QStringLiteral("old"));
+    ASSERT_TRUE(s.sway.pointer().move(900, 10));
+    ASSERT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("old entered")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
+
+    LayerSurface again(s.client, s.firstOutput(), "velmora-test");
+    listen(again, QStringLiteral("new"));
+    ASSERT_TRUE(show(again, frame, solid(frame.size(), Qt::green)));
+    events.clear();
+    old.reset();
+    EXPECT_EQ(events, QStringList{QStringLiteral("old left")});
+
+    ASSERT_TRUE(s.sway.pointer().move(910, 20));
+    EXPECT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("new entered")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(s.sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    EXPECT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("new left")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
 }
 
 // Sway 1.7's headless outputs cannot be taken away, so this runs in a sway inside the headless

@@ -75,7 +75,7 @@ signals:
     void frameDone();
     void pointerEntered(QPointF local);
     void pointerMoved(QPointF local);
-    void pointerLeft();
+    void pointerLeft(); // also when the surface is destroyed under the pointer
     void buttonChanged(Qt::MouseButton button, bool pressed);
     void scrolled(QPoint angleDelta); // 120 per wheel notch, signs as in Qt's wheel events
 

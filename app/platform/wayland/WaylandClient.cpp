@@ -333,9 +333,16 @@ void WaylandClient::attach(wl_surface *surface, LayerSurface *owner)
 
 void WaylandClient::detach(wl_surface *surface)
 {
-    surfaces_.remove(surface);
-    if (pointerFocus_ == surface)
-        pointerFocus_ = nullptr;
+    LayerSurface *owner = surfaces_.take(surface);
+    if (pointerFocus_ != surface)
+        return;
+    // The compositor sends no leave for a surface that is gone: its listener hears one here, or
+    // it would believe the pointer still over it (a panel made again under the pointer would
+    // stay open until the pointer came back).
+    pointerFocus_ = nullptr;
+    scroll_ = {};
+    if (owner)
+        emit owner->pointerLeft();
 }
 
 } // namespace velmora::wayland

@@ -38,7 +38,11 @@ WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByte
         follow();
 }
 
-WidgetSurface::~WidgetSurface() = default;
+WidgetSurface::~WidgetSurface()
+{
+    if (surface_)
+        disconnect(surface_.get(), nullptr, this, nullptr); // its last leave finds nobody half gone
+}
 
 bool WidgetSurface::isMapped() const { return surface_ && surface_->isMapped(); }
 
