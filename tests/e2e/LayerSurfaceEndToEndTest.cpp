@@ -156,12 +156,12 @@ TEST(LayerSurfaceEndToEnd, ThePointerEntersMovesClicksScrollsAndLeavesWhereTheIn
     Session s;
     const QString failure = s.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QStringList events; // outlives the surface, which reports a last leave as it goes
     LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
     const QRect frame(800, 0, 300, 60);
     surface.setInputRegion(QRect(0, 0, 300, 30)); // the top half takes the pointer
     ASSERT_TRUE(show(surface, frame, solid(frame.size(), Qt::red)));
 
-    QStringList events;
     const auto point = [](QPointF p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); };
     QObject::connect(&surface, &LayerSurface::pointerEntered, [&](QPointF p) { events << QStringLiteral("entered ") + point(p); });
     QObject::connect(&surface, &LayerSurface::pointerMoved, [&](QPointF p) { events << QStringLiteral("moved ") + point(p); });
@@ -225,6 +225,71 @@ TEST(LayerSurfaceEndToEnd, ANewFrameMovesAndResizesAMappedSurface)
     surface.setFrame(moved);
     EXPECT_TRUE(spinUntil([&] { return allOf(s.sway.capture(moved), QRect(QPoint(), moved.size()), Qt::yellow); }, 5000));
     EXPECT_EQ(foreignPixels(s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height)), moved), 0);
+}
+
+// During an animation new sizes come faster than sway answers: its answer to an older size
+// changes nothing, and no picture is shown at a size it was not drawn for.
+TEST(LayerSurfaceEndToEnd, OnlyTheAnswerToTheNewestSizeCountsAndNoPictureShowsAtAnotherSize)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    LayerSurface surface(s.client, s.firstOutput(), "velmora-test");
+    QList<QSize> configured;
+    QObject::connect(&surface, &LayerSurface::configured, [&](QSize size) { configured << size; });
+    const QRect pill(828, 0, 264, 24), opening(720, 0, 480, 60), open(720, 0, 480, 136);
+    ASSERT_TRUE(show(surface, pill, solid(pill.size(), Qt::red)));
+
+    // The opening size shown, and the open one asked for before sway has answered the first.
+    surface.setFrame(opening);
+    ASSERT_TRUE(surface.present(solid(opening.size(), Qt::yellow), QRect(QPoint(), opening.size())));
+    surface.setFrame(open);
+    EXPECT_FALSE(surface.present(solid(opening.size(), Qt::yellow), QRect(QPoint(), opening.size())))
+        << "a picture drawn for the size before was shown at the new one";
+    configured.clear();
+    spinFor(300); // sway answers the opening size meanwhile
+    EXPECT_EQ(surface.configuredSize(), open.size());
+    EXPECT_EQ(configured, QList<QSize>{open.size()}) << "only the newest size is to be drawn at";
+
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
+    ASSERT_TRUE(surface.present(solid(open.size(), Qt::green), QRect(QPoint(), open.size())));
+    ASSERT_TRUE(spinUntil([&] { return !surface.waitingForFrame(); }, 5000));
+    const QImage screen = s.sway.capture(QRect(0, 0, SwaySession::width, SwaySession::height));
+    EXPECT_TRUE(allOf(screen, open, Qt::green)) << "not drawn at the newest size";
+    EXPECT_EQ(foreignPixels(screen, open), 0);
+}
+
+// A surface made again under the pointer (the widget mirror makes the new one, then lets the old
+// one go): sway sends no leave for a destroyed surface, so its listener hears one from us, and
+// the new surface hears of the pointer once it moves.
+TEST(LayerSurfaceEndToEnd, ASurfaceDestroyedUnderThePointerTellsItsListenerThePointerLeft)
+{
+    Session s;
+    const QString failure = s.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const QRect frame(800, 0, 300, 60);
+    auto old = std::make_unique<LayerSurface>(s.client, s.firstOutput(), "velmora-test");
+    ASSERT_TRUE(show(*old, frame, solid(frame.size(), Qt::red)));
+    QStringList events;
+    const auto listen = [&](LayerSurface &surface, const QString &name) {
+        QObject::connect(&surface, &LayerSurface::pointerEntered, [&events, name] { events << name + QStringLiteral(" entered"); });
+        QObject::connect(&surface, &LayerSurface::pointerLeft, [&events, name] { events << name + QStringLiteral(" left"); });
+    };
+    listen(*old, QStringLiteral("old"));
+    ASSERT_TRUE(s.sway.pointer().move(900, 10));
+    ASSERT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("old entered")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
+
+    LayerSurface again(s.client, s.firstOutput(), "velmora-test");
+    listen(again, QStringLiteral("new"));
+    ASSERT_TRUE(show(again, frame, solid(frame.size(), Qt::green)));
+    events.clear();
+    old.reset();
+    EXPECT_EQ(events, QStringList{QStringLiteral("old left")});
+
+    ASSERT_TRUE(s.sway.pointer().move(910, 20));
+    EXPECT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("new entered")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(s.sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    EXPECT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("new left")); }, 3000)) << events.join(QLatin1Char('|')).toStdString();
 }
 
 // Sway 1.7's headless outputs cannot be taken away, so this runs in a sway inside the headless

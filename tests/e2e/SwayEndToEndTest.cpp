@@ -111,6 +111,18 @@ TEST_P(SwayRoutes, ThePillSitsAtTheTopCentreAPushOpensPlaySeekAndLeavingWork)
     EXPECT_TRUE(spinUntil([&] { return std::abs(mpv.position() - 90) < 8; }, 3000)) << "mpv is at " << mpv.position() << " s";
     EXPECT_EQ(app.field(QStringLiteral("expanded")), 1);
 
+    // A drag back to a quarter, held still there for three of the hover timer's once-a-second
+    // checks: the held button keeps the drag, and its release seeks mpv near 30 s.
+    ASSERT_TRUE(sway.pointer().move(barLeft + barWidth * 3 / 4, barY));
+    ASSERT_TRUE(sway.pointer().press());
+    for (int x = barLeft + barWidth * 3 / 4 - 10; x >= barLeft + barWidth / 4; x -= 10)
+        ASSERT_TRUE(sway.pointer().move(x, barY));
+    ASSERT_TRUE(sway.pointer().move(barLeft + barWidth / 4, barY));
+    spinFor(3200);
+    EXPECT_EQ(app.field(QStringLiteral("dragging")), 1) << app.logText().toStdString();
+    ASSERT_TRUE(sway.pointer().release());
+    EXPECT_TRUE(spinUntil([&] { return std::abs(mpv.position() - 30) < 8; }, 3000)) << "mpv is at " << mpv.position() << " s";
+
     // Down onto the desktop: the panel closes (its leave tells; nothing else can).
     ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
     EXPECT_TRUE(spinUntil([&] { return app.field(QStringLiteral("expanded")) == 0; }, 3000)) << app.stateLine().toStdString();

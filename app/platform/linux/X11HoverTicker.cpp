@@ -2,11 +2,10 @@
 // 30 ms and posts only interesting samples to the main thread. While nothing can change (the
 // pointer is still and no decision is pending) it sleeps until XInput 2 reports pointer motion,
 // waking once a second for its heartbeat, so an idle app costs next to nothing; while no sample
-// is needed it ignores motion and only beats. Without XInput 2 it simply ticks; without X
-// (offscreen tests) a main-thread timer samples instead.
+// is needed it ignores motion and only beats. Without XInput 2 it simply ticks; without X (the
+// native Wayland route, offscreen tests) a main-thread timer samples instead.
 #include "platform/HoverTicker.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -213,7 +212,9 @@ bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
     return error == nullptr;
 }
 
-// Off X11: a main-thread timer reading QCursor (offscreen tests move it with QCursor::setPos).
+// Off X11: a main-thread timer reading Pointer::sample(): on the native Wayland route the pointer
+// and the buttons as our surfaces last saw them (a drag held still keeps its button), offscreen
+// QCursor (tests move it with QCursor::setPos).
 class TimerTicker : public HoverTicker {
 public:
     TimerTicker(int intervalMs, const Clock &clock, Tick tick) : interval_(intervalMs)
@@ -222,7 +223,7 @@ public:
         timer_.setInterval(intervalMs);
         QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick)] {
             lastBeat_ = clock.now();
-            const Pointer::Sample sample{QCursor::pos(), 0};
+            const Pointer::Sample sample = Pointer::sample();
             if (interest_.wants(sample.position, interest_.need == SampleNeed::none))
                 tick(sample);
         });

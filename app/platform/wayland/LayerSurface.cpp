@@ -20,6 +20,11 @@ QRegion scaled(const QRegion &region, int scale)
         pixels += QRect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
     return pixels;
 }
+
+int drawnScale(const QImage &frame)
+{
+    return std::max(1, qRound(frame.devicePixelRatio()));
+}
 } // namespace
 
 struct LayerSurfaceEvents {
@@ -28,13 +33,7 @@ struct LayerSurfaceEvents {
         auto *surface = static_cast<LayerSurface *>(data);
         zwlr_layer_surface_v1_ack_configure(layer, serial);
         // A zero is the compositor leaving that side to us: the size we asked for.
-        const QSize size(width ? int(width) : surface->frame_.width(), height ? int(height) : surface->frame_.height());
-        const bool news = size != surface->configuredSize_ || !surface->mapped_;
-        surface->configuredSize_ = size;
-        if (news)
-            emit surface->configured(size);
-        else
-            surface->commit(); // nothing to redraw: the acknowledgement goes out with the picture shown
+        surface->answered(QSize(width ? int(width) : surface->frame_.width(), height ? int(height) : surface->frame_.height()));
     }
     static void closed(void *data, zwlr_layer_surface_v1 *)
     {
@@ -114,20 +113,35 @@ void LayerSurface::setFrame(const QRect &onOutput)
     frame_ = onOutput;
     zwlr_layer_surface_v1_set_size(layer_, uint32_t(onOutput.width()), uint32_t(onOutput.height()));
     zwlr_layer_surface_v1_set_margin(layer_, onOutput.y(), 0, 0, onOutput.x());
-    if (mapped_ && resized) {
+    // A shown surface's new size needs no asking (the compositor echoes it), so the owner draws
+    // at once; before the first picture the compositor's answer brings configured().
+    if (resized && sizing_.ask(onOutput.size(), mapped_)) {
         // The new size and place go out with the picture drawn for them: committed now, the
-        // compositor would show the old picture at the new place until then. Our size needs no
-        // asking (the compositor echoes it), so the owner draws at once.
-        configuredSize_ = onOutput.size();
+        // compositor would show the old picture at the new place until then.
         resizeAwaitsPicture_ = true;
-        QTimer::singleShot(0, this, [this, size = configuredSize_] {
-            if (size == configuredSize_)
+        QTimer::singleShot(0, this, [this, size = onOutput.size()] {
+            if (size == sizing_.drawSize())
                 emit configured(size);
         });
         return;
     }
     if (resizeAwaitsPicture_)
         client_->flush(); // a move during a resize goes out with the resize's picture
+    else
+        commit();
+}
+
+void LayerSurface::answered(QSize size)
+{
+    const SurfaceSizing::Answer answer = sizing_.answer(size);
+    if (answer == SurfaceSizing::Answer::resized || (answer == SurfaceSizing::Answer::same && !mapped_)) {
+        emit configured(size);
+        return;
+    }
+    // Nothing to redraw: the acknowledgement goes out with the picture shown, or, while a newer
+    // size waits for its picture, with that picture.
+    if (resizeAwaitsPicture_)
+        client_->flush();
     else
         commit();
 }
@@ -174,14 +188,19 @@ ShmBuffer *LayerSurface::freeBuffer(QSize pixels)
     return nullptr;
 }
 
+bool LayerSurface::fits(const QImage &frame) const
+{
+    return !frame.isNull() && sizing_.fits(frame.size(), drawnScale(frame));
+}
+
 bool LayerSurface::present(const QImage &frame, const QRegion &damage)
 {
-    if (!client_ || client_->isLost() || closed_ || !isConfigured() || frame.isNull())
+    if (!client_ || client_->isLost() || closed_ || !fits(frame))
         return false;
     const QImage image = frame.format() == QImage::Format_ARGB32_Premultiplied
                              ? frame
                              : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int scale = std::max(1, qRound(frame.devicePixelRatio()));
+    const int scale = drawnScale(frame);
     const QRect whole(QPoint(), image.size());
     const bool resized = std::any_of(buffers_.begin(), buffers_.end(), [&](const auto &b) { return b && b->size() != image.size(); });
     if (resized || (!buffers_[0] && !buffers_[1])) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/BufferRefresh.h"
+#include "core/SurfaceSizing.h"
 
 struct wl_callback;
 struct wl_surface;
@@ -44,18 +45,24 @@ public:
     // what is below.
     void setInputRegion(const QRegion &local);
 
-    bool isConfigured() const { return configuredSize_.isValid(); }
+    // Configured: there is a size to draw at. During a resize that is the newest size asked for;
+    // a configure that answers an older one changes nothing.
+    bool isConfigured() const { return sizing_.drawSize().isValid(); }
     bool isMapped() const { return mapped_; }
     bool isClosed() const { return closed_; }
-    QSize configuredSize() const { return configuredSize_; }
+    QSize configuredSize() const { return sizing_.drawSize(); }
+    // Whether `frame` (its size over its devicePixelRatio) was drawn at the size to draw at now:
+    // present() shows nothing else.
+    bool fits(const QImage &frame) const;
     // The integer scale of the surface's output: draw frames at size x scale.
     int scale() const { return scale_; }
 
     // Shows `frame` (ARGB32 premultiplied, its devicePixelRatio the scale it was drawn at), of
     // which `damage` (surface-local logical pixels) changed since the previous present; the
     // first frame and every frame after a resize is taken whole. False when nothing was sent:
-    // not configured yet, closed, the connection lost, or both buffers still held by the
-    // compositor (the change is kept for the next present).
+    // not configured yet, a frame drawn at another size than the one to draw at now, closed, the
+    // connection lost, or both buffers still held by the compositor (the change is kept for the
+    // next present).
     bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
     // A present while one waits shows too, and frameDone() still comes once.
@@ -68,7 +75,7 @@ signals:
     void frameDone();
     void pointerEntered(QPointF local);
     void pointerMoved(QPointF local);
-    void pointerLeft();
+    void pointerLeft(); // also when the surface is destroyed under the pointer
     void buttonChanged(Qt::MouseButton button, bool pressed);
     void scrolled(QPoint angleDelta); // 120 per wheel notch, signs as in Qt's wheel events
 
@@ -77,6 +84,7 @@ private:
     friend struct LayerSurfaceEvents;
 
     void release(); // the connection goes: drop every proxy
+    void answered(QSize size); // the compositor's configure (acknowledged); a zero side is ours
     void commit();
     void followOutputScale();
     ShmBuffer *freeBuffer(QSize pixels);
@@ -89,7 +97,7 @@ private:
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
     BufferRefresh refresh_{2};
     QRect frame_;
-    QSize configuredSize_;
+    SurfaceSizing sizing_;
     int scale_ = 1;
     int bufferScale_ = 1;
     bool committed_ = false; // the first commit, which asks for a configure, went out

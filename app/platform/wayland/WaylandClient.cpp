@@ -12,6 +12,7 @@
 #include <wayland-cursor.h>
 
 #include "base/Log.h"
+#include "core/OutputGeometry.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/LayerShellProtocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -29,11 +30,7 @@ struct WaylandClient::Output {
     WaylandOutput shown;
     // Pending until the next `done`.
     QString name;
-    QPoint position;
-    QSize mode;
-    bool rotated = false;
-    int scale = 1;
-    std::optional<QRect> logical; // from xdg-output, which knows the compositor's layout
+    OutputFacts facts; // xdg-output's logical area among them: it knows the compositor's layout
 };
 
 struct RegistryEvents {
@@ -84,32 +81,34 @@ struct OutputEvents {
                          const char *, int32_t transform)
     {
         auto *output = static_cast<Output *>(data);
-        output->position = {x, y};
-        output->rotated = transform % 2 == 1; // 90 and 270 degrees, flipped or not
+        output->facts.position = {x, y};
+        output->facts.transform = transform;
     }
     static void mode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t)
     {
         if (flags & WL_OUTPUT_MODE_CURRENT)
-            static_cast<Output *>(data)->mode = {width, height};
+            static_cast<Output *>(data)->facts.mode = {width, height};
     }
     static void done(void *data, wl_output *)
     {
         auto *output = static_cast<Output *>(data);
         output->client->outputDone(*output);
     }
-    static void scale(void *data, wl_output *, int32_t factor) { static_cast<Output *>(data)->scale = std::max(1, factor); }
+    static void scale(void *data, wl_output *, int32_t factor) { static_cast<Output *>(data)->facts.scale = std::max(1, factor); }
     static void name(void *data, wl_output *, const char *name) { static_cast<Output *>(data)->name = QString::fromUtf8(name); }
     static void description(void *, wl_output *, const char *) {}
 
     static void logicalPosition(void *data, zxdg_output_v1 *, int32_t x, int32_t y)
     {
         auto *output = static_cast<Output *>(data);
-        output->logical = QRect(QPoint(x, y), output->logical.value_or(QRect()).size());
+        std::optional<QRect> &logical = output->facts.xdgLogical;
+        logical = QRect(QPoint(x, y), logical.value_or(QRect()).size());
     }
     static void logicalSize(void *data, zxdg_output_v1 *, int32_t width, int32_t height)
     {
         auto *output = static_cast<Output *>(data);
-        output->logical = QRect(output->logical.value_or(QRect()).topLeft(), QSize(width, height));
+        std::optional<QRect> &logical = output->facts.xdgLogical;
+        logical = QRect(logical.value_or(QRect()).topLeft(), QSize(width, height));
     }
     static void xdgDone(void *data, zxdg_output_v1 *xdg)
     {
@@ -269,13 +268,7 @@ void WaylandClient::askLogicalGeometry(Output &output)
 
 void WaylandClient::outputDone(Output &output)
 {
-    WaylandOutput now{output.global, output.name, {}, output.scale};
-    if (output.logical && output.logical->isValid()) {
-        now.logical = *output.logical;
-    } else {
-        const QSize mode = output.rotated ? output.mode.transposed() : output.mode;
-        now.logical = QRect(output.position, mode / output.scale);
-    }
+    const WaylandOutput now{output.global, output.name, outputLogicalArea(output.facts), output.facts.scale};
     const bool changed = !output.described || output.shown != now;
     output.described = true;
     output.shown = now;
@@ -340,9 +333,16 @@ void WaylandClient::attach(wl_surface *surface, LayerSurface *owner)
 
 void WaylandClient::detach(wl_surface *surface)
 {
-    surfaces_.remove(surface);
-    if (pointerFocus_ == surface)
-        pointerFocus_ = nullptr;
+    LayerSurface *owner = surfaces_.take(surface);
+    if (pointerFocus_ != surface)
+        return;
+    // The compositor sends no leave for a surface that is gone: its listener hears one here, or
+    // it would believe the pointer still over it (a panel made again under the pointer would
+    // stay open until the pointer came back).
+    pointerFocus_ = nullptr;
+    scroll_ = {};
+    if (owner)
+        emit owner->pointerLeft();
 }
 
 } // namespace velmora::wayland

@@ -74,6 +74,7 @@ private:
     wl_output *outputProxy(uint32_t global) const;
     void flush();
     void attach(wl_surface *surface, LayerSurface *owner);
+    // The surface goes; with the pointer over it, its owner hears pointerLeft() first.
     void detach(wl_surface *surface);
 
     struct Output;

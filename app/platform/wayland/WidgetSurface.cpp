@@ -38,7 +38,11 @@ WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByte
         follow();
 }
 
-WidgetSurface::~WidgetSurface() = default;
+WidgetSurface::~WidgetSurface()
+{
+    if (surface_)
+        disconnect(surface_.get(), nullptr, this, nullptr); // its last leave finds nobody half gone
+}
 
 bool WidgetSurface::isMapped() const { return surface_ && surface_->isMapped(); }
 
@@ -163,6 +167,8 @@ void WidgetSurface::present()
     presentQueued_ = false;
     if (!surface_ || frame_.isNull() || damage_.isEmpty() || surface_->waitingForFrame())
         return; // the next frameDone or configure brings it here again
+    if (!surface_->fits(frame_))
+        return; // drawn for an older size: the configure for the newest brings it here again
     const QRegion damage = damage_ & QRect(QPoint(), surface_->configuredSize());
     copyPainted(damage);
     if (surface_->present(frame_, damage)) {

@@ -1,0 +1,58 @@
+// The hover ticker off X11 (the native Wayland route; offscreen here): its samples carry the
+// pointer as the active surface host saw it, buttons included, so a seek drag held still on a
+// layer surface stands through any number of ticks, and a drag whose release was lost is still
+// cleared after two.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "core/PanelRepair.h"
+#include "platform/HoverTicker.h"
+#include "platform/SurfaceHost.h"
+#include "support/Wait.h"
+
+using namespace velmora;
+
+namespace {
+// The surfaces' last report of the pointer: over the seek bar, some buttons held.
+struct SeenPointer : SurfaceHost {
+    Pointer::Sample seen;
+    SeenPointer() { SurfaceHost::setActive(this); }
+    ~SeenPointer() override { SurfaceHost::setActive(nullptr); }
+    void adopt(QWidget *, int) override {}
+    bool isOnScreen(const QWidget *) const override { return true; }
+    bool wantsFrames(const QWidget *) const override { return true; }
+    Pointer::Sample pointer() const override { return seen; }
+};
+} // namespace
+
+TEST(HoverTicker, OffX11TheTicksCarryTheButtonsTheSurfacesSaw)
+{
+    struct Row {
+        const char *name;
+        unsigned held;   // the buttons the surfaces saw held
+        int stuckAtTick; // the tick at which the drag counts as stuck; 0: never
+    };
+    const Row rows[] = {
+        {"the left button held still on the seek bar", 1u, 0},
+        {"the right button held", 4u, 0},
+        {"nothing held: the release was lost", 0u, 2},
+    };
+    constexpr int ticks = 5;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SeenPointer host;
+        host.seen = {QPointF(900, 87), row.held};
+        ManualClock clock;
+        PanelRepair repair(clock);
+        std::vector<Pointer::Sample> samples;
+        const auto ticker = HoverTicker::start(5, clock, [&](const Pointer::Sample &s) { samples.push_back(s); });
+        ticker->setInterest(SampleNeed::every);
+        ASSERT_TRUE(test::spinUntil([&] { return samples.size() >= std::size_t(ticks); }, 5000));
+        for (int tick = 1; tick <= ticks; ++tick) {
+            const Pointer::Sample &sample = samples[std::size_t(tick - 1)];
+            EXPECT_EQ(sample.buttons, row.held) << "tick " << tick;
+            EXPECT_EQ(sample.position, host.seen.position) << "tick " << tick;
+            EXPECT_EQ(repair.dragIsStuck(true, sample.buttons), row.stuckAtTick != 0 && tick >= row.stuckAtTick) << "tick " << tick;
+        }
+    }
+}
