@@ -3,6 +3,7 @@
 // account changes, and no button or request for anything but a Spotify song.
 #include <gtest/gtest.h>
 
+#include "FakeServices.h"
 #include "account/SpotifyAccount.h"
 #include "controller/AppDelegate.h"
 #include "controller/LikedSongs.h"
@@ -41,7 +42,8 @@ protected:
         account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
         Services given;
         given.account = account.get();
-        app = std::make_unique<AppDelegate>(scratch.settings, Services::complete(given, scratch.settings, &serviceOwner), clock);
+        fakes = std::make_unique<test::FakeServices>(scratch.settings, clock, given);
+        app = std::make_unique<AppDelegate>(scratch.settings, fakes->services, clock);
         app->playback().setFetch([this](std::function<void(PlayerState)> done) { done(held); }); // polls keep the shown state
         app->buildPanel();
         app->placePanel();
@@ -68,7 +70,7 @@ protected:
 
     ManualClock clock;
     test::ScratchSettings scratch;
-    QObject serviceOwner;
+    std::unique_ptr<test::FakeServices> fakes;
     PlayerState held = PlayerState::notRunning();
     FakeSpotifyWeb web;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();

@@ -4,6 +4,7 @@
 
 #include "base/Clock.h"
 #include "controller/Playback.h"
+#include "FakeServices.h"
 #include "controller/Services.h"
 #include "support/ScratchSettings.h"
 #include "support/Wait.h"
@@ -32,8 +33,8 @@ protected:
 
     ManualClock clock;
     test::ScratchSettings scratch;
-    QObject serviceOwner;
-    Services services = Services::complete({}, scratch.settings, &serviceOwner);
+    test::FakeServices fakes{scratch.settings, clock};
+    Services &services = fakes.services;
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 
 #include "support/Images.h"
 #include "FakeReaders.h"
+#include "FakeServices.h"
 
 #include "base/Clock.h"
 #include "controller/AppDelegate.h"
@@ -78,8 +79,8 @@ protected:
     void SetUp() override
     {
         qunsetenv("VELMORA_TEST_STRIP");
-        services = Services::complete({}, settings(), &serviceOwner);
-        services.tabIcons->options().candidates = [](const QString &) { return QList<QUrl>{}; }; // no favicon downloads
+        fakes = std::make_unique<test::FakeServices>(settings(), clock);
+        services = fakes->services;
         launch();
     }
     // A panel built over `services`, whose polls answer with the state a test shows.
@@ -128,6 +129,7 @@ protected:
         SystemNowPlaying::Options none;
         none.libraryPath = QString();
         readers.system = new SystemNowPlaying(none);
+        readers.players = new MprisPlayers(fakes->mpris, clock);
         app.reset();
         services.sources = new MediaSources(readers, clock, &serviceOwner);
         launch();
@@ -171,6 +173,7 @@ protected:
     ManualClock clock;
     test::ScratchSettings scratch;
     QObject serviceOwner;
+    std::unique_ptr<test::FakeServices> fakes;
     Services services;
     PlayerState shown = PlayerState::notRunning();
     std::unique_ptr<AppDelegate> app;

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "FakeServices.h"
 #include "account/SpotifyAccount.h"
 #include "base/MainThread.h"
 #include "controller/AppDelegate.h"
@@ -295,10 +296,10 @@ TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
 {
     ManualClock clock;
     SpotifyAccount account(scratch.settings, std::make_shared<test::MemorySecretStore>(), clock);
-    QObject serviceOwner;
     Services given;
     given.account = &account;
-    AppDelegate app{scratch.settings, Services::complete(given, scratch.settings, &serviceOwner), clock};
+    test::FakeServices fakes{scratch.settings, clock, given};
+    AppDelegate app{scratch.settings, fakes.services, clock};
     app.showSpotifyProblem(QStringLiteral("The Spotify link expired. Connect Spotify again in Settings."));
     app.openSettings(QStringLiteral("spotify"));
     SettingsWindow *window = app.settingsWindow()->window();
