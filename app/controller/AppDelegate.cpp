@@ -38,10 +38,10 @@ AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clo
     });
     applySourceSwitches();
     connect(tabIcons_, &TabIcons::learned, this, &AppDelegate::updateStripAndStack);
-    stats_->onSnapshot = [self = QPointer(this)](const SystemSnapshot &snapshot) {
-        if (self && self->player_)
-            self->player_->show(snapshot);
-    };
+    connect(stats_, &StatsRefresher::snapshotTaken, this, [this](const SystemSnapshot &snapshot) {
+        if (player_)
+            player_->show(snapshot);
+    });
     connect(&settings_, &Settings::changed, this, &AppDelegate::settingsChanged);
 }
 

@@ -31,8 +31,8 @@ void StatsRefresher::refreshStats()
     statsBusy_ = true;
     auto deliver = weakly(this, [this](const SystemSnapshot &snapshot) {
         statsBusy_ = false;
-        if (showsStats() && onSnapshot)
-            onSnapshot(snapshot);
+        if (showsStats())
+            emit snapshotTaken(snapshot);
     });
     queue_.async([weakStats = std::weak_ptr<SystemStats>(stats_), deliver]() mutable {
         auto stats = weakStats.lock();

@@ -2,7 +2,6 @@
 // in flight, and hands the result to the main thread while the right side still shows "stats".
 #pragma once
 #include <QObject>
-#include <functional>
 #include <memory>
 
 #include "base/SerialQueue.h"
@@ -14,18 +13,20 @@ namespace velmora {
 class Settings;
 
 class StatsRefresher : public QObject {
+    Q_OBJECT
 public:
     explicit StatsRefresher(const Settings &settings, std::shared_ptr<SystemStats> stats = std::make_shared<SystemStats>(),
                             SerialQueue &queue = SerialQueue::shared("velmora.stats"));
-
-    // Receives each snapshot on the main thread (the player view's show(stats:)).
-    std::function<void(const SystemSnapshot &)> onSnapshot;
 
     // Takes the processor baseline on the queue, so the first shown sample has a reference.
     void takeBaseline();
     // Starts a sample unless the right side is not "stats" or one is still being taken.
     void refreshStats();
     bool isBusy() const { return statsBusy_; }
+
+signals:
+    // Each snapshot, on the main thread, while the right side shows "stats".
+    void snapshotTaken(const SystemSnapshot &snapshot);
 
 private:
     bool showsStats() const;

@@ -187,10 +187,10 @@ TEST_F(StatsRefresh, AtMostOneSampleInFlightAndResultOnMainThread)
     auto refresher = makeRefresher();
     std::vector<SystemSnapshot> shown;
     bool onMain = true;
-    refresher->onSnapshot = [&](const SystemSnapshot &s) {
+    QObject::connect(refresher.get(), &StatsRefresher::snapshotTaken, [&](const SystemSnapshot &s) {
         onMain = onMain && QThread::currentThread() == qApp->thread();
         shown.push_back(s);
-    };
+    });
     probe->hold = true;
     refresher->refreshStats();
     refresher->refreshStats(); // dropped: one is in flight
@@ -213,7 +213,7 @@ TEST_F(StatsRefresh, NothingWithoutStatsAndLateResultsAfterASwitchAreDropped)
 {
     auto refresher = makeRefresher();
     int shown = 0;
-    refresher->onSnapshot = [&](const SystemSnapshot &) { ++shown; };
+    QObject::connect(refresher.get(), &StatsRefresher::snapshotTaken, [&](const SystemSnapshot &) { ++shown; });
 
     scratch.settings.setRightSide(QStringLiteral("apps"));
     refresher->refreshStats();
@@ -234,7 +234,7 @@ TEST_F(StatsRefresh, AGoneRefresherIgnoresItsLateSample)
 {
     auto refresher = makeRefresher();
     int shown = 0;
-    refresher->onSnapshot = [&](const SystemSnapshot &) { ++shown; };
+    QObject::connect(refresher.get(), &StatsRefresher::snapshotTaken, [&](const SystemSnapshot &) { ++shown; });
     probe->hold = true;
     refresher->refreshStats();
     refresher.reset();
