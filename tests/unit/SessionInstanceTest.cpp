@@ -1,6 +1,6 @@
 // The session socket's request lines, the private folder for the lock and the socket (made 0700,
-// refused when it is not a real folder that only this user reaches), and the environment that
-// launched programs get back.
+// refused when it is not a real folder that only this user reaches), the claimed session's socket
+// (owner-only), and the environment that launched programs get back.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +11,7 @@
 #include "core/SessionRequest.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SessionEnvironment.h"
+#include "platform/SessionInstance.h"
 
 using namespace velmora;
 
@@ -125,6 +126,43 @@ TEST(PrivateFolder, TheSessionFolderIsNeverTheSharedTemporaryFolder)
     qputenv("XDG_CACHE_HOME", savedCache);
     if (savedCache.isEmpty())
         qunsetenv("XDG_CACHE_HOME");
+}
+
+namespace {
+
+// A session of its own: a display name no other test uses, in this binary's private runtime folder.
+class SessionSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", QByteArray(":socket-test-") + QByteArray::number(::getpid()));
+        base = sessionFolder() + QLatin1Char('/') + SessionInstance::sessionKey();
+        ASSERT_FALSE(sessionFolder().isEmpty());
+    }
+    void TearDown() override
+    {
+        qputenv("DISPLAY", savedDisplay);
+        if (savedDisplay.isEmpty())
+            qunsetenv("DISPLAY");
+    }
+
+    QByteArray savedDisplay;
+    QString base; // the lock's and the socket's path without their endings
+};
+
+} // namespace
+
+TEST_F(SessionSocket, OnlyThisUserMayReachTheSocket)
+{
+    int status = -1;
+    const auto instance = SessionInstance::claim(status);
+    ASSERT_TRUE(instance);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(base + QStringLiteral(".socket")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << "mode " << std::oct << (st.st_mode & 0777);
 }
 
 TEST(SessionEnvironment, LaunchedProgramsGetTheSessionsOwnValuesBack)
