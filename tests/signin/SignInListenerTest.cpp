@@ -337,6 +337,41 @@ TEST_F(SignIn, AReloadDuringASlowExchangeExchangesTheCodeOnce)
     EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("refresh-1"));
 }
 
+TEST_F(SignIn, TheTimeOutEndsAnExchangeUnderWayButNotTheKeepingOfItsTokens)
+{
+    struct Row {
+        const char *name;
+        int tokenDelayMs;   // Spotify's answer to the exchange
+        int keyringDelayMs; // the keyring's answer to the write (its unlock prompt is open)
+        std::optional<QString> result;
+        bool linked;
+    };
+    const QList<Row> rows = {
+        {"the tokens come after the time-out", 1500, 0, QStringLiteral("Spotify sign-in timed out. Try again."), false},
+        {"the keyring answers after the time-out", 0, 1500, std::nullopt, true},
+    };
+    for (const Row &r : rows) {
+        store->secrets.clear();
+        changes = 0;
+        web.tokenAnswer.delayMs = r.tokenDelayMs;
+        store->delayMs = r.keyringDelayMs;
+        account->signInTimeoutMs = 600;
+        start();
+        account->signInTimeoutMs = 300'000;
+        const QByteArray page = exchangeRaw("GET /callback?code=c7&state=" + state().toUtf8() + " HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(page.contains("Thanks! Go back to Velmora.")) << r.name << ": " << page.constData();
+        ASSERT_TRUE(ended(4000)) << r.name;
+        EXPECT_EQ(*result, r.result) << r.name;
+        test::spinFor(r.tokenDelayMs + 300); // a late answer would have arrived by now
+        EXPECT_EQ(account->isConnected(), r.linked) << r.name;
+        EXPECT_EQ(account->hasAccessToken(), r.linked) << r.name;
+        EXPECT_EQ(store->secrets.contains(QStringLiteral("spotifyRefreshToken")), r.linked) << r.name;
+        EXPECT_EQ(changes, r.linked ? 1 : 0) << r.name;
+        EXPECT_EQ(web.apiCalls().isEmpty(), !r.linked) << r.name << ": the profile is asked only for a link";
+        EXPECT_FALSE(account->isSigningIn()) << r.name;
+    }
+}
+
 TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
 {
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
