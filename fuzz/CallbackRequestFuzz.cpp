@@ -1,6 +1,6 @@
 // The sign-in listener's reading of what a browser sends: any bytes give a request whose answer
 // is one complete HTTP response, a code is taken only with the expected state, and the error
-// shown is escaped.
+// shown is escaped; a head once whole stays whole as more bytes come, and the cap always ends it.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,11 @@ using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const CallbackRequest request = parseCallbackRequest(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype cap = 64;
+    if (isRequestHeadComplete(bytes.left(bytes.size() / 2), cap) || bytes.size() >= cap)
+        FUZZ_CHECK(isRequestHeadComplete(bytes, cap));
+    const CallbackRequest request = parseCallbackRequest(bytes);
     const QString expected = QStringLiteral("s7x");
     const CallbackAnswer answer = answerCallback(request, expected);
     FUZZ_CHECK(answer.reply.startsWith("HTTP/1.1 "));

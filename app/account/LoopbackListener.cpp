@@ -1,11 +1,15 @@
 // The sign-in's loopback HTTP listener: accepts on 127.0.0.1 (a few connections at a time), reads
-// once, answers once, closes; a connection that stays silent is dropped.
+// until the request head is whole, answers once, closes; a connection that does not finish its
+// head in time is dropped.
 #include "account/LoopbackListener.h"
 
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
+
+#include "core/CallbackRequest.h"
 
 namespace velmora {
 
@@ -45,18 +49,22 @@ void LoopbackListener::accept()
         }
         ++open_;
         QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
-        auto *silence = new QTimer(socket);
-        silence->setSingleShot(true);
-        QObject::connect(silence, &QTimer::timeout, socket, [socket] {
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
-        silence->start(firstByteTimeoutMs);
-        // Exactly one read per connection: the first bytes that arrive, at most 16384 of them.
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, silence] {
-            silence->stop();
+        deadline->start(headTimeoutMs);
+        // One request head per connection, at most 16384 bytes of it: a head may arrive in pieces.
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, deadline, head] {
+            *head += socket->read(maxRequestBytes - head->size());
+            if (!isRequestHeadComplete(*head, maxRequestBytes))
+                return; // more is on its way, or the deadline drops the connection
+            deadline->stop();
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-            const QByteArray request = socket->read(maxRequestBytes);
+            const QByteArray request = *head;
             // The rest of an oversized request is read and dropped: closing a connection with
             // unread bytes would reset it and lose the answer.
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });

@@ -1,7 +1,8 @@
-// The sign-in's HTTP listener: a TCP server on 127.0.0.1 only (never another interface), one read
-// of at most 16384 bytes per connection, one answer, then the connection is closed. At most
-// `maxConnections` are open at once (any web page can open them), and one that sends nothing for
-// `firstByteTimeoutMs` is dropped. What to answer is decided by the owner; this class only moves bytes.
+// The sign-in's HTTP listener: a TCP server on 127.0.0.1 only (never another interface), one
+// request head of at most 16384 bytes per connection (gathered over as many reads as it takes),
+// one answer, then the connection is closed. At most `maxConnections` are open at once (any web
+// page can open them), and one whose head is not whole within `headTimeoutMs` of connecting is
+// dropped unanswered. What to answer is decided by the owner; this class only moves bytes.
 #pragma once
 #include <QByteArray>
 #include <QObject>
@@ -16,7 +17,7 @@ class LoopbackListener : public QObject {
 public:
     static constexpr qint64 maxRequestBytes = 16384;
     static constexpr int maxConnections = 8;
-    int firstByteTimeoutMs = 10'000; // tests shorten it
+    int headTimeoutMs = 10'000; // tests shorten it
 
     explicit LoopbackListener(QObject *parent = nullptr);
     ~LoopbackListener() override;
@@ -27,7 +28,7 @@ public:
     // Stops accepting and drops every open connection.
     void cancel();
 
-    // The bytes of a connection's one read; the handler answers through `reply` (at once or later).
+    // The bytes of a connection's request head; the handler answers through `reply` (at once or later).
     std::function<void(const QByteArray &request, std::function<void(QByteArray)> reply)> onRequest;
     // The server stopped accepting connections (the description of the error).
     std::function<void(const QString &description)> onFailed;

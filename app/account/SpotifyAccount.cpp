@@ -282,8 +282,8 @@ void SpotifyAccount::disconnect()
 
 // ---- Tokens and requests ----
 
-void SpotifyAccount::tokenRequest(const QList<QPair<QString, QString>> &fields,
-                                  std::function<void(std::optional<QString>, const SpotifyAnswers::TokenAnswer &)> done)
+QNetworkReply *SpotifyAccount::tokenRequest(const QList<QPair<QString, QString>> &fields,
+                                           std::function<void(std::optional<QString>, const SpotifyAnswers::TokenAnswer &)> done)
 {
     QNetworkRequest request(Pkce::joinURL(accountsBase(), QStringLiteral("/api/token")));
     request.setTransferTimeout(requestTimeoutMs);
@@ -297,6 +297,7 @@ void SpotifyAccount::tokenRequest(const QList<QPair<QString, QString>> &fields,
         }
         done(std::nullopt, SpotifyAnswers::readTokenAnswer(statusOf(reply), reply->readAll()));
     });
+    return reply;
 }
 
 void SpotifyAccount::withToken(TokenCompletion completion)

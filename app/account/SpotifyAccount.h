@@ -15,6 +15,7 @@
 #include "core/Media.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace velmora {
 
@@ -112,8 +113,9 @@ private:
                        const std::function<void(QByteArray)> &reply);
     void exchange(const std::shared_ptr<SignIn> &signIn, const QString &code);
     void fetchProfile(const std::shared_ptr<SignIn> &signIn);
-    void tokenRequest(const QList<QPair<QString, QString>> &fields,
-                      std::function<void(std::optional<QString> transportFailure, const SpotifyTokenAnswer &answer)> done);
+    // Posts to the token endpoint; the reply, until it finished (aborting it answers `done` with a failure).
+    QNetworkReply *tokenRequest(const QList<QPair<QString, QString>> &fields,
+                                std::function<void(std::optional<QString> transportFailure, const SpotifyTokenAnswer &answer)> done);
     void withToken(TokenCompletion completion);
     // One refresh at a time: every caller that needs a token meanwhile waits for its answer.
     void refresh();

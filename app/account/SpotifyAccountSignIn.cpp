@@ -27,7 +27,11 @@ struct SpotifyAccount::SignIn {
     QString verifier;
     QString stateParam;
     bool codeTaken = false;
+    // Spotify's tokens are in hand and being kept: from here the sign-in ends with the keyring's
+    // answer, never with the time-out (the user would read "timed out" and then be linked).
+    bool linking = false;
     QPointer<LoopbackListener> listener;
+    QPointer<QNetworkReply> exchangeReply; // the code's exchange while it waits for its answer
 };
 
 void SpotifyAccount::connect(Completion completion)
@@ -74,7 +78,8 @@ void SpotifyAccount::connect(Completion completion)
         QDesktopServices::openUrl(url);
 
     QTimer::singleShot(signInTimeoutMs, this, [this, signIn] {
-        finish(signIn, QStringLiteral("Spotify sign-in timed out. Try again."));
+        if (!signIn->linking)
+            finish(signIn, QStringLiteral("Spotify sign-in timed out. Try again."));
     });
 }
 
@@ -86,6 +91,8 @@ void SpotifyAccount::finish(const std::shared_ptr<SignIn> &signIn, std::optional
         signIn->listener->cancel();
         signIn->listener->deleteLater();
     }
+    if (signIn->exchangeReply) // its answer would come too late: nothing of it is kept
+        signIn->exchangeReply->abort();
     if (signIn_ == signIn)
         signIn_.reset();
     // Handed to the event loop so that the caller never re-enters a sign-in from inside one.
@@ -123,7 +130,10 @@ void SpotifyAccount::exchange(const std::shared_ptr<SignIn> &signIn, const QStri
         {QStringLiteral("client_id"), clientID()},
         {QStringLiteral("code_verifier"), signIn->verifier},
     };
-    tokenRequest(fields, [this, signIn](std::optional<QString> transportFailure, const SpotifyAnswers::TokenAnswer &answer) {
+    signIn->exchangeReply = tokenRequest(fields, [this, signIn](std::optional<QString> transportFailure,
+                                                                const SpotifyAnswers::TokenAnswer &answer) {
+        if (signIn->done) // the sign-in ended (timed out) while the answer was on its way: dropped
+            return;
         if (transportFailure) {
             finish(signIn, transportFailure);
             return;
@@ -133,6 +143,7 @@ void SpotifyAccount::exchange(const std::shared_ptr<SignIn> &signIn, const QStri
             finish(signIn, answer.refusal);
             return;
         }
+        signIn->linking = true;
         accessToken_ = answer.accessToken;
         expires_ = clock_.now() + answer.lifetime;
         if (answer.refreshToken)

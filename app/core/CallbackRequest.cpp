@@ -4,12 +4,23 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace velmora {
 
 namespace {
 const QString pageStart = QStringLiteral(
     "<html><body style='font-family:-apple-system;background:#111;color:#eee;text-align:center;padding-top:80px'>");
+}
+
+bool isRequestHeadComplete(const QByteArray &bytes, qsizetype cap)
+{
+    if (bytes.size() >= cap || bytes.contains("\n\r\n") || bytes.contains("\n\n"))
+        return true;
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7f;
+    });
 }
 
 CallbackRequest parseCallbackRequest(const QByteArray &bytes)

@@ -18,11 +18,17 @@ struct CallbackRequest {
     bool operator==(const CallbackRequest &) const = default;
 };
 
-// Parses the bytes of one read: the request line is the text before the first CRLF (bytes that
+// Parses the bytes of one request head: the request line is the text before the first CRLF (bytes that
 // are not valid UTF-8 read as an empty text), its second space-separated piece is the target
 // ("/" when missing), and the target is read as an address on http://127.0.0.1. The method is
 // not examined.
 CallbackRequest parseCallbackRequest(const QByteArray &bytes);
+
+// Whether the bytes a connection has sent so far are a whole request head to answer: they hold
+// its end (an empty line), reach `cap` bytes, or hold a byte no HTTP head carries (a control
+// character other than tab, CR and LF: not HTTP at all, answered as it is). Until then the
+// listener waits for more, since a head may come in several pieces.
+bool isRequestHeadComplete(const QByteArray &bytes, qsizetype cap);
 
 // What the listener does with a request.
 struct CallbackAnswer {

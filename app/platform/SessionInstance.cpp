@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 #include "base/Log.h"
@@ -26,26 +27,51 @@ QString basePath(QString *problem = nullptr)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + SessionInstance::sessionKey();
 }
 
-// Hands `line` to the running Velmora; its answer, or none when it could not be asked.
-std::optional<QByteArray> ask(const QString &socketPath, const QByteArray &line)
+// How long a start keeps trying to reach the Velmora that holds the lock.
+constexpr qint64 handOverMs = 3000;
+
+// What became of a start's try at the Velmora holding the session.
+struct HandOver {
+    enum class Outcome {
+        lockFree,  // nobody held the lock (any more): no Velmora runs here
+        lockError, // the lock could not be tried at all (claiming only)
+        answered,  // the running Velmora answered `answer`
+        noAnswer,  // it held the lock and did not answer in time
+    };
+    Outcome outcome;
+    QByteArray answer;
+};
+
+// Hands `line` to the Velmora holding `lock`. A lock held while nobody listens is not yet a
+// running Velmora: its owner may be between taking it and listening, or be another start that
+// only looked at it (`send` takes it for a moment). So the lock is tried again and the socket
+// asked again, for a moment. When the lock is free, `claiming` keeps it, else it is let go at once.
+HandOver handOver(QLockFile &lock, const QString &socketPath, const QByteArray &line, bool claiming)
 {
-    // The owner may be between taking the lock and listening: try for a moment.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 3000) {
+    for (;;) {
+        if (lock.tryLock(0)) {
+            if (!claiming)
+                lock.unlock();
+            return {HandOver::Outcome::lockFree, {}};
+        }
+        if (claiming && lock.error() != QLockFile::LockFailedError)
+            return {HandOver::Outcome::lockError, {}};
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(500)) {
             socket.write(line);
             if (!socket.waitForBytesWritten(1000))
-                return std::nullopt;
+                return {HandOver::Outcome::noAnswer, {}};
             while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
             }
-            return socket.readLine(maxRequestBytes);
+            return {HandOver::Outcome::answered, socket.readLine(maxRequestBytes)};
         }
+        if (clock.elapsed() >= handOverMs)
+            return {HandOver::Outcome::noAnswer, {}};
         QThread::msleep(100);
     }
-    return std::nullopt;
 }
 } // namespace
 
@@ -65,17 +91,19 @@ SessionInstance::Delivery SessionInstance::send(const SessionRequest &request)
     const QString base = basePath();
     if (base.isEmpty())
         return Delivery::noneRunning;
-    // Nobody holds the lock: no Velmora runs here (the lock is let go at once).
     QLockFile lock(base + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
-        lock.unlock();
+    const HandOver result = handOver(lock, base + QStringLiteral(".socket"), sessionRequestLine(request), false);
+    switch (result.outcome) {
+    case HandOver::Outcome::lockFree:
+    case HandOver::Outcome::lockError:
         return Delivery::noneRunning;
-    }
-    const std::optional<QByteArray> answer = ask(base + QStringLiteral(".socket"), sessionRequestLine(request));
-    if (!answer)
+    case HandOver::Outcome::noAnswer:
         return Delivery::noAnswer;
-    return *answer == sessionAnswerTaken.toByteArray() ? Delivery::taken : Delivery::refused;
+    case HandOver::Outcome::answered:
+        break;
+    }
+    return result.answer == sessionAnswerTaken.toByteArray() ? Delivery::taken : Delivery::refused;
 }
 
 std::unique_ptr<SessionInstance> SessionInstance::claim(int &exitStatus)
@@ -92,16 +120,21 @@ std::unique_ptr<SessionInstance> SessionInstance::claim(int &exitStatus)
 
     auto lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
     lock->setStaleLockTime(0); // only a lock whose process is gone is stale
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) {
-            const std::optional<QByteArray> answer = ask(base + QStringLiteral(".socket"), sessionRequestLine({}));
-            const bool answered = answer == sessionAnswerTaken.toByteArray();
-            if (!answered)
-                std::fprintf(stderr, "Velmora is already running in this session but did not answer.\n");
-            exitStatus = answered ? 0 : 1;
-            return nullptr;
-        }
+    const HandOver result = handOver(*lock, base + QStringLiteral(".socket"), sessionRequestLine({}), true);
+    switch (result.outcome) {
+    case HandOver::Outcome::lockFree:
+        break;
+    case HandOver::Outcome::lockError:
         logLine(QStringLiteral("Notch: could not claim the session (%1); running anyway").arg(base));
+        break;
+    case HandOver::Outcome::answered:
+    case HandOver::Outcome::noAnswer: {
+        const bool answered = result.answer == sessionAnswerTaken.toByteArray();
+        if (!answered)
+            std::fprintf(stderr, "Velmora is already running in this session but did not answer.\n");
+        exitStatus = answered ? 0 : 1;
+        return nullptr;
+    }
     }
 
     instance->lock_ = std::move(lock);
@@ -120,12 +153,21 @@ void SessionInstance::accept()
 {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        // A client that never finishes its line is dropped: it would stay open for good.
+        auto *patience = new QTimer(socket);
+        patience->setSingleShot(true);
+        connect(patience, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        patience->start(requestTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, patience] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxRequestBytes)
                     socket->abort();
                 return;
             }
+            patience->stop();
             const std::optional<SessionRequest> request = parseSessionRequest(socket->readLine(maxRequestBytes + 1));
             const QByteArrayView answer = request ? sessionAnswerTaken : sessionAnswerRefused;
             socket->write(answer.data(), answer.size());

@@ -34,6 +34,9 @@ public:
     // `velmora --media-key` asked for this key.
     std::function<void(MediaKey)> onMediaKey;
 
+    // How long a client of the socket may take to send its line before it is dropped; tests shorten it.
+    int requestTimeoutMs = 2000;
+
     // The session's name: the display, made safe for a file name ("velmora-_0" for ":0").
     static QString sessionKey();
 

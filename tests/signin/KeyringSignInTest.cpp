@@ -1,7 +1,12 @@
 // The refresh token in a real Secret Service (gnome-keyring-daemon on the test's private bus):
 // a sign-in stores it there and nowhere else, a new start finds it, disconnecting removes it; with
-// no Secret Service on the bus the sign-in ends with a clear message and stores nothing.
+// no Secret Service on the bus the sign-in ends with a clear message and stores nothing. A call
+// after a keyring restart is tried again on a fresh connection; a dismissed unlock prompt is not
+// asked for again.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -15,6 +20,7 @@
 #include "support/PrivateBus.h"
 #include "support/ScratchSettings.h"
 #include "support/SecretServiceDaemon.h"
+#include "support/StopProcess.h"
 #include "support/Wait.h"
 
 using namespace velmora;
@@ -43,6 +49,49 @@ private:
     static inline std::unique_ptr<test::PrivateBus> bus_;
 };
 [[maybe_unused]] const auto *keyringBus = ::testing::AddGlobalTestEnvironment(new KeyringBus);
+
+// Counts the requests to unlock the keyring on the test's bus (each one shows the unlock prompt
+// on a desktop), through a dbus-monitor this helper starts and stops by its pid.
+class UnlockWatch {
+public:
+    UnlockWatch()
+    {
+        monitor_.start(QStringLiteral("dbus-monitor"), {QStringLiteral("--session"), QStringLiteral("type='method_call',member='Unlock'"),
+                                                        QStringLiteral("type='method_call',member='VelmoraProbe'")});
+        // Ready once it reports a call of ours (which the bus itself refuses).
+        ready_ = monitor_.waitForStarted(5000) && test::spinUntil([this] {
+            QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"), QStringLiteral("org.velmora.Test"),
+                QStringLiteral("VelmoraProbe")));
+            test::spinFor(100);
+            return seen().contains("member=VelmoraProbe");
+        }, 5000);
+    }
+    ~UnlockWatch() { test::stopProcess(monitor_); }
+
+    bool ready() const { return ready_; }
+    int asked() { return int(seen().count("member=Unlock\n")); }
+
+private:
+    const QByteArray &seen()
+    {
+        seen_ += monitor_.readAllStandardOutput();
+        return seen_;
+    }
+
+    QProcess monitor_;
+    QByteArray seen_;
+    bool ready_ = false;
+};
+
+// Writes `secret` through a new store and returns its answer (none: written).
+std::optional<QString> writeToken(const QString &secret)
+{
+    std::optional<std::optional<QString>> written;
+    SecretStore::create()->write(QStringLiteral("spotifyRefreshToken"), secret, [&](std::optional<QString> error) { written = error; });
+    EXPECT_TRUE(test::spinUntil([&] { return written.has_value(); }, 10000));
+    return written.value_or(QStringLiteral("no answer"));
+}
 
 class KeyringSignIn : public ::testing::Test {
 protected:
@@ -141,11 +190,7 @@ TEST_F(KeyringSignIn, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)
     // It answers later: a like reads it again, finds the link and goes through.
     test::SecretServiceDaemon keyring;
     ASSERT_GT(keyring.pid(), 0);
-    std::optional<std::optional<QString>> written; // as an earlier Velmora left it
-    SecretStore::create()->write(QStringLiteral("spotifyRefreshToken"), QStringLiteral("refresh-secret-1"),
-                                 [&](std::optional<QString> error) { written = error; });
-    ASSERT_TRUE(test::spinUntil([&] { return written.has_value(); }, 10000));
-    ASSERT_EQ(*written, std::nullopt);
+    ASSERT_EQ(writeToken(QStringLiteral("refresh-secret-1")), std::nullopt); // as an earlier Velmora left it
     std::optional<std::optional<QString>> liked;
     account.setLiked(QStringLiteral("T1"), true, [&](std::optional<QString> m) { liked = m; });
     ASSERT_TRUE(test::spinUntil([&] { return liked.has_value(); }, 10000));
@@ -209,4 +254,33 @@ TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
     expectNoSecretOutsideTheKeyring();
     for (const QString &p : problems)
         EXPECT_FALSE(p.contains(QStringLiteral("secret-"))) << "no token in a message";
+}
+
+TEST_F(KeyringSignIn, TheFirstCallAfterAKeyringRestartIsTriedAgainOnAFreshConnection)
+{
+    auto keyring = std::make_unique<test::SecretServiceDaemon>();
+    ASSERT_GT(keyring->pid(), 0);
+    ASSERT_EQ(writeToken(QStringLiteral("refresh-secret-1")), std::nullopt);
+    // The keyring restarts: the session of the old connection is gone with it.
+    keyring->stop();
+    keyring = std::make_unique<test::SecretServiceDaemon>();
+    ASSERT_GT(keyring->pid(), 0);
+    EXPECT_EQ(writeToken(QStringLiteral("refresh-secret-2")), std::nullopt);
+    EXPECT_EQ(keyring->lookup(tokenAttributes), QStringLiteral("refresh-secret-2"));
+}
+
+TEST_F(KeyringSignIn, ADismissedUnlockPromptIsNotAskedForAgain)
+{
+    test::SecretServiceDaemon keyring(true); // locked; its prompts end dismissed
+    ASSERT_GT(keyring.pid(), 0);
+    // A first write settles the connection on this keyring: one left from an earlier keyring (in
+    // this process) fails once on its old session, which would use up the retry.
+    ASSERT_TRUE(writeToken(QStringLiteral("refresh-secret-0")).has_value());
+    UnlockWatch unlocks;
+    ASSERT_TRUE(unlocks.ready()) << "dbus-monitor did not start";
+    const std::optional<QString> refused = writeToken(QStringLiteral("refresh-secret-1"));
+    EXPECT_TRUE(refused.has_value()) << "a keyring left locked keeps nothing";
+    test::spinFor(300);
+    EXPECT_EQ(unlocks.asked(), 1);
+    EXPECT_TRUE(keyring.lookup(tokenAttributes).isEmpty());
 }

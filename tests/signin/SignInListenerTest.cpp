@@ -337,6 +337,41 @@ TEST_F(SignIn, AReloadDuringASlowExchangeExchangesTheCodeOnce)
     EXPECT_EQ(store->secrets.value(QStringLiteral("spotifyRefreshToken")), QStringLiteral("refresh-1"));
 }
 
+TEST_F(SignIn, TheTimeOutEndsAnExchangeUnderWayButNotTheKeepingOfItsTokens)
+{
+    struct Row {
+        const char *name;
+        int tokenDelayMs;   // Spotify's answer to the exchange
+        int keyringDelayMs; // the keyring's answer to the write (its unlock prompt is open)
+        std::optional<QString> result;
+        bool linked;
+    };
+    const QList<Row> rows = {
+        {"the tokens come after the time-out", 1500, 0, QStringLiteral("Spotify sign-in timed out. Try again."), false},
+        {"the keyring answers after the time-out", 0, 1500, std::nullopt, true},
+    };
+    for (const Row &r : rows) {
+        store->secrets.clear();
+        changes = 0;
+        web.tokenAnswer.delayMs = r.tokenDelayMs;
+        store->delayMs = r.keyringDelayMs;
+        account->signInTimeoutMs = 600;
+        start();
+        account->signInTimeoutMs = 300'000;
+        const QByteArray page = exchangeRaw("GET /callback?code=c7&state=" + state().toUtf8() + " HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(page.contains("Thanks! Go back to Velmora.")) << r.name << ": " << page.constData();
+        ASSERT_TRUE(ended(4000)) << r.name;
+        EXPECT_EQ(*result, r.result) << r.name;
+        test::spinFor(r.tokenDelayMs + 300); // a late answer would have arrived by now
+        EXPECT_EQ(account->isConnected(), r.linked) << r.name;
+        EXPECT_EQ(account->hasAccessToken(), r.linked) << r.name;
+        EXPECT_EQ(store->secrets.contains(QStringLiteral("spotifyRefreshToken")), r.linked) << r.name;
+        EXPECT_EQ(changes, r.linked ? 1 : 0) << r.name;
+        EXPECT_EQ(web.apiCalls().isEmpty(), !r.linked) << r.name << ": the profile is asked only for a link";
+        EXPECT_FALSE(account->isSigningIn()) << r.name;
+    }
+}
+
 TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
 {
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
@@ -387,7 +422,7 @@ TEST_F(SignIn, ALateRefusalOfAnOldTokenLeavesTheNewLink)
 TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
 {
     LoopbackListener listener;
-    listener.firstByteTimeoutMs = 1500;
+    listener.headTimeoutMs = 1500;
     ASSERT_TRUE(listener.listen(0));
     int requests = 0;
     listener.onRequest = [&](const QByteArray &, std::function<void(QByteArray)> reply) {
@@ -420,7 +455,7 @@ TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
     for (const auto &s : silent)
         EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
 
-    // Each silent one is dropped after the first-byte time-out, and the browser gets through.
+    // Each silent one is dropped after the head's time limit, and the browser gets through.
     EXPECT_TRUE(test::spinUntil([&] {
         return std::all_of(silent.begin(), silent.end(), [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; });
     }, 4000));
@@ -436,4 +471,47 @@ TEST(LoopbackListener, OpenConnectionsAreCappedAndSilentOnesDropped)
     test::spinFor(500);
     slowReader.write("GET / HTTP/1.1\r\n\r\n");
     EXPECT_TRUE(answered(slowReader));
+}
+
+TEST(LoopbackListener, ARequestHeadIsGatheredUntilItsEndWithinTheTimeLimit)
+{
+    LoopbackListener listener;
+    listener.headTimeoutMs = 1500;
+    ASSERT_TRUE(listener.listen(0));
+    QList<QByteArray> requests;
+    listener.onRequest = [&](const QByteArray &request, std::function<void(QByteArray)> reply) {
+        requests << request;
+        reply(httpReplyForTest());
+    };
+    struct Row {
+        const char *name;
+        QList<QByteArray> pieces; // written one by one, each flushed, with a pause between
+        bool answered;
+    };
+    const QByteArray tls("\x16\x03\x01\x02\x00\x01\x00", 7);
+    const QList<Row> rows = {
+        {"the request line split", {"GET /callback?code=c1&sta", "te=s1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}, true},
+        {"the empty line last", {"GET /callback?code=c2 HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"}, true},
+        {"not HTTP: answered at once", {tls}, true},
+        {"a head never finished is dropped", {"GET /callback?code=c3 HTTP/1.1\r\n"}, false},
+    };
+    for (const Row &r : rows) {
+        requests.clear();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, listener.port());
+        ASSERT_TRUE(client.waitForConnected(2000)) << r.name;
+        for (const QByteArray &piece : r.pieces) {
+            client.write(piece);
+            client.flush();
+            test::spinFor(150);
+        }
+        QByteArray answer;
+        EXPECT_TRUE(test::spinUntil([&] {
+            answer += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        }, 4000)) << r.name;
+        answer += client.readAll();
+        EXPECT_EQ(answer.endsWith("done"), r.answered) << r.name << ": " << answer.constData();
+        EXPECT_EQ(requests.join('|').toStdString(), r.answered ? r.pieces.join().toStdString() : std::string()) << r.name;
+    }
 }

@@ -1,5 +1,5 @@
 // An in-memory secret store for tests: answers on the next turn of the event loop, like a real
-// keyring, and can be told to fail as if no Secret Service answered.
+// keyring, and can be told to fail as if no Secret Service answered, or to answer late.
 #pragma once
 #include <QHash>
 #include <QTimer>
@@ -12,6 +12,7 @@ class MemorySecretStore : public SecretStore {
 public:
     QHash<QString, QString> secrets;
     bool unavailable = false; // every call fails
+    int delayMs = 0;          // answers this late (a keyring waiting for its unlock prompt)
     int reads = 0;
 
     void read(const QString &account, std::function<void(ReadResult)> done) override
@@ -49,7 +50,7 @@ private:
         return unavailable ? std::optional<QString>(QStringLiteral("no Secret Service")) : std::nullopt;
     }
     // Dropped with the store when it goes first.
-    void later(std::function<void()> f) { QTimer::singleShot(0, &context_, std::move(f)); }
+    void later(std::function<void()> f) { QTimer::singleShot(delayMs, &context_, std::move(f)); }
 
     QObject context_;
 };

@@ -21,15 +21,35 @@ QProcessEnvironment keyringEnvironment(const QString &home)
 }
 } // namespace
 
-SecretServiceDaemon::SecretServiceDaemon()
+SecretServiceDaemon::SecretServiceDaemon(bool locked)
+{
+    launch(true); // makes the login collection
+    if (locked && pid_ > 0) {
+        // An item makes the login collection the default one, where new items then go.
+        QProcess tool;
+        tool.setProcessEnvironment(keyringEnvironment(home_.path()));
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=placeholder"),
+                                                   QStringLiteral("velmora-test"), QStringLiteral("placeholder")});
+        tool.write("x");
+        tool.closeWriteChannel();
+        tool.waitForFinished(10000);
+        stop();
+        launch(false);
+    }
+}
+
+void SecretServiceDaemon::launch(bool unlock)
 {
     QProcess daemon;
     daemon.setProcessEnvironment(keyringEnvironment(home_.path()));
-    daemon.start(QStringLiteral("gnome-keyring-daemon"),
-                 {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
+    QStringList arguments{QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")};
+    if (unlock)
+        arguments.prepend(QStringLiteral("--unlock"));
+    daemon.start(QStringLiteral("gnome-keyring-daemon"), arguments);
     if (!daemon.waitForStarted(5000))
         return;
-    daemon.write("test-password");
+    if (unlock)
+        daemon.write("test-password");
     daemon.closeWriteChannel();
     daemon.waitForFinished(10000);
 

@@ -1,6 +1,6 @@
-// A real Secret Service for one test: gnome-keyring-daemon with an unlocked login collection on
-// the current (private) session bus, its keyring files in a temporary home. It daemonizes, so it
-// is found by its bus name's process id and stopped by that pid.
+// A real Secret Service for one test: gnome-keyring-daemon with a login collection on the current
+// (private) session bus, unlocked or locked, its keyring files in a temporary home. It
+// daemonizes, so it is found by its bus name's process id and stopped by that pid.
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
@@ -9,7 +9,10 @@ namespace velmora::test {
 
 class SecretServiceDaemon {
 public:
-    SecretServiceDaemon();  // pid() is 0 when it did not come up on the bus
+    // `locked`: the login collection exists with a password but is not unlocked, as after a login
+    // that did not open the keyring; the test bus has no prompter, so every unlock prompt ends
+    // dismissed. pid() is 0 when it did not come up on the bus.
+    explicit SecretServiceDaemon(bool locked = false);
     ~SecretServiceDaemon(); // stops exactly that daemon
     // Stops it now and waits until its name leaves the bus.
     void stop();
@@ -23,6 +26,9 @@ public:
     QString home() const { return home_.path(); }
 
 private:
+    // Starts the daemon, unlocking (or first making) the login collection when `unlock`.
+    void launch(bool unlock);
+
     QTemporaryDir home_;
     qint64 pid_ = 0;
 };

@@ -1,16 +1,22 @@
 // The session socket's request lines, the private folder for the lock and the socket (made 0700,
-// refused when it is not a real folder that only this user reaches), and the environment that
-// launched programs get back.
+// refused when it is not a real folder that only this user reaches), the claimed session's socket
+// (owner-only, dropping a client that never ends its line, a start racing a look at the lock),
+// and the environment that launched programs get back.
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/SessionRequest.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SessionEnvironment.h"
+#include "platform/SessionInstance.h"
+#include "support/Wait.h"
 
 using namespace velmora;
 
@@ -125,6 +131,112 @@ TEST(PrivateFolder, TheSessionFolderIsNeverTheSharedTemporaryFolder)
     qputenv("XDG_CACHE_HOME", savedCache);
     if (savedCache.isEmpty())
         qunsetenv("XDG_CACHE_HOME");
+}
+
+namespace {
+
+// A session of its own: a display name no other test uses, in this binary's private runtime folder.
+class SessionSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", QByteArray(":socket-test-") + QByteArray::number(::getpid()));
+        base = sessionFolder() + QLatin1Char('/') + SessionInstance::sessionKey();
+        ASSERT_FALSE(sessionFolder().isEmpty());
+    }
+    void TearDown() override
+    {
+        qputenv("DISPLAY", savedDisplay);
+        if (savedDisplay.isEmpty())
+            qunsetenv("DISPLAY");
+    }
+
+    QByteArray savedDisplay;
+    QString base; // the lock's and the socket's path without their endings
+};
+
+} // namespace
+
+TEST_F(SessionSocket, OnlyThisUserMayReachTheSocket)
+{
+    int status = -1;
+    const auto instance = SessionInstance::claim(status);
+    ASSERT_TRUE(instance);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(base + QStringLiteral(".socket")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << "mode " << std::oct << (st.st_mode & 0777);
+}
+
+TEST_F(SessionSocket, AClientThatNeverEndsItsLineIsDropped)
+{
+    int status = -1;
+    const auto instance = SessionInstance::claim(status);
+    ASSERT_TRUE(instance);
+    instance->requestTimeoutMs = 300;
+    int reopened = 0;
+    instance->onReopen = [&reopened] { ++reopened; };
+    struct Row {
+        const char *name;
+        QByteArray sent;
+        QByteArray answer; // empty: dropped unanswered
+    };
+    const Row rows[] = {
+        {"silent", "", ""},
+        {"half a line", "sett", ""},
+        {"a whole line in two parts", "sett|ings\n", "ok\n"},
+    };
+    for (const Row &r : rows) {
+        QLocalSocket client;
+        client.connectToServer(base + QStringLiteral(".socket"));
+        ASSERT_TRUE(client.waitForConnected(1000)) << r.name;
+        for (const QByteArray &part : r.sent.split('|')) {
+            client.write(part);
+            client.flush();
+            test::spinFor(100);
+        }
+        QByteArray answer;
+        EXPECT_TRUE(test::spinUntil([&] {
+            answer += client.readAll();
+            return client.state() == QLocalSocket::UnconnectedState;
+        }, 3000)) << r.name << ": still open";
+        EXPECT_EQ(answer + client.readAll(), r.answer) << r.name;
+    }
+    EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(SessionSocket, AStartWhileAnotherOnlyLooksAtTheLockGoesOn)
+{
+    // `velmora --media-key` takes the lock for a moment to see whether a Velmora runs; a start in
+    // that moment finds the lock held and nobody listening. It waits for the lock rather than fail.
+    struct Row {
+        const char *name;
+        std::function<bool()> start; // true when it went on as if no Velmora held the session
+    };
+    const Row rows[] = {
+        {"a first start claims the session", [] {
+             int status = -1;
+             const auto instance = SessionInstance::claim(status);
+             return instance != nullptr && status == 0;
+         }},
+        {"a media key finds none running", [] {
+             return SessionInstance::send({SessionRequest::Kind::mediaKey, MediaKey::next}) ==
+                    SessionInstance::Delivery::noneRunning;
+         }},
+    };
+    for (const Row &r : rows) {
+        QLockFile look(base + QStringLiteral(".lock"));
+        look.setStaleLockTime(0);
+        ASSERT_TRUE(look.tryLock(0)) << r.name;
+        std::thread letGo([&look] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            look.unlock();
+        });
+        EXPECT_TRUE(r.start()) << r.name;
+        letGo.join();
+    }
 }
 
 TEST(SessionEnvironment, LaunchedProgramsGetTheSessionsOwnValuesBack)

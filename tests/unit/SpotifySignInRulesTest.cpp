@@ -106,6 +106,28 @@ TEST(CallbackRequestParser, ReadsTheRequestLineOnly)
         EXPECT_EQ(parseCallbackRequest(c.bytes), c.expected) << c.name;
 }
 
+TEST(CallbackRequestParser, AHeadIsWholeAtItsEmptyLineAtTheCapOrWhenItIsNotHttp)
+{
+    const qsizetype cap = 64;
+    const QList<QPair<const char *, QPair<QByteArray, bool>>> cases = {
+        {"a full head", {"GET /callback?code=1 HTTP/1.1\r\nHost: x\r\n\r\n", true}},
+        {"a request line alone", {"GET /callback?code=1 HTTP/1.1\r\n", false}},
+        {"half a request line", {"GET /callback?co", false}},
+        {"headers without their empty line", {"GET / HTTP/1.1\r\nHost: x\r\n", false}},
+        {"a head with a body after it", {"POST / HTTP/1.1\r\n\r\nbody", true}},
+        {"bare line feeds", {"GET / HTTP/1.1\nHost: x\n\n", true}},
+        {"nothing yet", {"", false}},
+        {"the cap reached", {QByteArray(cap, 'a'), true}},
+        {"one byte short of the cap", {QByteArray(cap - 1, 'a'), false}},
+        {"a TLS greeting", {QByteArray("\x16\x03\x01\x02\x00", 5), true}},
+        {"a NUL", {QByteArray("GET /\0", 6), true}},
+        {"DEL", {"GET /\x7f", true}},
+        {"tabs and bytes above ASCII are HTTP", {"GET /\t\xc3\xa9 HTTP/1.1\r\n", false}},
+    };
+    for (const auto &[name, c] : cases)
+        EXPECT_EQ(isRequestHeadComplete(c.first, cap), c.second) << name;
+}
+
 TEST(CallbackAnswer, SuccessNeedsACodeAndTheExpectedState)
 {
     const CallbackAnswer ok = answerCallback(CallbackRequest{true, "c0de", {}, "S"}, QStringLiteral("S"));

@@ -2,11 +2,13 @@
 // through QtKeychain. Jobs run asynchronously and finish on the main thread. QtKeychain's plain
 // file fallback stays off: when no Secret Service answers, the operation fails instead. After a
 // failure the next operation reaches the Secret Service afresh, so a keyring that was restarted
-// (or started late) answers again.
+// (or started late) answers again; only a fault of that old connection is retried at once.
 #include "platform/SecretStore.h"
 
 #include <dlfcn.h>
 #include <qt6keychain/keychain.h>
+
+#include "platform/linux/KeychainRetry.h"
 
 namespace velmora {
 
@@ -69,14 +71,14 @@ public:
 private:
     using Finish = std::function<void(QKeychain::Job *job, bool fault)>;
 
-    // Starts the job `make` builds; after a fault, once more on a fresh connection (the first
-    // call after a keyring restart fails on the old one).
+    // Starts the job `make` builds; after a fault of the connection, once more on a fresh one (the
+    // first call after a keyring restart fails on the old one). Other faults are not asked again.
     static void run(std::function<QKeychain::Job *()> make, Finish finish, bool retry = true)
     {
         QKeychain::Job *job = make();
         QObject::connect(job, &QKeychain::Job::finished, job, [job, make, finish, retry] {
             const bool fault = failed(job);
-            if (fault && retry) {
+            if (fault && retry && retryOnFreshConnection(job->error())) {
                 run(make, finish, false);
                 return;
             }
