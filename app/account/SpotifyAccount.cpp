@@ -155,8 +155,8 @@ void SpotifyAccount::tokenKnown(bool readRefused)
     for (const auto &next : waiters)
         next();
     // A link found at start (or at a later read) changes what the panel and the settings show.
-    if (!wasLoaded && tokenLoaded_ && isConnected() && onChange)
-        onChange();
+    if (!wasLoaded && tokenLoaded_ && isConnected())
+        emit linkChanged();
 }
 
 void SpotifyAccount::recheck()
@@ -237,8 +237,8 @@ void SpotifyAccount::removeStored()
             return;
         }
         logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
-        if (firstTry && self->onKeyringProblem)
-            self->onKeyringProblem(
+        if (firstTry)
+            emit self->keyringProblem(
                 QStringLiteral("Velmora could not remove the Spotify link from your keyring (%1). It keeps trying; "
                                "unlock or start your keyring.")
                     .arg(*error));
@@ -276,8 +276,7 @@ void SpotifyAccount::forget()
 void SpotifyAccount::disconnect()
 {
     forget();
-    if (onChange)
-        onChange();
+    emit linkChanged();
 }
 
 // ---- Tokens and requests ----

@@ -1,6 +1,6 @@
 // The Spotify account: the client ID, the tokens, the sign-in through the browser and a loopback
 // listener (OAuth with PKCE, no client secret), authenticated Web API requests and Liked Songs.
-// Every completion and onChange runs on the main thread. Never logs or shows a token.
+// Every completion and signal comes on the main thread. Never logs or shows a token.
 #pragma once
 #include <QList>
 #include <QObject>
@@ -27,6 +27,7 @@ struct TokenAnswer;
 using SpotifyTokenAnswer = SpotifyAnswers::TokenAnswer;
 
 class SpotifyAccount : public QObject {
+    Q_OBJECT
 public:
     // A finished operation: nothing on success, else an English sentence for the user.
     using Completion = std::function<void(std::optional<QString> message)>;
@@ -50,7 +51,7 @@ public:
 
     // True when a refresh token is stored and the client ID is not empty. The secret store is
     // read in the background on first need: until that answer the account reads as not connected,
-    // and onChange runs once a stored token is found. A read the keyring refused (locked, not
+    // and linkChanged comes once a stored token is found. A read the keyring refused (locked, not
     // running) is tried again at the next need: a request, or recheck().
     bool isConnected() const;
     // Reads the keyring again when its last answer was a refusal, and retries a write or a
@@ -62,15 +63,11 @@ public:
     // Starts a sign-in; `completion` runs exactly once. A new sign-in closes the listener of an
     // earlier one still under way; that one then ends at its own time-out.
     void connect(Completion completion);
-    // Forgets the account (refresh token, "spotifyUser", the access token), then calls onChange.
-    // When the keyring refuses the removal, onKeyringProblem says so and the removal is tried
+    // Forgets the account (refresh token, "spotifyUser", the access token), then announces linkChanged.
+    // When the keyring refuses the removal, keyringProblem says so and the removal is tried
     // again (also at the next start, which never takes that token as a link).
     void disconnect();
 
-    // Called after a sign-in or a disconnect (and when a stored link is found at start).
-    std::function<void()> onChange;
-    // The keyring refused to keep or remove the link: an English sentence for the user.
-    std::function<void(const QString &message)> onKeyringProblem;
 
     // Liked Songs, by the song's Spotify track id (spotifySongID).
     // Whether the song is in Liked Songs; none when that could not be found out.
@@ -93,6 +90,12 @@ public:
     // An authenticated Web API request (path starting with "/v1/", optional JSON body).
     void api(const QString &method, const QString &path, const std::optional<QByteArray> &json,
              ApiCompletion completion);
+
+signals:
+    // After a sign-in or a disconnect (and when a stored link is found at start).
+    void linkChanged();
+    // The keyring refused to keep or remove the link: an English sentence for the user.
+    void keyringProblem(const QString &message);
 
 private:
     struct SignIn;

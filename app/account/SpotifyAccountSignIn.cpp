@@ -172,8 +172,7 @@ void SpotifyAccount::fetchProfile(const std::shared_ptr<SignIn> &signIn)
                 else
                     settings_.setSpotifyUser(QString());
             }
-            if (onChange)
-                onChange();
+            emit linkChanged();
             finish(signIn, std::nullopt);
         });
 }

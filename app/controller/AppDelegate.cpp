@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "controller/LikedSongs.h"
 #include "controller/Playback.h"
+#include "controller/SettingsWindowController.h"
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
 #include "platform/ActivationPolicy.h"
@@ -43,6 +44,13 @@ AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clo
             player_->show(snapshot);
     });
     connect(&settings_, &Settings::changed, this, &AppDelegate::settingsChanged);
+    connect(account_, &SpotifyAccount::linkChanged, this, [this] {
+        likes_->forget();
+        render();
+        if (SettingsWindowController *window = settingsIfCreated()) // its Spotify card shows the link
+            window->refresh();
+    });
+    connect(account_, &SpotifyAccount::keyringProblem, this, &AppDelegate::showSpotifyProblem);
 }
 
 void AppDelegate::settingsChanged(const QStringList &keys)

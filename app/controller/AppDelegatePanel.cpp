@@ -90,18 +90,6 @@ void AppDelegate::wireViewCallbacks()
     player_->onTogglePill = [self] { if (self) self->togglePill(); };
     player_->onSettings = [self] { if (self) self->openSettings(); };
     player_->onLike = [self] { if (self) self->toggleLiked(); };
-    account_->onChange = [self] {
-        if (!self)
-            return;
-        self->likes_->forget();
-        self->render();
-        if (SettingsWindowController *window = self->settingsIfCreated()) // its Spotify card shows the link
-            window->refresh();
-    };
-    account_->onKeyringProblem = [self](const QString &message) {
-        if (self)
-            self->showSpotifyProblem(message);
-    };
 }
 
 void AppDelegate::placePanel()

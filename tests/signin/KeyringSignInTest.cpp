@@ -181,7 +181,7 @@ TEST_F(KeyringSignIn, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)
     // No keyring answers when Velmora starts (locked, not yet running).
     SpotifyAccount account(scratch.settings, SecretStore::create());
     int changes = 0;
-    account.onChange = [&] { ++changes; };
+    QObject::connect(&account, &SpotifyAccount::linkChanged, [&] { ++changes; });
     ASSERT_TRUE(test::spinUntil([&] {
         return log.lines().join('\n').contains(QStringLiteral("Spotify: no keyring answered"));
     }, 10000));
@@ -209,7 +209,7 @@ TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
     SpotifyAccount account(scratch.settings, SecretStore::create(), clock);
     account.keyringRetryMs = 500;
     QStringList problems;
-    account.onKeyringProblem = [&](const QString &m) { problems << m; };
+    QObject::connect(&account, &SpotifyAccount::keyringProblem, [&](const QString &m) { problems << m; });
     ASSERT_EQ(signIn(account), std::nullopt);
     ASSERT_EQ(keyring->lookup(tokenAttributes), QStringLiteral("refresh-secret-1"));
     const auto like = [&] {

@@ -51,7 +51,7 @@ protected:
         web.useIn(scratch.settings);
         scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
         account = std::make_unique<SpotifyAccount>(scratch.settings, store);
-        account->onChange = [this] { ++changes; };
+        QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
     }
     void TearDown() override
     {
@@ -376,7 +376,7 @@ TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
 {
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
     account = std::make_unique<SpotifyAccount>(scratch.settings, store);
-    account->onChange = [this] { ++changes; };
+    QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
     ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
     changes = 0;
 

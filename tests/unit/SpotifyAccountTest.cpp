@@ -37,7 +37,7 @@ protected:
         if (refresh)
             store->secrets.insert(refreshKey, *refresh);
         account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
-        account->onChange = [this] { ++changes; };
+        QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
         test::spinUntil([this] { return store->reads > 0; });
         test::spinFor(10);
         return *account;
@@ -365,7 +365,7 @@ TEST_F(SpotifyAccountTest, ARefusedRemovalIsToldAndTriedAgainAndNeverRevivesTheL
 {
     make();
     QStringList problems;
-    account->onKeyringProblem = [&](const QString &m) { problems << m; };
+    QObject::connect(account.get(), &SpotifyAccount::keyringProblem, [&](const QString &m) { problems << m; });
     account->keyringRetryMs = 100;
     store->unavailable = true;
     account->disconnect();
@@ -379,10 +379,10 @@ TEST_F(SpotifyAccountTest, ARefusedRemovalIsToldAndTriedAgainAndNeverRevivesTheL
 
     // A start before the keyring answers again does not take the old token as a link.
     store->unavailable = false;
-    account->onKeyringProblem = {};
+    QObject::disconnect(account.get(), &SpotifyAccount::keyringProblem, nullptr, nullptr);
     changes = 0;
     account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
-    account->onChange = [this] { ++changes; };
+    QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
     EXPECT_TRUE(test::spinUntil([&] { return !store->secrets.contains(refreshKey); }, 3000)) << "removed at the start";
     EXPECT_FALSE(account->isConnected());
     EXPECT_EQ(changes, 0);
