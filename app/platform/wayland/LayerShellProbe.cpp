@@ -24,7 +24,7 @@ void global(void *data, wl_registry *, uint32_t, const char *interface, uint32_t
 
 void globalRemove(void *, wl_registry *, uint32_t) {}
 
-const wl_registry_listener registryListener{global, globalRemove};
+const wl_registry_listener registryListener{.global = global, .global_remove = globalRemove};
 
 void synced(void *data, wl_callback *callback, uint32_t)
 {
@@ -34,7 +34,7 @@ void synced(void *data, wl_callback *callback, uint32_t)
     listing->sync = nullptr;
 }
 
-const wl_callback_listener syncListener{synced};
+const wl_callback_listener syncListener{.done = synced};
 
 // Reads and dispatches until the listing is complete; false when the time ran out or the
 // connection failed.

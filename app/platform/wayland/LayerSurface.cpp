@@ -52,8 +52,9 @@ struct LayerSurfaceEvents {
 };
 
 namespace {
-const zwlr_layer_surface_v1_listener layerListener{LayerSurfaceEvents::configure, LayerSurfaceEvents::closed};
-const wl_callback_listener frameListener{LayerSurfaceEvents::frameDone};
+const zwlr_layer_surface_v1_listener layerListener{.configure = LayerSurfaceEvents::configure,
+                                                   .closed = LayerSurfaceEvents::closed};
+const wl_callback_listener frameListener{.done = LayerSurfaceEvents::frameDone};
 } // namespace
 
 LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent)

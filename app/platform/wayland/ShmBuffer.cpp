@@ -10,7 +10,7 @@
 namespace velmora::wayland {
 
 namespace {
-const wl_buffer_listener bufferListener{[](void *data, wl_buffer *) { *static_cast<bool *>(data) = false; }};
+const wl_buffer_listener bufferListener{.release = [](void *data, wl_buffer *) { *static_cast<bool *>(data) = false; }};
 } // namespace
 
 ShmBuffer::ShmBuffer(wl_shm *shm, QSize pixels) : size_(pixels), stride_(pixels.width() * 4)

@@ -71,8 +71,8 @@ struct RegistryEvents {
 };
 
 namespace {
-const wl_registry_listener registryListener{RegistryEvents::global, RegistryEvents::globalRemove};
-const wl_callback_listener syncListener{RegistryEvents::synced};
+const wl_registry_listener registryListener{.global = RegistryEvents::global, .global_remove = RegistryEvents::globalRemove};
+const wl_callback_listener syncListener{.done = RegistryEvents::synced};
 } // namespace
 
 struct OutputEvents {
@@ -121,11 +121,17 @@ struct OutputEvents {
 };
 
 namespace {
-const wl_output_listener outputListener{OutputEvents::geometry, OutputEvents::mode,  OutputEvents::done,
-                                        OutputEvents::scale,    OutputEvents::name,  OutputEvents::description};
-const zxdg_output_v1_listener xdgOutputListener{OutputEvents::logicalPosition, OutputEvents::logicalSize,
-                                                OutputEvents::xdgDone, OutputEvents::xdgName,
-                                                OutputEvents::xdgDescription};
+const wl_output_listener outputListener{.geometry = OutputEvents::geometry,
+                                        .mode = OutputEvents::mode,
+                                        .done = OutputEvents::done,
+                                        .scale = OutputEvents::scale,
+                                        .name = OutputEvents::name,
+                                        .description = OutputEvents::description};
+const zxdg_output_v1_listener xdgOutputListener{.logical_position = OutputEvents::logicalPosition,
+                                                .logical_size = OutputEvents::logicalSize,
+                                                .done = OutputEvents::xdgDone,
+                                                .name = OutputEvents::xdgName,
+                                                .description = OutputEvents::xdgDescription};
 
 QString connectionError(wl_display *display)
 {

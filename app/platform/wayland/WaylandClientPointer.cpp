@@ -95,11 +95,17 @@ struct PointerEvents {
 };
 
 namespace {
-const wl_seat_listener seatListener{PointerEvents::capabilities, PointerEvents::seatName};
-const wl_pointer_listener pointerListener{PointerEvents::enter,        PointerEvents::leave,      PointerEvents::motion,
-                                          PointerEvents::button,       PointerEvents::axis,       PointerEvents::frame,
-                                          PointerEvents::axisSource,   PointerEvents::axisStop,   PointerEvents::axisDiscrete,
-                                          PointerEvents::axisValue120};
+const wl_seat_listener seatListener{.capabilities = PointerEvents::capabilities, .name = PointerEvents::seatName};
+const wl_pointer_listener pointerListener{.enter = PointerEvents::enter,
+                                          .leave = PointerEvents::leave,
+                                          .motion = PointerEvents::motion,
+                                          .button = PointerEvents::button,
+                                          .axis = PointerEvents::axis,
+                                          .frame = PointerEvents::frame,
+                                          .axis_source = PointerEvents::axisSource,
+                                          .axis_stop = PointerEvents::axisStop,
+                                          .axis_discrete = PointerEvents::axisDiscrete,
+                                          .axis_value120 = PointerEvents::axisValue120};
 } // namespace
 
 void WaylandClient::bindSeat(uint32_t global, uint32_t version)

@@ -35,7 +35,7 @@ static void global_remove(void *data, struct wl_registry *registry, uint32_t nam
     (void)name;
 }
 
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {.global = global, .global_remove = global_remove};
 
 static uint32_t now_ms(void)
 {
