@@ -2,9 +2,10 @@
 // them (a fake GNOME daemon on the private bus, a real mpv), the X11 grab when no daemon runs,
 // and the panel under a real window manager (openbox): above ordinary windows, unmanaged (so out
 // of the task bar and pager, on every desktop, undecorated), never focused by a hover; and on a
-// bare X server, where the app alone keeps it on top: another program's window mapped over it
-// goes below it again, and one that raises itself on every restack is left above after a few
-// raises. The screen is 1512 x 982 without a notch, so the notch strip is at the top centre.
+// bare X server, where the app alone keeps it on top: another program's window mapped or
+// circulated over it goes below it again, and one that raises itself on every restack is left
+// above after a few raises. The screen is 1512 x 982 without a notch, so the notch strip is at the
+// top centre.
 #include <QRegularExpression>
 #include <optional>
 #include <gtest/gtest.h>
@@ -162,6 +163,18 @@ TEST_F(DesktopEndToEnd, WithoutAWindowManagerAnOrdinaryWindowMappedOverThePanelG
     spinFor(1000);
     EXPECT_EQ(app.log().filter(QStringLiteral("Notch: open panel was not on this screen")).size(), 0) << app.logText().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("panelOnScreen")), 1);
+}
+
+TEST_F(DesktopEndToEnd, WithoutAWindowManagerAWindowCirculatedUpOverThePanelGoesBelowItAgain)
+{
+    const auto panel = openPinned();
+    ASSERT_TRUE(panel) << app.logText().toStdString();
+    OrdinaryWindow cover(x.display(), QRect(516, 60, 150, 60), "Cover"); // over the panel's lower left
+    ASSERT_TRUE(cover.shown());
+    ASSERT_TRUE(spinUntil([&] { return above(panel->id, cover.id()); }, 3000)) << stack().toStdString();
+
+    cover.circulateRootUp(); // the lowest covered window, the cover, comes to the top
+    EXPECT_TRUE(spinUntil([&] { return above(panel->id, cover.id()); }, 2000)) << stack().toStdString();
 }
 
 TEST_F(DesktopEndToEnd, AWindowThatRaisesItselfOnEveryRestackIsLeftAboveAfterAFewRaises)

@@ -86,6 +86,13 @@ OrdinaryWindow::~OrdinaryWindow()
 
 QString OrdinaryWindow::id() const { return QStringLiteral("0x%1").arg(window_, 0, 16); }
 
+void OrdinaryWindow::circulateRootUp()
+{
+    xcb_circulate_window(connection_, XCB_CIRCULATE_RAISE_LOWEST, root_);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    readEvents(); // what the round trip queued
+}
+
 void OrdinaryWindow::raiseOnEveryRestack()
 {
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

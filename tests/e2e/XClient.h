@@ -55,6 +55,9 @@ public:
     bool shown() const { return window_ != XCB_NONE; }
     QString id() const; // "0x...", as xwininfo and xdotool name it
 
+    // XCirculateSubwindowsUp on the root: the lowest shown window another one covers comes to the
+    // top (a circulation, which no ConfigureNotify reports).
+    void circulateRootUp();
     // Raises itself now and from then on whenever the server reports another window on the root
     // configured (moved or restacked), as a program that insists on being on top does. Works
     // while the test's event loop runs.
