@@ -131,7 +131,7 @@ void AppDelegate::applySettings()
         statusItem_.reset();
 
     applyRightSide();
-    sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
+    placeSensor();
     updateHoverInterest();
     if (statusItem_)
         statusItem_->pillItem()->setChecked(settings_.value(Settings::showPill));

@@ -76,6 +76,8 @@ public:
     void buildPanel();
     void placePanel();
     void applyGlass(bool animated);
+    // Shows the sensor where the hover setting wants it, or hides it.
+    void placeSensor();
 
     // Hover (AppDelegateHover.cpp).
     void startHoverTimer();
@@ -130,6 +132,7 @@ public:
     RootView *root() const { return root_; }
     PlayerView *player() const { return player_; }
     CollapsedView *pill() const { return pill_; }
+    const NotchSensor &sensor() const { return *sensor_; }
     // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
     // decision can change, so the last sample, not the last decision, says it is alive.
     double lastHoverCheck() const;

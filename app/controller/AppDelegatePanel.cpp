@@ -5,6 +5,7 @@
 #include "account/SpotifyAccount.h"
 #include "controller/LikedSongs.h"
 #include "controller/Playback.h"
+#include "core/HoverZones.h"
 #include "core/Settings.h"
 #include "platform/Screens.h"
 #include "views/NotchPanel.h"
@@ -92,6 +93,11 @@ void AppDelegate::wireViewCallbacks()
     player_->onLike = [self] { if (self) self->toggleLiked(); };
 }
 
+void AppDelegate::placeSensor()
+{
+    sensor_->place(HoverZones::sensorRect(geometry_, settings_.value(Settings::strictHover)));
+}
+
 void AppDelegate::placePanel()
 {
     const auto screen = targetScreen();
@@ -102,7 +108,7 @@ void AppDelegate::placePanel()
         panelMode_ == PanelMode::stack ? std::optional<int>(int(sources_->allTracks().size())) : std::nullopt;
     geometry_ = NotchGeometry::compute(*screen, stackTracks);
 
-    sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
+    placeSensor();
 
     root_->fullSize = QSizeF(geometry_.fullFrame.width, geometry_.fullFrame.height);
     root_->pillSize = QSizeF(geometry_.pillFrame.width, geometry_.pillFrame.height);

@@ -5,8 +5,6 @@
 // carries them out and writes their log lines.
 #include "controller/AppDelegate.h"
 
-#include <QDateTime>
-
 #include "base/Log.h"
 #include "base/MainThread.h"
 #include "core/HoverZones.h"
@@ -36,8 +34,8 @@ void AppDelegate::startWatchdog()
 void AppDelegate::watchdogTick()
 {
     const bool noTimer = qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1");
-    const Watchdog::Decision d =
-        Watchdog::tick(clock_.now(), lastHoverCheck(), noTimer, QDateTime::currentSecsSinceEpoch());
+    const double now = clock_.now();
+    const Watchdog::Decision d = Watchdog::tick(now, lastHoverCheck(), noTimer, std::int64_t(now));
     if (d.restartAfterQuiet) {
         logLine(QStringLiteral("Notch WATCHDOG: hover check was quiet for %1 s, restarting it")
                     .arg(*d.restartAfterQuiet, 0, 'f', 1));
@@ -45,7 +43,7 @@ void AppDelegate::watchdogTick()
         placePanel();
     }
     if (d.placeSensor)
-        sensor_->place(geometry_.behindNotchRect);
+        placeSensor();
 }
 
 void AppDelegate::repairIfStuck(Point p)
@@ -89,7 +87,7 @@ bool AppDelegate::keepOpenPanelOnScreen()
         panel_->hide();
         panel_->setFrame(geometry_.fullFrame);
         panel_->showOnTop(); // and into the top space
-        sensor_->place(settings_.value(Settings::strictHover) ? geometry_.behindNotchRect : Rect{});
+        placeSensor();
         return true;
     case VisibilityAction::reset:
         logLine(QStringLiteral("Notch RESET: open panel stayed hidden for 1.5 s, resetting so hover reopens it. %1 above=%2")

@@ -19,4 +19,6 @@ Rect openZone(const NotchGeometry &g)
 
 Rect behindNotchZone(const NotchGeometry &g) { return g.behindNotchRect.tallerBy(aboveScreen); }
 
+Rect sensorRect(const NotchGeometry &g, bool strictHover) { return strictHover ? g.behindNotchRect : Rect{}; }
+
 } // namespace velmora::HoverZones

@@ -14,5 +14,8 @@ Rect closedZone(const NotchGeometry &g, bool strictHover, bool pillShown);
 Rect openZone(const NotchGeometry &g);
 // The strip behind the notch as the sensor's delayed open checks it (whatever strictHover says).
 Rect behindNotchZone(const NotchGeometry &g);
+// Where the sensor window goes: the strip behind the notch with strict hover; nowhere (empty)
+// without it, where the hover zones reach past the strip and a sensor there only swallows clicks.
+Rect sensorRect(const NotchGeometry &g, bool strictHover);
 
 } // namespace velmora::HoverZones

@@ -3,13 +3,13 @@
 
 namespace velmora::Watchdog {
 
-Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t unixSeconds)
+Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t wholeSeconds)
 {
     Decision d;
     const double quiet = now - lastHoverCheck;
     if (quiet > quietLimit && !noTimer)
         d.restartAfterQuiet = quiet;
-    d.placeSensor = unixSeconds % 5 == 0;
+    d.placeSensor = wholeSeconds % 5 == 0;
     return d;
 }
 

@@ -1,5 +1,5 @@
 // The watchdog's rule, once a second: restart the hover timer when its heartbeat has been quiet
-// too long, and put the sensor back over the strip every five seconds. Decides only.
+// too long, and put the sensor back in place every five seconds. Decides only.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@ struct Decision {
 };
 
 // `noTimer`: the hover timer is off on purpose (VELMORA_TEST_NOTIMER), so silence is expected.
-Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t unixSeconds);
+// `wholeSeconds`: the clock's seconds, truncated; the sensor is put back on each multiple of five.
+Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t wholeSeconds);
 
 } // namespace velmora::Watchdog

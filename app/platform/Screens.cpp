@@ -39,6 +39,22 @@ std::vector<ScreenFacts> all()
     return facts;
 }
 
+std::vector<NativeScreen> native()
+{
+    std::vector<NativeScreen> screens;
+    if (!qGuiApp)
+        return screens;
+    QList<QScreen *> all = QGuiApplication::screens();
+    if (QScreen *primary = QGuiApplication::primaryScreen(); all.removeOne(primary))
+        all.prepend(primary);
+    for (const QScreen *s : all) {
+        const double ratio = s->devicePixelRatio();
+        const QRect logical = s->geometry();
+        screens.push_back({QRect(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize()), ratio});
+    }
+    return screens;
+}
+
 std::optional<size_t> mainIndex()
 {
     const auto screens = QGuiApplication::screens();

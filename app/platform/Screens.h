@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/NotchGeometry.h"
+#include "core/RootPosition.h"
 
 namespace velmora::Screens {
 
@@ -16,5 +17,9 @@ std::optional<size_t> mainIndex();
 double primaryTop();
 // The highest device pixel ratio of the screens (1 without any): covers are kept sharp for it.
 double largestDevicePixelRatio();
+// Every screen's area in native pixels (its logical top-left, which Qt keeps native, and its
+// logical size times its device pixel ratio) with that ratio, primary first: what maps an X root
+// position to logical coordinates.
+std::vector<NativeScreen> native();
 
 } // namespace velmora::Screens

@@ -1,9 +1,13 @@
 // Velmora on a desktop rather than a bare X server: media keys from a settings daemon that holds
 // them (a fake GNOME daemon on the private bus, a real mpv), the X11 grab when no daemon runs,
 // and the panel under a real window manager (openbox): above ordinary windows, unmanaged (so out
-// of the task bar and pager, on every desktop, undecorated), never focused by a hover. The screen
-// is 1512 x 982 without a notch, so the notch strip is at the top centre.
+// of the task bar and pager, on every desktop, undecorated), never focused by a hover; and on a
+// bare X server, where the app alone keeps it on top: another program's window mapped or
+// circulated over it goes below it again, and one that raises itself on every restack is left
+// above after a few raises. The screen is 1512 x 982 without a notch, so the notch strip is at the
+// top centre.
 #include <QRegularExpression>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "SessionTest.h"
@@ -19,6 +23,26 @@ namespace {
 class DesktopEndToEnd : public SessionTest {
 protected:
     static QString mpvStatus() { return playerctl({QStringLiteral("status")}); }
+
+    // The open panel, pinned at launch, once its open animation has ended.
+    std::optional<XSession::Window> openPinned()
+    {
+        std::optional<XSession::Window> panel;
+        if (!app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}}) ||
+            !spinUntil([&] { return (panel = x.window(QStringLiteral("Velmora panel"))) && panel->geometry.height() == 136; }, 5000))
+            return std::nullopt;
+        spinFor(600);
+        return panel;
+    }
+    // The root's children, topmost first.
+    QString stack() const { return x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}); }
+    // Whether window `upper` lies above window `lower` (both "0x..." and both on the root).
+    bool above(const QString &upper, const QString &lower) const
+    {
+        const QString s = stack();
+        const auto at = [&](const QString &id) { return s.indexOf(QLatin1Char(' ') + id + QLatin1Char(' ')); };
+        return at(upper) >= 0 && at(lower) >= 0 && at(upper) < at(lower);
+    }
 };
 } // namespace
 
@@ -139,4 +163,39 @@ TEST_F(DesktopEndToEnd, WithoutAWindowManagerAnOrdinaryWindowMappedOverThePanelG
     spinFor(1000);
     EXPECT_EQ(app.log().filter(QStringLiteral("Notch: open panel was not on this screen")).size(), 0) << app.logText().toStdString();
     EXPECT_EQ(app.field(QStringLiteral("panelOnScreen")), 1);
+}
+
+TEST_F(DesktopEndToEnd, WithoutAWindowManagerAWindowCirculatedUpOverThePanelGoesBelowItAgain)
+{
+    const auto panel = openPinned();
+    ASSERT_TRUE(panel) << app.logText().toStdString();
+    OrdinaryWindow cover(x.display(), QRect(516, 60, 150, 60), "Cover"); // over the panel's lower left
+    ASSERT_TRUE(cover.shown());
+    ASSERT_TRUE(spinUntil([&] { return above(panel->id, cover.id()); }, 3000)) << stack().toStdString();
+
+    cover.circulateRootUp(); // the lowest covered window, the cover, comes to the top
+    EXPECT_TRUE(spinUntil([&] { return above(panel->id, cover.id()); }, 2000)) << stack().toStdString();
+}
+
+TEST_F(DesktopEndToEnd, AWindowThatRaisesItselfOnEveryRestackIsLeftAboveAfterAFewRaises)
+{
+    // Two programs that both raise themselves whenever the other comes above would trade places
+    // as fast as the X server answers: the app gives up after a few raises a second.
+    const auto panel = openPinned();
+    ASSERT_TRUE(panel) << app.logText().toStdString();
+    OrdinaryWindow insistent(x.display(), QRect(516, 60, 150, 60), "Insistent"); // over the panel's lower left
+    ASSERT_TRUE(insistent.shown());
+    insistent.raiseOnEveryRestack();
+    spinFor(3000);
+
+    const int raises = insistent.configuredCount(panel->id);
+    EXPECT_GE(raises, 1) << "the app never raised the panel again";
+    // Three a second against one window, started again at most once by the watchdog's
+    // five-second placing of the sensor: far from the hundreds of an unlimited fight.
+    EXPECT_LE(raises, 9);
+    EXPECT_TRUE(spinUntil([&] { return above(insistent.id(), panel->id); }, 2000)) << stack().toStdString();
+    const QRegularExpression named(QStringLiteral("^Top space: window %1 of another program keeps coming back above ours; leaving it above$")
+                                       .arg(QRegularExpression::escape(insistent.id())));
+    EXPECT_EQ(app.log().filter(named).size(), 1) << app.logText().toStdString();
+    EXPECT_EQ(app.field(QStringLiteral("panelOnScreen")), 1) << "the panel stays partly in view, with no repair";
 }

@@ -30,23 +30,31 @@ XClient::~XClient()
     process_.waitForFinished(5000);
 }
 
-UnmanagedWindow::UnmanagedWindow(const QString &display, const QRect &geometry, const QByteArray &wmClass)
+namespace {
+// Creates a window of `wmClass` on the first screen's root and maps it; returns once the server
+// has mapped it.
+xcb_window_t mapWindow(xcb_connection_t *c, const QRect &geometry, const QByteArray &wmClass, bool overrideRedirect)
 {
-    connection_ = xcb_connect(display.toUtf8().constData(), nullptr);
-    if (xcb_connection_has_error(connection_))
-        return;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    const xcb_window_t w = xcb_generate_id(connection_);
-    const uint32_t values[] = {screen->white_pixel, 1}; // background, override-redirect
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(geometry.x()), int16_t(geometry.y()),
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->white_pixel, overrideRedirect ? 1u : 0u}; // background, override-redirect
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(geometry.x()), int16_t(geometry.y()),
                       uint16_t(geometry.width()), uint16_t(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const QByteArray instanceAndClass = wmClass.toLower() + '\0' + wmClass + '\0';
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         uint32_t(instanceAndClass.size()), instanceAndClass.constData());
-    xcb_map_window(connection_, w);
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); // mapped once this returns
-    window_ = w;
+    xcb_map_window(c, w);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // mapped once this returns
+    return w;
+}
+} // namespace
+
+UnmanagedWindow::UnmanagedWindow(const QString &display, const QRect &geometry, const QByteArray &wmClass)
+{
+    connection_ = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (!xcb_connection_has_error(connection_))
+        window_ = mapWindow(connection_, geometry, wmClass, true);
 }
 
 UnmanagedWindow::~UnmanagedWindow()
@@ -59,6 +67,63 @@ void UnmanagedWindow::moveTo(int x, int y)
     const uint32_t position[] = {uint32_t(x), uint32_t(y)};
     xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+OrdinaryWindow::OrdinaryWindow(const QString &display, const QRect &geometry, const QByteArray &wmClass)
+{
+    connection_ = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection_))
+        return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    window_ = mapWindow(connection_, geometry, wmClass, false);
+}
+
+OrdinaryWindow::~OrdinaryWindow()
+{
+    readable_.reset();
+    xcb_disconnect(connection_); // the server destroys the window with its connection
+}
+
+QString OrdinaryWindow::id() const { return QStringLiteral("0x%1").arg(window_, 0, 16); }
+
+void OrdinaryWindow::circulateRootUp()
+{
+    xcb_circulate_window(connection_, XCB_CIRCULATE_RAISE_LOWEST, root_);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    readEvents(); // what the round trip queued
+}
+
+void OrdinaryWindow::raiseOnEveryRestack()
+{
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask)));
+    readable_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+    QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    raise();
+    readEvents();
+}
+
+int OrdinaryWindow::configuredCount(const QString &id) const { return configured_.value(id.toUInt(nullptr, 0)); }
+
+void OrdinaryWindow::raise()
+{
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection_);
+}
+
+void OrdinaryWindow::readEvents()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && readable_) {
+            const xcb_window_t w = reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
+            if (w != window_) {
+                ++configured_[w];
+                raise();
+            }
+        }
+        std::free(event);
+    }
 }
 
 bool windowManagerAnnounced(const XSession &x)

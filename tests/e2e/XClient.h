@@ -2,8 +2,10 @@
 // display and stopped by its pid.
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QProcess>
 #include <QRect>
+#include <QSocketNotifier>
 #include <memory>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,38 @@ public:
 private:
     xcb_connection_t *connection_ = nullptr;
     xcb_window_t window_ = XCB_NONE;
+};
+
+// Another program's ordinary window (not override-redirect) on a connection of its own. On a
+// bare X server nothing manages it: it maps where it is asked, on top of the others.
+class OrdinaryWindow {
+public:
+    OrdinaryWindow(const QString &display, const QRect &geometry, const QByteArray &wmClass);
+    ~OrdinaryWindow();
+    OrdinaryWindow(const OrdinaryWindow &) = delete;
+    OrdinaryWindow &operator=(const OrdinaryWindow &) = delete;
+    bool shown() const { return window_ != XCB_NONE; }
+    QString id() const; // "0x...", as xwininfo and xdotool name it
+
+    // XCirculateSubwindowsUp on the root: the lowest shown window another one covers comes to the
+    // top (a circulation, which no ConfigureNotify reports).
+    void circulateRootUp();
+    // Raises itself now and from then on whenever the server reports another window on the root
+    // configured (moved or restacked), as a program that insists on being on top does. Works
+    // while the test's event loop runs.
+    void raiseOnEveryRestack();
+    // How often the window `id` ("0x...") was configured since raiseOnEveryRestack.
+    int configuredCount(const QString &id) const;
+
+private:
+    void raise();
+    void readEvents();
+
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_window_t window_ = XCB_NONE;
+    std::unique_ptr<QSocketNotifier> readable_;
+    QHash<xcb_window_t, int> configured_;
 };
 
 // A window manager runs on the session's display: it has named its EWMH check window, which exists.

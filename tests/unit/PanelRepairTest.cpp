@@ -204,7 +204,7 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
         const char *name;
         double quiet;
         bool noTimer;
-        std::int64_t unixSeconds;
+        std::int64_t seconds;
         std::optional<double> restart;
         bool sensor;
     };
@@ -218,7 +218,7 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const Watchdog::Decision d = Watchdog::tick(100 + row.quiet, 100, row.noTimer, row.unixSeconds);
+        const Watchdog::Decision d = Watchdog::tick(100 + row.quiet, 100, row.noTimer, row.seconds);
         ASSERT_EQ(d.restartAfterQuiet.has_value(), row.restart.has_value());
         if (row.restart) {
             EXPECT_NEAR(*d.restartAfterQuiet, *row.restart, 1e-9);

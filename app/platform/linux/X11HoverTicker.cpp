@@ -8,13 +8,13 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,6 +23,8 @@
 
 #include "base/Clock.h"
 #include "base/MainThread.h"
+#include "core/RootPosition.h"
+#include "platform/Screens.h"
 
 namespace velmora {
 
@@ -42,9 +44,9 @@ struct Interest {
 
 class ThreadTicker : public HoverTicker {
 public:
-    ThreadTicker(xcb_connection_t *c, xcb_window_t root, double scale, bool rawMotion, int intervalMs, const Clock &clock,
-                 Tick tick)
-        : connection_(c), root_(root), scale_(scale), rawMotion_(rawMotion), interval_(intervalMs), clock_(clock),
+    ThreadTicker(xcb_connection_t *c, xcb_window_t root, std::vector<NativeScreen> screens, bool rawMotion, int intervalMs,
+                 const Clock &clock, Tick tick)
+        : connection_(c), root_(root), screens_(std::move(screens)), rawMotion_(rawMotion), interval_(intervalMs), clock_(clock),
           tick_(std::make_shared<Tick>(std::move(tick))), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         lastBeat_ = clock_.now();
@@ -163,7 +165,8 @@ private:
         xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
         if (!reply)
             return;
-        const Pointer::Sample sample{QPointF(reply->root_x / scale_, reply->root_y / scale_), unsigned(reply->mask >> 8) & 0x1Fu};
+        const Pointer::Sample sample{rootToLogical(QPointF(reply->root_x, reply->root_y), screens_),
+                                     unsigned(reply->mask >> 8) & 0x1Fu};
         std::free(reply);
         if (!interest.wants(sample.position, heartbeat))
             return;
@@ -175,7 +178,7 @@ private:
 
     xcb_connection_t *connection_;
     xcb_window_t root_;
-    double scale_;
+    const std::vector<NativeScreen> screens_; // as they were at its start: a change of the screens starts a new ticker
     bool rawMotion_; // pointer motion is reported, so the ticker may sleep while nothing moves
     std::chrono::milliseconds interval_;
     const Clock &clock_;
@@ -258,11 +261,10 @@ std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clo
             xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
             for (int i = 0; i < screen && it.rem; ++i)
                 xcb_screen_next(&it);
-            const QScreen *primary = QGuiApplication::primaryScreen();
             if (it.rem) {
                 const bool rawMotion = selectRawMotion(c, it.data->root);
-                return std::make_unique<ThreadTicker>(c, it.data->root, primary ? primary->devicePixelRatio() : 1.0,
-                                                      rawMotion, intervalMs, clock, std::move(tick));
+                return std::make_unique<ThreadTicker>(c, it.data->root, Screens::native(), rawMotion, intervalMs, clock,
+                                                      std::move(tick));
             }
         }
         if (c)

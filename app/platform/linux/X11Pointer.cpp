@@ -5,11 +5,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/randr.h>
 
+#include "platform/Screens.h"
 #include "platform/SurfaceHost.h"
 #include "platform/linux/X11Connection.h"
 
@@ -26,9 +26,7 @@ Sample sample()
     xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
     if (!reply)
         return {QCursor::pos(), 0};
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    const double scale = primary ? primary->devicePixelRatio() : 1.0;
-    Sample s{QPointF(reply->root_x / scale, reply->root_y / scale), unsigned(reply->mask >> 8) & 0x1Fu};
+    Sample s{rootToLogical(QPointF(reply->root_x, reply->root_y), Screens::native()), unsigned(reply->mask >> 8) & 0x1Fu};
     std::free(reply);
     return s;
 }

@@ -11,8 +11,8 @@ namespace velmora::x11 {
 
 namespace {
 constexpr int quietMs = 2000; // no question for this long and no follower: stop listening
+} // namespace
 
-// The window an event says may now lie above others, or XCB_NONE.
 xcb_window_t restackedBy(const xcb_generic_event_t *event)
 {
     switch (event->response_type & 0x7f) {
@@ -28,7 +28,6 @@ xcb_window_t restackedBy(const xcb_generic_event_t *event)
         return XCB_NONE;
     }
 }
-} // namespace
 
 StackWatch &StackWatch::instance()
 {

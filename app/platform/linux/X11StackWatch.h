@@ -15,6 +15,10 @@
 
 namespace velmora::x11 {
 
+// The window an event of the root's substructure says may now lie above others (mapped,
+// configured, circulated, reparented), or XCB_NONE. Pure.
+xcb_window_t restackedBy(const xcb_generic_event_t *event);
+
 class StackWatch {
 public:
     static StackWatch &instance();

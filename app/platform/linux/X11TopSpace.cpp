@@ -2,18 +2,23 @@
 // compositor frames, tiles, docks, resizes or focuses them, lists them in a task bar or pager, or
 // reserves space for them, and they show on every desktop. Nothing else keeps them on top, so
 // the top space does: raised on every add, and again whenever the stack watch reports another
-// program's window mapped or restacked above one of them (TopSpaceOrder decides). X has no window
-// levels: after a window is raised, every shown top-space window of a higher level is raised
-// again, lowest first, so the order of the levels holds.
+// program's window mapped or restacked above one of them (TopSpaceOrder decides), a few times a
+// second at most against one window (RaiseLimit). X has no window levels: after a window is
+// raised, every shown top-space window of a higher level is raised again, lowest first, so the
+// order of the levels holds.
 #include "platform/TopSpace.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "core/RaiseLimit.h"
 #include "core/TopSpaceOrder.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackWatch.h"
@@ -104,17 +109,24 @@ void raiseAll()
             m.window->raise();
 }
 
-// Told by the stack watch of windows mapped or restacked; our own raises are not news.
+// Told by the stack watch of windows mapped or restacked; our own raises are not news. Raises
+// again within the limit for the other programs' windows that came, else leaves them above.
 void keepOnTop(const std::vector<xcb_window_t> &restacked)
 {
-    const bool others = std::any_of(restacked.begin(), restacked.end(), [](xcb_window_t w) {
+    std::vector<std::uint32_t> others;
+    std::copy_if(restacked.begin(), restacked.end(), std::back_inserter(others), [](xcb_window_t w) {
         return std::none_of(members().begin(), members().end(),
                             [w](const Member &m) { return shown(m.window) && xcb_window_t(m.window->winId()) == w; });
     });
     xcb_connection_t *c = x11::connection();
-    if (!others || !c)
+    if (others.empty() || !c || !TopSpaceOrder::mustRaise(readStack(c)))
         return;
-    if (TopSpaceOrder::mustRaise(readStack(c))) {
+    static RaiseLimit limit; // main thread only
+    const RaiseLimit::Answer answer = limit.ask(others, Clock::system().now());
+    for (const std::uint32_t w : answer.leftAbove)
+        logLine(QStringLiteral("Top space: window 0x%1 of another program keeps coming back above ours; leaving it above")
+                    .arg(w, 0, 16));
+    if (answer.raise) {
         raiseAll();
         xcb_flush(c);
     }
