@@ -5,7 +5,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <algorithm>
 
 namespace velmora::test {
 
@@ -15,7 +14,9 @@ FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &suffi
       connection_(QDBusConnection::connectToBus(busAddress, connectionName_))
 {
     QObject::connect(&flood_, &QTimer::timeout, this, [this] {
-        for (int i = 0; i < floodBatch_; ++i) {
+        // As many as are due by now: a late tick catches up.
+        const qint64 due = floodPerSecond_ * floodClock_.elapsed() / 1000;
+        for (; floodSent_ < due; ++floodSent_) {
             title = floodBase_ + QLatin1Char(' ') + QString::number(announced + 1);
             announce();
         }
@@ -79,7 +80,9 @@ void FakeMprisPlayer::flood(int perSecond)
         return;
     if (floodBase_.isEmpty())
         floodBase_ = title;
-    floodBatch_ = std::max(1, perSecond / 100);
+    floodPerSecond_ = perSecond;
+    floodSent_ = 0;
+    floodClock_.start();
     flood_.setInterval(10);
     flood_.start();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -36,7 +37,8 @@ public:
     // Signals Seeked to `seconds`.
     void seeked(double seconds);
     // From now on signals a new title ("<title> 1", "<title> 2"...) `perSecond` times a second, in
-    // batches every 10 ms; 0 stops. `announced` counts the signals sent.
+    // batches every 10 ms or so (while the test's loop runs); 0 stops. `announced` counts the
+    // signals sent.
     void flood(int perSecond);
     int announced = 0;
 
@@ -48,8 +50,10 @@ private:
 
     QString suffix_;
     QTimer flood_;
+    QElapsedTimer floodClock_;
     QString floodBase_;
-    int floodBatch_ = 0;
+    qint64 floodPerSecond_ = 0;
+    qint64 floodSent_ = 0;
     QString connectionName_;
     QDBusConnection connection_;
     bool registered_ = false;
