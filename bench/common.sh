@@ -43,6 +43,12 @@ cpu_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$1/stat"
 }
 
+# CPU seconds used so far by a process's living threads, from the scheduler's nanosecond counters
+# (the tick counts above are too coarse for shares well under 1 %).
+cpu_seconds_exact() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.6f\n", ns / 1e9 }'
+}
+
 # Measures an already started process: waits `settle` seconds, then prints the CPU it uses over
 # SECONDS_TO_MEASURE as a share of one core, and stops it.
 # Usage: report_cpu NAME SETTLE_SECONDS PID

@@ -88,6 +88,12 @@ void Diagnostics::snapshot(const QString &path)
 
 void Diagnostics::readLaunchSwitches()
 {
+    if (qEnvironmentVariable("VELMORA_NO_PUSH") == QLatin1String("1"))
+        playback_.setPushEnabled(false);
+    bool isNumber = false;
+    const double pollDelay = qEnvironmentVariable("VELMORA_TEST_POLL").toDouble(&isNumber);
+    if (isNumber && pollDelay > 0 && pollDelay <= 3600)
+        playback_.setPollDelays(pollDelay, pollDelay);
     if (qEnvironmentVariable("VELMORA_SHOW") == QLatin1String("1"))
         app_.togglePin();
     if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))

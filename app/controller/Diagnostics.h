@@ -1,8 +1,8 @@
-// The diagnostics: the VELMORA_ switches read at launch (forced stuck states, snapshots, scripted
-// self-tests of the sources, the media keys, the sign-in and the panel's hit testing), the state
-// dump on SIGUSR1 and the PNG snapshot of the panel. They reach the panel and the playback only
-// through their public operations; without the switches nothing here acts. The self-tests act
-// on the real players and the real account.
+// The diagnostics: the VELMORA_ switches read at launch (push off, a stretched poll, forced stuck
+// states, snapshots, scripted self-tests of the sources, the media keys, the sign-in and the
+// panel's hit testing), the state dump on SIGUSR1 and the PNG snapshot of the panel. They reach
+// the panel and the playback only through their public operations; without the switches nothing
+// here acts. The self-tests act on the real players and the real account.
 #pragma once
 #include <QObject>
 #include <QString>

@@ -18,7 +18,12 @@ Playback::Playback(const Settings &settings, MediaSources &sources, MediaKeys &m
       lastPoll_(clock.now())
 {
     pollTimer_.setSingleShot(true);
+    pollTimer_.setTimerType(Qt::PreciseTimer); // a command's confirming poll comes before its held changes
     connect(&pollTimer_, &QTimer::timeout, this, &Playback::poll);
+    pushTimer_.setSingleShot(true);
+    pushTimer_.setTimerType(Qt::PreciseTimer); // a frame is 16 ms
+    connect(&pushTimer_, &QTimer::timeout, this, &Playback::pushMerge);
+    connect(&sources, &MediaSources::changed, this, &Playback::pushed);
     installMediaKeyHandlers();
 }
 
@@ -51,16 +56,19 @@ void Playback::poll()
     }
     if (!fetch_)
         return; // no media sources wired in: nothing to ask
-    fetch_([self = QPointer(this)](PlayerState delivered) {
-        if (self)
-            self->pollCompleted(std::move(delivered));
-    });
+    fetchCounted([this](PlayerState delivered) { pollCompleted(std::move(delivered)); });
 }
 
 void Playback::pollCompleted(PlayerState delivered)
 {
     show(std::move(delivered), clock_.now());
-    schedulePoll(panelOpen_ ? 1 : 2.5);
+    schedulePoll(panelOpen_ ? openPollDelay_ : closedPollDelay_);
+}
+
+void Playback::setPollDelays(double open, double closed)
+{
+    openPollDelay_ = open;
+    closedPollDelay_ = closed;
 }
 
 void Playback::show(PlayerState state, double at)

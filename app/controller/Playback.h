@@ -1,7 +1,8 @@
-// What is playing and what the user does to it: the poll cycle (one pending poll at most, 1 s
-// after a fetch while the panel is open, 2.5 s while closed), the playback commands with the
-// result they show at once, the media keys, and the diagnostic fake track. Tells its listeners
-// through `changed` whenever the shown state moved; never waits for a player.
+// What is playing and what the user does to it: the changes the readers push, fetched and shown
+// at once (core/PushCoalescer: at most one merge a frame), the poll cycle behind them (one pending
+// poll at most, 1 s after a fetch while the panel is open, 2.5 s while closed), the playback
+// commands with the result they show at once, the media keys, and the diagnostic fake track.
+// Tells its listeners through `changed` whenever the shown state moved; never waits for a player.
 #pragma once
 #include <QObject>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "base/Clock.h"
 #include "core/Media.h"
 #include "core/MediaKeyDecision.h"
+#include "core/PushCoalescer.h"
 
 namespace velmora {
 
@@ -38,6 +40,10 @@ public:
     // The panel opened or closed: polls come faster while it is open, and a click that arrives
     // with the opening does not switch applications.
     void setPanelOpen(bool open);
+    // Off, a pushed change waits for the next poll (VELMORA_NO_PUSH=1); on by default.
+    void setPushEnabled(bool on);
+    // How long after a fetch the next poll comes, open and closed (VELMORA_TEST_POLL).
+    void setPollDelays(double open, double closed);
 
     void schedulePoll(double after);
     void poll();
@@ -76,7 +82,15 @@ signals:
 
 private:
     void installMediaKeyHandlers();
+    // A fetch the coalescer knows of; `then` gets its answer while this object lives.
+    void fetchCounted(std::function<void(PlayerState)> then);
     void pollCompleted(PlayerState delivered);
+    // A reader pushed a change; the push timer and the merge it starts.
+    void pushed();
+    void armPush();
+    void pushMerge();
+    // A command with its result shown now; the poll `settle` seconds later confirms it.
+    void guessShown(double settle);
     void show(PlayerState state, double at);
 
     const Settings &settings_;
@@ -89,6 +103,11 @@ private:
     bool panelOpen_ = false;
     double openedAt_ = -1e9; // the distant past
     QTimer pollTimer_;
+    double openPollDelay_ = 1;
+    double closedPollDelay_ = 2.5;
+    bool pushEnabled_ = true;
+    PushCoalescer coalescer_;
+    QTimer pushTimer_;
     QString keysHolder_;
 };
 

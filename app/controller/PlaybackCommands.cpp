@@ -1,6 +1,7 @@
 // Playback: commands from the panel, the media stack and the menu. Each goes to the player that
 // owns the track, shows the expected result at once, and pulls the next poll closer so the real
-// state replaces the guess. Nothing here waits for a player.
+// state replaces the guess; changes pushed before that poll wait for it, as polled ones would.
+// Nothing here waits for a player.
 #include "controller/Playback.h"
 
 #include "core/PlaybackGuess.h"
@@ -17,7 +18,7 @@ void Playback::playPause()
     const double now = clock_.now();
     // The shown position neither jumps back on pause nor forward on play.
     show(PlayerState::playing(guessAfterPlayPause(shown, now - lastPoll_)), now);
-    schedulePoll(0.5);
+    guessShown(0.5);
 }
 
 void Playback::nextTrack()
@@ -43,7 +44,7 @@ void Playback::seek(double seconds)
     const Track shown = state_.track();
     sources_.seek(shown, seconds);
     show(PlayerState::playing(guessAfterSeek(shown, seconds)), clock_.now());
-    schedulePoll(0.6);
+    guessShown(0.6);
 }
 
 void Playback::openSource()

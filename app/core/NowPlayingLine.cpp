@@ -1,4 +1,4 @@
-// JSON members of a Now Playing line, and the track made from the latest one.
+// JSON members of a Now Playing line, the track made from the latest one, and whether a line is news.
 #include "core/NowPlayingLine.h"
 
 #include <QJsonDocument>
@@ -103,6 +103,19 @@ std::optional<Track> systemTrack(const std::optional<NowPlayingItem> &latest, do
     t.artHash = item.artHash;
     t.url = item.url;
     return t;
+}
+
+bool nowPlayingNews(const std::optional<NowPlayingItem> &before, const std::optional<NowPlayingItem> &next)
+{
+    if (!before || !next)
+        return before.has_value() != next.has_value();
+    const std::optional<Track> expected = systemTrack(before, next->receivedAt);
+    if (!expected)
+        return true; // the earlier line had gone stale
+    NowPlayingItem same = *next;
+    same.elapsed = before->elapsed;
+    same.receivedAt = before->receivedAt;
+    return !(same == *before) || std::abs(next->elapsed - expected->position) > kNowPlayingJump;
 }
 
 } // namespace velmora

@@ -43,4 +43,12 @@ constexpr double kNowPlayingStaleAfter = 6.0;
 // carried forward while playing and never passes a known duration.
 std::optional<Track> systemTrack(const std::optional<NowPlayingItem> &latest, double now);
 
+// An elapsed time this far from where the earlier line's would have moved to is a seek.
+constexpr double kNowPlayingJump = 1.0;
+
+// Whether the `next` line tells the panel something `before` did not: an item that came or went,
+// another track, state, artwork or page, a line after the earlier one went stale, or an elapsed
+// time that jumped (kNowPlayingJump). A line that only moves the time on as expected tells nothing.
+bool nowPlayingNews(const std::optional<NowPlayingItem> &before, const std::optional<NowPlayingItem> &next);
+
 } // namespace velmora

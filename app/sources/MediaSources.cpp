@@ -32,6 +32,8 @@ MediaSources::MediaSources(Readers readers, Clock &clock, QObject *parent)
       players_(own(readers.players, this, [] { return new MprisPlayers; })),
       clock_(clock)
 {
+    connect(system_, &SystemNowPlaying::changed, this, &MediaSources::changed);
+    connect(players_, &MprisPlayers::changed, this, &MediaSources::changed);
 }
 
 void MediaSources::fetch(std::function<void(PlayerState)> completion)

@@ -1,7 +1,7 @@
 // Owns the readers (Spotify, the browsers' tabs where they can be read, the system's Now Playing
 // and the MPRIS players), starts their reads once per poll, merges what they report and chooses
-// the track to show; routes every command to the player that owns a track. Main thread only;
-// never waits for a reader.
+// the track to show; passes on the changes the readers push; routes every command to the player
+// that owns a track. Main thread only; never waits for a reader.
 #pragma once
 #include <QHash>
 #include <QObject>
@@ -18,6 +18,7 @@
 namespace velmora {
 
 class MediaSources : public QObject {
+    Q_OBJECT
 public:
     // Readers handed over to the new object, which becomes their parent. Null members get the
     // platform's own reader (for a browser's tabs, none where they cannot be read).
@@ -75,6 +76,11 @@ public:
 
     // Browsers are scanned at most this often.
     static constexpr double browserScanInterval = 2.5;
+
+signals:
+    // A reader pushed a change (a player signalled one, a Now Playing line was news): a fetch
+    // now would show it.
+    void changed();
 
 private:
     // The reader of the browser's tabs (chrome or safari); null where they cannot be read.

@@ -9,8 +9,18 @@
 namespace velmora {
 
 MprisPlayers::MprisPlayers(std::shared_ptr<MprisService> service, Clock &clock, QObject *parent)
-    : QObject(parent), service_(std::move(service)), clock_(clock)
+    : QObject(parent), service_(std::move(service)),
+      watch_(service_->watch([self = QPointer(this)] {
+          if (self)
+              emit self->changed();
+      })),
+      clock_(clock)
 {
+}
+
+MprisPlayers::~MprisPlayers()
+{
+    service_->unwatch(watch_);
 }
 
 void MprisPlayers::read(std::function<void()> done)

@@ -1,8 +1,8 @@
 // The MPRIS players the app lists: every player with a current track but Spotify's (a source of
 // its own), one per application, each a system track of its own ("system:<appID>"), read once per
 // poll through an MprisService; and
-// the commands for such a track, sent to that player's own service. Main thread only; never
-// waits for a player.
+// the commands for such a track, sent to that player's own service; tells `changed` when any
+// player on the bus (Spotify's too) signals a change. Main thread only; never waits for a player.
 #pragma once
 #include <QList>
 #include <QObject>
@@ -17,9 +17,11 @@
 namespace velmora {
 
 class MprisPlayers : public QObject {
+    Q_OBJECT
 public:
     explicit MprisPlayers(std::shared_ptr<MprisService> service = systemMprisService(), Clock &clock = Clock::system(),
                           QObject *parent = nullptr);
+    ~MprisPlayers() override;
 
     // Starts a read unless one is running; `done` runs on the main thread once the running read
     // has answered (at once when the service answers at once).
@@ -40,10 +42,15 @@ public:
     // Raises the player when it can be raised; false otherwise.
     bool raise(const Track &track);
 
+signals:
+    // A player signalled a change, or a player came or went: the next read asks them all.
+    void changed();
+
 private:
     void delivered(QList<MprisReading> readings);
 
     std::shared_ptr<MprisService> service_;
+    int watch_;
     Clock &clock_;
     QList<MprisReading> players_;
     double readAt_ = 0;

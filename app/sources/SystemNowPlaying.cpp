@@ -145,7 +145,10 @@ void SystemNowPlaying::deliver(const Feed *from, std::optional<NowPlayingItem> i
             artwork_.clear();
         artwork_.insert(artHash, image);
     }
+    const bool news = nowPlayingNews(latest_, item);
     latest_ = std::move(item);
+    if (news)
+        emit changed();
 }
 
 std::optional<Track> SystemNowPlaying::track() const

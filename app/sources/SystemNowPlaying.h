@@ -1,6 +1,7 @@
 // The system's Now Playing source: keeps one perl process running Quillfeed's np_stream, reads
-// its JSON lines off the main thread, and starts one short np_command process per command.
-// It never waits for a child process on the main thread and never loads Quillfeed itself.
+// its JSON lines off the main thread, tells `changed` when a line is news, and starts one short
+// np_command process per command. It never waits for a child process on the main thread and never
+// loads Quillfeed itself.
 #pragma once
 #include <QHash>
 #include <QImage>
@@ -68,6 +69,10 @@ public:
     // longer one is dropped whole rather than held.
     static constexpr qsizetype kMaxLineBytes = 8 * 1024 * 1024;
     static constexpr double kRestartDelay = 5.0;
+
+signals:
+    // A line told something new (core/NowPlayingLine: nowPlayingNews).
+    void changed();
 
 private:
     struct Feed;

@@ -1,12 +1,14 @@
 // The MPRIS players over a private bus: a real mpv beside fake players named like Chromium's (no
 // desktop entry), one known only by its Identity, and one that never answers. The app's reader
 // and Quillfeed name them alike; the hung one costs a read no more than its bound; commands reach
-// the player they name.
+// the player they name; the players' change signals reach the reader's watchers at once.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "integration/MprisHarness.h"
 #include "platform/linux/QtMprisService.h"
@@ -143,4 +145,47 @@ TEST_F(MprisPlayersTest, QuillfeedNamesPlayersWithoutADesktopEntryTheSameWay)
     }
     qputenv("XDG_DATA_HOME", home); // an empty value means the defaults, as unset does
     qputenv("XDG_DATA_DIRS", dirs);
+}
+
+TEST_F(MprisPlayersTest, PlayersChangesReachTheWatchersAtOnce)
+{
+    QtMprisService service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-watch")), {data.path()});
+    int told = 0;
+    const int watch = service.watch([&] { ++told; });
+    read(service); // the first read is a full one anyway
+    std::unique_ptr<FakeMprisPlayer> newcomer;
+    QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("not-a-player"));
+
+    struct Row { const char *name; std::function<void()> act; bool told; };
+    const Row rows[] = {
+        {"a player's property change", [&] { tuner.announce(); }, true},
+        {"a change of another of its interfaces", [&] { tuner.announce(QStringLiteral("org.mpris.MediaPlayer2.TrackList")); }, false},
+        {"a seek", [&] { chromium.seeked(42); }, true},
+        {"a player comes", [&] { newcomer = std::make_unique<FakeMprisPlayer>(bus.address(), QStringLiteral("newcomer")); }, true},
+        {"a player goes", [&] { newcomer.reset(); }, true},
+        {"playerctl's mirror comes", [&] { newcomer = std::make_unique<FakeMprisPlayer>(bus.address(), QStringLiteral("playerctld")); }, false},
+        {"a name that is no player's", [&] { other.registerService(QStringLiteral("org.example.Other")); }, false},
+    };
+    for (const Row &row : rows) {
+        told = 0;
+        row.act();
+        if (row.told)
+            EXPECT_TRUE(spinUntil([&] { return told > 0; }, 3000)) << row.name;
+        else
+            spinFor(400);
+        EXPECT_EQ(told > 0, row.told) << row.name;
+    }
+
+    // A change told is read in full by the next read; a watch ended hears nothing more.
+    tuner.title = QStringLiteral("Signalled");
+    tuner.announce();
+    ASSERT_TRUE(spinUntil([&] { return told > 0; }, 3000));
+    EXPECT_TRUE(byBus(read(service)).contains(QStringLiteral("Signalled")));
+    service.unwatch(watch);
+    told = 0;
+    tuner.announce();
+    spinFor(400);
+    EXPECT_EQ(told, 0);
+    newcomer.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("not-a-player"));
 }

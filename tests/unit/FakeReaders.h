@@ -79,8 +79,9 @@ private:
 };
 
 // MPRIS players that answer every read at once with `players` and record the commands as
-// "<bus name> <method>" (SetPosition with its seconds).
+// "<bus name> <method>" (SetPosition with its seconds); `signalChange` is a player's change signal.
 struct FakeMprisService : MprisService {
+    void signalChange() { tellWatchers(); }
     QList<MprisReading> players;
     QStringList sent;
     int reads = 0;

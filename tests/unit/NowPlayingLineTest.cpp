@@ -1,6 +1,8 @@
 // Reading Quillfeed's lines and the system track made from them: members and their defaults,
-// staleness after 6 s, the position carried forward and capped at the duration.
+// staleness after 6 s, the position carried forward and capped at the duration, and which lines are news.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/NowPlayingLine.h"
 
@@ -66,18 +68,27 @@ TEST(NowPlayingLine, ArtworkBytesAndHashes)
     EXPECT_EQ(parseNowPlayingLine(R"({"artHash":18446744073709549568})", 0)->artHash, wide);
 }
 
-TEST(SystemTrack, StalenessAndPosition)
+namespace {
+// "Song" by Ann on vlc, playing, received at 1000 s.
+NowPlayingItem playingItem(double elapsed, double duration)
 {
     NowPlayingItem item;
     item.title = "Song";
     item.artist = "Ann";
     item.album = "LP";
-    item.elapsed = 100;
-    item.duration = 101;
+    item.elapsed = elapsed;
+    item.duration = duration;
     item.playing = true;
     item.bundle = "vlc";
     item.artHash = 9;
     item.receivedAt = 1000;
+    return item;
+}
+} // namespace
+
+TEST(SystemTrack, StalenessAndPosition)
+{
+    NowPlayingItem item = playingItem(100, 101);
 
     struct Row { const char *name; bool playing; double duration; double now; std::optional<double> position; };
     const Row rows[] = {
@@ -149,4 +160,41 @@ TEST(SystemTrack, CarriesTheWebAddressOfTheLine)
         EXPECT_EQ(parsed->item->url, row.url) << row.member;
         EXPECT_EQ(systemTrack(parsed->item, 5)->url, row.url) << row.member;
     }
+}
+
+TEST(NowPlayingNews, OnlyALineThatChangesWhatIsShownIsNews)
+{
+    const NowPlayingItem before = playingItem(10, 200);
+
+    struct Row { const char *name; std::function<void(NowPlayingItem &)> change; bool news; };
+    const Row rows[] = {
+        {"a second later, the time moved on", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; }, false},
+        {"the time a little off, as reads are", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11.6; }, false},
+        {"the same line again", [](NowPlayingItem &) {}, false},
+        {"a seek forward", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 60; }, true},
+        {"a seek back", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 2; }, true},
+        {"paused", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.playing = false; }, true},
+        {"another title", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.title = "Next"; }, true},
+        {"another artist", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.artist = "Bob"; }, true},
+        {"other artwork", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.artHash = 10; }, true},
+        {"another player", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.bundle = "mpv"; }, true},
+        {"a page address", [](NowPlayingItem &i) { i.receivedAt = 1001; i.elapsed = 11; i.url = "https://example.org/"; }, true},
+        {"after the earlier line went stale", [](NowPlayingItem &i) { i.receivedAt = 1007; i.elapsed = 17; }, true},
+    };
+    for (const Row &row : rows) {
+        NowPlayingItem next = before;
+        row.change(next);
+        EXPECT_EQ(nowPlayingNews(before, next), row.news) << row.name;
+    }
+
+    NowPlayingItem paused = before;
+    paused.playing = false;
+    NowPlayingItem later = paused;
+    later.receivedAt = 1003;
+    EXPECT_FALSE(nowPlayingNews(paused, later)) << "paused: the time stays put";
+    later.elapsed = 13;
+    EXPECT_TRUE(nowPlayingNews(paused, later)) << "paused, yet the time moved: a seek";
+    EXPECT_TRUE(nowPlayingNews(std::nullopt, before)) << "a track appears";
+    EXPECT_TRUE(nowPlayingNews(before, std::nullopt)) << "the track goes";
+    EXPECT_FALSE(nowPlayingNews(std::nullopt, std::nullopt)) << "still nothing";
 }

@@ -1,6 +1,6 @@
 // The Now Playing client against fake perl executables and hand-fed chunks: line splitting,
 // skipped garbage, the artwork store, staleness on a manual clock, the restart rule, the exact
-// perl invocation, command environments, and an absent library.
+// perl invocation, command environments, an absent library, and which lines are told as news.
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -117,6 +117,28 @@ TEST_F(SystemNowPlayingTest, GarbageIsSkippedAndAMissingTitleClears)
     np.consume(R"({"title":null,"playing":0,"bundle":null,"parent":null})" "\n");
     ASSERT_TRUE(test::spinUntil([&] { return !np.latest().has_value(); }));
     EXPECT_FALSE(np.track().has_value());
+}
+
+TEST_F(SystemNowPlayingTest, OnlyLinesThatAreNewsAreTold)
+{
+    SystemNowPlaying np(options());
+    int told = 0;
+    QObject::connect(&np, &SystemNowPlaying::changed, [&] { ++told; });
+    const auto take = [&](const QByteArray &line, double elapsed) {
+        np.consume(line);
+        return test::spinUntil([&] { return np.latest() && np.latest()->elapsed == elapsed; });
+    };
+    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":10,"playing":1,"bundle":"vlc"})" "\n", 10));
+    EXPECT_EQ(told, 1) << "a track appears";
+    clock.advance(1);
+    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":11,"playing":1,"bundle":"vlc"})" "\n", 11));
+    EXPECT_EQ(told, 1) << "only the time moved on";
+    clock.advance(1);
+    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":12,"playing":0,"bundle":"vlc"})" "\n", 12));
+    EXPECT_EQ(told, 2) << "paused";
+    np.consume(R"({"title":null})" "\n");
+    ASSERT_TRUE(test::spinUntil([&] { return !np.latest(); }));
+    EXPECT_EQ(told, 3) << "the track goes";
 }
 
 TEST_F(SystemNowPlayingTest, ALineThatNeverEndsIsDroppedNotHeld)

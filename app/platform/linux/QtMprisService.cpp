@@ -108,9 +108,10 @@ std::shared_ptr<MprisService> systemMprisService()
 QtMprisService::QtMprisService(const QDBusConnection &bus, QStringList dataDirs)
     : state_(std::make_shared<State>(bus, std::move(dataDirs)))
 {
-    // Any player's change makes the next read a full one; steady playback signals nothing.
-    state_->bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                        SLOT(playersChanged()));
+    // Any player's change makes the next read a full one and is told to the watchers; steady
+    // playback signals nothing. The bus passes on only the player interface's property changes.
+    state_->bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                        QStringList{playerInterface}, QString(), this, SLOT(playersChanged()));
     state_->bus.connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(playersChanged()));
     state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
@@ -120,17 +121,33 @@ QtMprisService::QtMprisService(const QDBusConnection &bus, QStringList dataDirs)
 void QtMprisService::playersChanged()
 {
     state_->changed = true;
+    tellWatchers();
 }
 
 void QtMprisService::nameOwnerChanged(const QString &name, const QString &, const QString &)
 {
-    if (name.startsWith(prefix))
-        state_->changed = true; // a player came or went
+    if (!name.startsWith(prefix) || name == playerctldName)
+        return;
+    state_->changed = true; // a player came or went
+    tellWatchers();
 }
 
 void QtMprisService::read(std::function<void(QList<MprisReading>)> done)
 {
-    readQueue().async([state = state_, done = std::move(done)] { done(state->read()); });
+    std::lock_guard guard(askedLock_);
+    asked_ << std::move(done);
+    if (asked_.size() == 1) // the first of this turn: the rest join it
+        QMetaObject::invokeMethod(this, &QtMprisService::readAsked, Qt::QueuedConnection);
+}
+
+void QtMprisService::readAsked()
+{
+    std::lock_guard guard(askedLock_);
+    readQueue().async([state = state_, asked = std::exchange(asked_, {})] {
+        const QList<MprisReading> readings = state->read();
+        for (const auto &done : asked)
+            done(readings);
+    });
 }
 
 QList<MprisReading> QtMprisService::State::read()
@@ -178,7 +195,7 @@ QList<MprisReading> QtMprisService::State::readAll()
                                        QDBus::Block, readBoundMs);
     QStringList names;
     for (const QString &name : list.arguments().value(0).toStringList())
-        if (name.startsWith(prefix) && name != QLatin1String("org.mpris.MediaPlayer2.playerctld"))
+        if (name.startsWith(prefix) && name != playerctldName)
             names << name;
     names.sort();
     for (auto it = identities.begin(); it != identities.end();)

@@ -2,7 +2,9 @@
 // come within the bound; a player's identity (DesktopEntry, Identity, CanRaise) is asked once per
 // bus name. Between full reads, which follow any change the players signal (properties, seeks,
 // players coming and going), a command of ours, or 5 s of quiet, a read answers from the last one
-// with positions carried forward. Reads run on the "velmora.mpris" queue and commands on
+// with positions carried forward. Those signals also reach the watchers at once, on the main
+// thread. Reads asked for in one turn of the main loop (the players' and Spotify's in one fetch)
+// share one read. Reads run on the "velmora.mpris" queue and commands on
 // "velmora.mpris.commands", never on the main thread.
 #pragma once
 #include <QDBusConnection>
@@ -11,7 +13,9 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/MprisService.h"
 #include "platform/linux/DesktopEntry.h"
@@ -40,6 +44,9 @@ private slots:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
+    // Hands the reads asked for so far to one queued read.
+    void readAsked();
+
     struct Identity {
         QString appID;
         bool canRaise = false;
@@ -58,6 +65,8 @@ private:
         Identity identify(const QString &busName, const QVariantMap &root) const;
     };
     std::shared_ptr<State> state_;
+    std::mutex askedLock_;
+    QList<std::function<void(QList<MprisReading>)>> asked_; // reads waiting for the next turn
 };
 
 } // namespace velmora
