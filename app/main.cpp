@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
 #include "controller/Diagnostics.h"
@@ -16,6 +17,7 @@
 #include "core/CommandLine.h"
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
+#include "core/Switches.h"
 #include "platform/ActivationPolicy.h"
 #ifndef Q_OS_MACOS
 #include "platform/wayland/WaylandSurfaces.h"
@@ -82,7 +84,8 @@ int main(int argc, char **argv)
     // memory each of them costs a completion round trip; sent inline they cost less than half.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         velmora::SessionEnvironment::setOwn("QT_XCB_NO_MITSHM", "1");
-    const velmora::DisplayChoice route = velmora::DisplayStart::choose();
+    const velmora::Switches switches = velmora::Switches::fromEnvironment(); // the VELMORA_ switches, once
+    const velmora::DisplayChoice route = velmora::DisplayStart::choose(switches.forceXWayland);
     velmora::logLine(route.logLine);
     QApplication app(argc, argv);
     // Qt has read its variables: what Velmora launches gets the session's own environment.
@@ -111,8 +114,9 @@ int main(int argc, char **argv)
     velmora::Settings settings;
     QObject serviceOwner;
     const velmora::Services services = velmora::Services::complete({}, settings, &serviceOwner);
-    velmora::AppDelegate delegate(settings, services);
-    velmora::Diagnostics diagnostics(delegate, delegate.playback(), services);
+    services.account->logSignInAddress = switches.noBrowser;
+    velmora::AppDelegate delegate(settings, services, velmora::Clock::system(), switches);
+    velmora::Diagnostics diagnostics(delegate, delegate.playback(), services, switches);
     session->onReopen = [&delegate] { delegate.reopen(); };
     session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.playback().mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);

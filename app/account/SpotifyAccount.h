@@ -81,6 +81,8 @@ public:
 
     // How long a sign-in waits for the browser; tests shorten it.
     int signInTimeoutMs = 300'000;
+    // The sign-in address goes to the log instead of the browser (VELMORA_NO_BROWSER=1).
+    bool logSignInAddress = false;
     // How long after a refused keyring write or removal it is tried again; tests shorten it.
     int keyringRetryMs = 60'000;
     // Test hooks: the access token's expiry on the injected clock (seconds), and whether one is held.

@@ -72,7 +72,7 @@ void SpotifyAccount::connect(Completion completion)
     };
 
     const QUrl url = Pkce::authorizeURL(accountsBase(), id, Pkce::codeChallenge(signIn->verifier), signIn->stateParam);
-    if (qEnvironmentVariable("VELMORA_NO_BROWSER") == QLatin1String("1"))
+    if (logSignInAddress)
         logLine(QStringLiteral("oauth url: ") + url.toString(QUrl::FullyEncoded));
     else
         QDesktopServices::openUrl(url);

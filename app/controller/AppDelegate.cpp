@@ -24,12 +24,12 @@
 
 namespace velmora {
 
-AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clock)
+AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clock, Switches switches)
     : sources_(services.sources), art_(services.art), tabIcons_(services.tabIcons), account_(services.account),
       stats_(services.stats), hover_(clock), repair_(clock), sensor_(std::make_unique<NotchSensor>()),
-      settings_(settings), clock_(clock), lastHoverDecision_(clock.now())
+      settings_(settings), clock_(clock), switches_(std::move(switches)), lastHoverDecision_(clock.now())
 {
-    playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, this);
+    playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, switches_, this);
     likes_ = new LikedSongs(*account_, this);
     wireLikes();
     connect(playback_, &Playback::changed, this, &AppDelegate::render);

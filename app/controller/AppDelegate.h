@@ -22,6 +22,7 @@
 #include "core/PanelRepair.h"
 #include "core/PanelMode.h"
 #include "controller/Services.h"
+#include "core/Switches.h"
 #include "controller/SettingsWindowController.h"
 #include "platform/HoverTicker.h"
 
@@ -46,7 +47,7 @@ class TabIcons;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(Settings &settings, Services services, const Clock &clock = Clock::system());
+    AppDelegate(Settings &settings, Services services, const Clock &clock = Clock::system(), Switches switches = {});
     ~AppDelegate() override;
 
     // Launch and settings (AppDelegate.cpp).
@@ -209,6 +210,7 @@ private:
 
     Settings &settings_;
     const Clock &clock_;
+    const Switches switches_;
     double primaryTop_ = 0;
     std::unique_ptr<HoverTicker> hoverTimer_;
     std::unique_ptr<BackgroundTimer> watchdog_;

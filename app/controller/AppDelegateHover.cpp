@@ -111,7 +111,7 @@ void AppDelegate::stopHoverTimer()
 void AppDelegate::startHoverTimer()
 {
     stopHoverTimer();
-    if (qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1"))
+    if (switches_.noHoverTimer)
         return;
     hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
         if (!self)
@@ -202,7 +202,7 @@ void AppDelegate::expand()
     isExpanded_ = true;
     openedAt_ = clock_.now();
     playback_->setPanelOpen(true);
-    if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
+    if (switches_.startInStack)
         logLine(QStringLiteral("RESETTEST opened in %1 view")
                     .arg(panelMode_ == PanelMode::stack ? QStringLiteral("All media") : QStringLiteral("player")));
     pillHovered_ = false;

@@ -119,10 +119,9 @@ void AppDelegate::showPlayer(const QString &playerID)
 
 bool AppDelegate::fillTestStrip()
 {
-    bool isNumber = false;
-    const int count = qEnvironmentVariable("VELMORA_TEST_STRIP").toInt(&isNumber);
-    if (!isNumber || count < 0)
-        return false; // not a whole number, or negative: the normal strip
+    if (!switches_.sampleTabs)
+        return false; // the normal strip
+    const int count = *switches_.sampleTabs;
     QList<PlayerStrip::Entry> entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i) {

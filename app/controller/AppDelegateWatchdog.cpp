@@ -33,9 +33,8 @@ void AppDelegate::startWatchdog()
 
 void AppDelegate::watchdogTick()
 {
-    const bool noTimer = qEnvironmentVariable("VELMORA_TEST_NOTIMER") == QLatin1String("1");
     const double now = clock_.now();
-    const Watchdog::Decision d = Watchdog::tick(now, lastHoverCheck(), noTimer, std::int64_t(now));
+    const Watchdog::Decision d = Watchdog::tick(now, lastHoverCheck(), switches_.noHoverTimer, std::int64_t(now));
     if (d.restartAfterQuiet) {
         logLine(QStringLiteral("Notch WATCHDOG: hover check was quiet for %1 s, restarting it")
                     .arg(*d.restartAfterQuiet, 0, 'f', 1));

@@ -43,8 +43,9 @@ QString decimal(double v)
 }
 } // namespace
 
-Diagnostics::Diagnostics(AppDelegate &app, Playback &playback, Services services, const Clock &clock, QObject *parent)
-    : QObject(parent), app_(app), playback_(playback), services_(services), clock_(clock)
+Diagnostics::Diagnostics(AppDelegate &app, Playback &playback, Services services, Switches switches,
+                         const Clock &clock, QObject *parent)
+    : QObject(parent), app_(app), playback_(playback), services_(services), switches_(std::move(switches)), clock_(clock)
 {
 }
 
@@ -88,35 +89,29 @@ void Diagnostics::snapshot(const QString &path)
 
 void Diagnostics::readLaunchSwitches()
 {
-    if (qEnvironmentVariable("VELMORA_NO_PUSH") == QLatin1String("1"))
+    if (switches_.noPush)
         playback_.setPushEnabled(false);
-    bool isNumber = false;
-    const double pollDelay = qEnvironmentVariable("VELMORA_TEST_POLL").toDouble(&isNumber);
-    if (isNumber && pollDelay > 0 && pollDelay <= 3600)
-        playback_.setPollDelays(pollDelay, pollDelay);
-    if (qEnvironmentVariable("VELMORA_SHOW") == QLatin1String("1"))
+    if (switches_.pollSeconds)
+        playback_.setPollDelays(*switches_.pollSeconds, *switches_.pollSeconds);
+    if (switches_.showPinned)
         app_.togglePin();
-    if (qEnvironmentVariable("VELMORA_STACK") == QLatin1String("1"))
+    if (switches_.startInStack)
         app_.setPanelMode(PanelMode::stack);
-    const QString settingsSection = qEnvironmentVariable("VELMORA_SETTINGS");
+    const QString &settingsSection = switches_.settingsSection;
     if (settingsSection == QLatin1String("1"))
         app_.openSettings();
     else if (settingsSection == QLatin1String("spotify"))
         app_.openSettings(settingsSection);
-    const QString snapshotPath = qEnvironmentVariable("VELMORA_SNAPSHOT");
-    if (!snapshotPath.isEmpty())
-        QTimer::singleShot(4000, this, [this, snapshotPath] { snapshot(snapshotPath); });
-    if (qEnvironmentVariable("VELMORA_TEST_OAUTH") == QLatin1String("1"))
+    if (const QString &path = switches_.snapshotPath; !path.isEmpty())
+        QTimer::singleShot(4000, this, [this, path] { snapshot(path); });
+    if (switches_.testOAuth)
         QTimer::singleShot(1000, this, &Diagnostics::testSignIn);
-    const QString likeID = qEnvironmentVariable("VELMORA_TEST_LIKE");
-    if (!likeID.isEmpty())
+    if (const QString &likeID = switches_.testLike; !likeID.isEmpty())
         QTimer::singleShot(1000, this, [this, likeID] { testLiked(likeID); });
-    const QString testKey = qEnvironmentVariable("VELMORA_TEST_KEY");
-    if (testKey.size() == 1 && testKey.at(0).isLetter())
-        QTimer::singleShot(2000, this, [this, testKey] { testMenuKey(testKey.toLower()); });
-    const QString tabText = qEnvironmentVariable("VELMORA_TEST_TAB");
-    if (!tabText.isEmpty())
-        testTabIcon(tabText, qEnvironmentVariable("VELMORA_TEST_TAB_PNG"));
+    if (const QString &key = switches_.testKey; key.size() == 1 && key.at(0).isLetter())
+        QTimer::singleShot(2000, this, [this, key] { testMenuKey(key.toLower()); });
+    if (!switches_.testTab.isEmpty())
+        testTabIcon(switches_.testTab, switches_.testTabPng);
 }
 
 void Diagnostics::testSignIn()
@@ -149,7 +144,7 @@ void Diagnostics::testLiked(const QString &id)
 
 void Diagnostics::readLateSwitches()
 {
-    if (qEnvironmentVariable("VELMORA_TEST_PASTE") == QLatin1String("1"))
+    if (switches_.testPaste)
         QTimer::singleShot(2000, this, &Diagnostics::testPaste);
 }
 

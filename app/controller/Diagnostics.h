@@ -9,6 +9,7 @@
 
 #include "base/Clock.h"
 #include "controller/Services.h"
+#include "core/Switches.h"
 
 namespace velmora {
 
@@ -17,8 +18,8 @@ class Playback;
 
 class Diagnostics : public QObject {
 public:
-    Diagnostics(AppDelegate &app, Playback &playback, Services services, const Clock &clock = Clock::system(),
-                QObject *parent = nullptr);
+    Diagnostics(AppDelegate &app, Playback &playback, Services services, Switches switches = {},
+                const Clock &clock = Clock::system(), QObject *parent = nullptr);
 
     // Installs the state dump and reads the switches; once the panel has launched.
     void start();
@@ -44,6 +45,7 @@ private:
     AppDelegate &app_;
     Playback &playback_;
     Services services_;
+    const Switches switches_;
     const Clock &clock_;
 };
 

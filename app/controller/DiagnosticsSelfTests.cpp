@@ -25,8 +25,6 @@
 namespace velmora {
 
 namespace {
-bool switchOn(const char *name) { return qEnvironmentVariable(name) == QLatin1String("1"); }
-
 // The bundle identifier of the application that plays a track.
 QString playingApp(const Track &t)
 {
@@ -54,16 +52,16 @@ QString className(const QObject *o)
 
 void Diagnostics::readSelfTestSwitches()
 {
-    const QString stuck = qEnvironmentVariable("VELMORA_TEST_STUCK");
+    const QString &stuck = switches_.testStuck;
     if (!stuck.isEmpty())
         QTimer::singleShot(3000, this, [this, stuck] { app_.forceStuck(stuck); });
-    if (switchOn("VELMORA_TEST_STALL"))
+    if (switches_.testStall)
         QTimer::singleShot(3000, this, [this] {
             logLine(QStringLiteral("TEST: stopping the hover timer"));
             app_.stopHoverTimer(); // the watchdog must start it again
         });
 
-    if (switchOn("VELMORA_TEST_TABS")) {
+    if (switches_.testTabs) {
         QElapsedTimer took;
         took.start();
         services_.sources->scanTabs(MediaSource::chrome, [took](const BrowserResult &result) {
@@ -82,7 +80,7 @@ void Diagnostics::readSelfTestSwitches()
             }
         });
     }
-    if (switchOn("VELMORA_TEST_SPEED"))
+    if (switches_.testSpeed)
         for (int run = 0; run < 6; ++run)
             QTimer::singleShot(3000 + 700 * run, this, [this, run] {
                 const Playback::Fetch &fetch = playback_.fetch();
@@ -111,13 +109,13 @@ void Diagnostics::readSelfTestSwitches()
     const auto at = [this](double seconds, std::function<void()> step) {
         QTimer::singleShot(int(seconds * 1000), this, std::move(step));
     };
-    if (switchOn("VELMORA_TEST_KEYS")) {
+    if (switches_.testKeys) {
         at(4, pickSystemPlayer);
         at(6, [this] { ask(QStringLiteral("test player selected")); });
         at(6.5, [this] { app_.showPlayer(QStringLiteral("spotify")); });
         at(8.5, [this] { ask(QStringLiteral("Spotify selected")); });
     }
-    if (switchOn("VELMORA_TEST_SYSTEM")) {
+    if (switches_.testSystem) {
         const auto toggle = [this] {
             if (playback_.state().isTrack() && playback_.state().track().source == MediaSource::system)
                 playback_.playPause();
@@ -148,7 +146,7 @@ void Diagnostics::readSelfTestSwitches()
             at(when + 1.6, [this, label = label] { dump(label); });
         }
     }
-    if (switchOn("VELMORA_TEST_CLICK"))
+    if (switches_.testClick)
         at(3, [this] {
             const std::pair<const char *, QWidget *> views[] = {
                 {"artwork", app_.player()->artwork}, {"title", app_.player()->title}, {"subtitle", app_.player()->subtitle}};

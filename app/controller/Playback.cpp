@@ -9,8 +9,9 @@
 namespace velmora {
 
 Playback::Playback(const Settings &settings, MediaSources &sources, MediaKeys &mediaKeys, const Clock &clock,
-                   QObject *parent)
+                   Switches switches, QObject *parent)
     : QObject(parent), settings_(settings), sources_(sources), mediaKeys_(mediaKeys), clock_(clock),
+      switches_(std::move(switches)),
       fetch_([sources = QPointer(&sources)](std::function<void(PlayerState)> done) {
           if (sources)
               sources->fetch(std::move(done));
@@ -91,19 +92,19 @@ void Playback::choosePlayer(std::optional<QString> playerID)
 
 std::optional<Track> Playback::fakeTrack() const
 {
-    const QString art = qEnvironmentVariable("VELMORA_FAKE_ART");
+    const QString &art = switches_.fakeArt;
     const QUrl url(art, QUrl::StrictMode);
     if (art.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
-    const auto text = [](const char *name, const char *fallback) {
-        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString::fromUtf8(fallback);
+    const auto text = [](const std::optional<QString> &given, const char *fallback) {
+        return given.value_or(QString::fromUtf8(fallback));
     };
     Track t;
     t.source = MediaSource::spotify;
     t.id = QStringLiteral("spotify:track:0fake");
-    t.name = text("VELMORA_FAKE_TITLE", "Lanterns Over Harbour");
-    t.artist = text("VELMORA_FAKE_ARTIST", "The Quiet Hours");
-    t.album = text("VELMORA_FAKE_ALBUM", "Sample Tides");
+    t.name = text(switches_.fakeTitle, "Lanterns Over Harbour");
+    t.artist = text(switches_.fakeArtist, "The Quiet Hours");
+    t.album = text(switches_.fakeAlbum, "Sample Tides");
     t.artworkURLs = {url};
     t.duration = 208;
     t.position = 22;

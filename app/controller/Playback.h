@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "core/Switches.h"
 #include "core/Media.h"
 #include "core/MediaKeyDecision.h"
 #include "core/PushCoalescer.h"
@@ -28,7 +29,7 @@ public:
     using Fetch = std::function<void(std::function<void(PlayerState)>)>;
 
     Playback(const Settings &settings, MediaSources &sources, MediaKeys &mediaKeys, const Clock &clock,
-             QObject *parent = nullptr);
+             Switches switches = {}, QObject *parent = nullptr);
 
     const PlayerState &state() const { return state_; }
     // When the shown state was last read or guessed.
@@ -97,6 +98,7 @@ private:
     MediaSources &sources_;
     MediaKeys &mediaKeys_;
     const Clock &clock_;
+    const Switches switches_; // the sample track, dry media keys
     Fetch fetch_;
     PlayerState state_ = PlayerState::notRunning();
     double lastPoll_;

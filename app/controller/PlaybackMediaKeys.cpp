@@ -81,7 +81,7 @@ bool Playback::mediaKey(MediaKey key)
         return false;
 
     const QString player = shown->playerID();
-    if (qEnvironmentVariable("VELMORA_DRYKEYS") == QLatin1String("1")) {
+    if (switches_.dryKeys) {
         logLine(QStringLiteral("KEYTEST would send %1 to %2 (macOS would use %3)").arg(keyName(key), player, verdict.systemApp));
         return true;
     }

@@ -16,10 +16,10 @@ namespace {
 constexpr int probeMs = 2000;
 } // namespace
 
-DisplayChoice choose()
+DisplayChoice choose(bool forceXWayland)
 {
     DisplayFacts facts{qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"),
-                       qgetenv("DISPLAY"), qgetenv("VELMORA_XWAYLAND") == "1", std::nullopt};
+                       qgetenv("DISPLAY"), forceXWayland, std::nullopt};
 #ifndef Q_OS_MACOS
     if (layerShellMatters(facts))
         facts.layerShell = LayerShellProbe::offersLayerShell(facts.waylandDisplay, probeMs);

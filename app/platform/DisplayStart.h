@@ -9,6 +9,6 @@ namespace velmora::DisplayStart {
 
 // Reads the environment and, in a Wayland session, asks the compositor for the layer shell:
 // at most two seconds, once, before anything else runs.
-DisplayChoice choose();
+DisplayChoice choose(bool forceXWayland);
 
 } // namespace velmora::DisplayStart

@@ -32,7 +32,6 @@ class Commands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qunsetenv("VELMORA_DRYKEYS");
         spotify->running = true;
         MediaSources::Readers readers;
         readers.spotify = spotify;
@@ -46,7 +45,6 @@ protected:
         app = std::make_unique<Playback>(scratch.settings, *sources, keys, clock);
         app->setFetch([this](std::function<void(PlayerState)> done) { done(held); });
     }
-    void TearDown() override { qunsetenv("VELMORA_DRYKEYS"); }
     // Shows `s` as a poll's answer would; the poll re-arms itself 2.5 s later.
     void show(const PlayerState &s)
     {
@@ -157,7 +155,10 @@ TEST_F(Commands, MediaKeysGoToTheShownPlayerOrStayWithTheSystem)
 TEST_F(Commands, DryRunSendsNothingButTakesTheKey)
 {
     test::LogCapture log;
-    qputenv("VELMORA_DRYKEYS", "1");
+    Switches dry;
+    dry.dryKeys = true;
+    app = std::make_unique<Playback>(scratch.settings, *sources, keys, clock, dry);
+    app->setFetch([this](std::function<void(PlayerState)> done) { done(held); });
     show(track(MediaSource::spotify, true, 5, 120));
     EXPECT_TRUE(app->mediaKey(MediaKey::playPause));
     EXPECT_TRUE(spotifyCommands().empty());

@@ -24,13 +24,6 @@ Track sampleTrack()
 
 class PollCycle : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char *name : {"VELMORA_FAKE_ART", "VELMORA_FAKE_TITLE", "VELMORA_FAKE_ARTIST", "VELMORA_FAKE_ALBUM"})
-            qunsetenv(name);
-    }
-    void TearDown() override { SetUp(); }
-
     ManualClock clock;
     test::ScratchSettings scratch;
     test::FakeServices fakes{scratch.settings, clock};
@@ -84,9 +77,10 @@ TEST_F(PollCycle, CompletionAfterTheControllerIsGoneDoesNothing)
 
 TEST_F(PollCycle, FakeTrackReplacesTheSources)
 {
-    qputenv("VELMORA_FAKE_ART", "http://127.0.0.1:8000/art.png");
-    qputenv("VELMORA_FAKE_TITLE", "Night Drive");
-    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
+    Switches sample;
+    sample.fakeArt = QStringLiteral("http://127.0.0.1:8000/art.png");
+    sample.fakeTitle = QStringLiteral("Night Drive");
+    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock, sample);
     int fetches = 0;
     app.setFetch([&](std::function<void(PlayerState)>) { ++fetches; });
     app.poll();
@@ -105,9 +99,10 @@ TEST_F(PollCycle, FakeTrackReplacesTheSources)
 
 TEST_F(PollCycle, FakeArtThatIsNoUrlIsIgnored)
 {
-    Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock);
     for (const char *value : {"", "not a url", "://x"}) {
-        qputenv("VELMORA_FAKE_ART", value);
+        Switches sample;
+        sample.fakeArt = QString::fromLatin1(value);
+        Playback app(scratch.settings, *services.sources, *services.mediaKeys, clock, sample);
         EXPECT_FALSE(app.fakeTrack().has_value()) << value;
     }
 }

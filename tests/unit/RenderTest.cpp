@@ -78,15 +78,15 @@ class Render : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qunsetenv("VELMORA_TEST_STRIP");
         fakes = std::make_unique<test::FakeServices>(settings(), clock);
         services = fakes->services;
         launch();
     }
     // A panel built over `services`, whose polls answer with the state a test shows.
-    void launch()
+    void launch(Switches switches = {})
     {
-        app = std::make_unique<AppDelegate>(settings(), services, clock);
+        app.reset();
+        app = std::make_unique<AppDelegate>(settings(), services, clock, switches);
         app->buildPanel();
         app->placePanel();
         app->applySettings();
@@ -102,7 +102,6 @@ protected:
     {
         app.reset();
         test::spinFor(20);
-        qunsetenv("VELMORA_TEST_STRIP");
     }
     Settings &settings() { return scratch.settings; }
 
@@ -167,7 +166,7 @@ protected:
         test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
         app->render();      // as the next poll would, with the covers now at hand
         test::spinFor(100);
-        Diagnostics(*app, app->playback(), services, clock).snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        Diagnostics(*app, app->playback(), services, {}, clock).snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     ManualClock clock;
@@ -334,7 +333,9 @@ TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
 
 TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
 {
-    qputenv("VELMORA_TEST_STRIP", "12");
+    Switches sample;
+    sample.sampleTabs = 12;
+    launch(sample);
     show(PlayerState::nothingPlaying());
     const auto &entries = app->player()->strip->entries();
     ASSERT_EQ(entries.size(), 12);
@@ -344,11 +345,9 @@ TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
     EXPECT_TRUE(entries[4].playing);
     EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("t5"));
 
-    for (const char *ignored : {"many", "-2", "3.5"}) {
-        qputenv("VELMORA_TEST_STRIP", ignored);
-        show(PlayerState::nothingPlaying());
-        EXPECT_TRUE(app->player()->strip->entries().isEmpty()) << ignored << ": the normal, empty strip";
-    }
+    launch(Switches{}); // "many", "-2" or "3.5" read as no sample tabs at all
+    show(PlayerState::nothingPlaying());
+    EXPECT_TRUE(app->player()->strip->entries().isEmpty()) << "the normal, empty strip";
 }
 
 TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
