@@ -16,7 +16,8 @@
 namespace velmora {
 
 // Bytes of one stream not yet ended by a line feed. Used by one reading thread at a time; the
-// owner is only touched on the main thread.
+// owner is only touched on the main thread. Once closed (its owner gone or its stream replaced)
+// the reading thread touches nothing of the owner's, its clock included.
 struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
     Feed(SystemNowPlaying *owner, Clock *clock)
         : owner(owner), clock(clock), coverSide(coverPixels(Screens::largestDevicePixelRatio()))
@@ -27,9 +28,20 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
     const int coverSide; // read on the main thread when the feed is made
     QByteArray buffer;
     bool skipping = false; // inside a line that outgrew kMaxLineBytes: dropped up to its end
+    std::mutex mutex;      // held while a chunk is handled, so close() waits for that chunk alone
+    bool closed = false;
+
+    void close()
+    {
+        std::lock_guard guard(mutex);
+        closed = true;
+    }
 
     void consume(const QByteArray &chunk)
     {
+        std::lock_guard guard(mutex);
+        if (closed)
+            return;
         buffer.append(chunk);
         qsizetype end;
         while ((end = buffer.indexOf('\n')) >= 0) {
@@ -93,6 +105,7 @@ SystemNowPlaying::~SystemNowPlaying()
     std::lock_guard guard(lock_);
     if (process_)
         process_->terminate();
+    feed_->close(); // its reading thread may outlive this object and the clock
 }
 
 void SystemNowPlaying::ensureRunning()
@@ -117,6 +130,7 @@ void SystemNowPlaying::ensureRunning()
         return;
     }
     process_ = std::move(child);
+    feed_->close();
     feed_ = std::move(feed);
 }
 
@@ -127,6 +141,7 @@ void SystemNowPlaying::stop()
         process_->terminate();
     process_.reset();
     // Lines of the ended stream still on their way are dropped with its feed.
+    feed_->close();
     feed_ = std::make_shared<Feed>(this, &clock_);
     latest_.reset();
 }
