@@ -57,6 +57,8 @@ extra=(
   # a minimal logind for GNOME Shell on its private system bus, written for gjs
   gjs
   libwayland-dev libwayland-bin wayland-protocols
+  # screen readers' view: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi
 )
 
 case "$group" in

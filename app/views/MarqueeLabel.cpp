@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 
 namespace velmora {
@@ -27,6 +28,13 @@ void MarqueeLabel::setText(const QString &text)
     text_ = text;
     measure();
     reset();
+    if (accessibleName().isEmpty()) // the text is its name
+        accessible::nameChanged(this);
+}
+
+QAccessibleInterface *MarqueeLabel::makeAccessible()
+{
+    return new TextAccessible(this, [this] { return text_; });
 }
 
 void MarqueeLabel::setFont(const QFont &font)

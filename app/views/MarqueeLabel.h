@@ -1,6 +1,7 @@
 // The one-line title that scrolls sideways in an endless loop when it is wider than the label,
 // pausing 1.5 s at its start, with 14-pt faded edges. Its 60 Hz tick runs only while the text
-// overflows and the label is on screen; time comes from the injected clock.
+// overflows and the label is on screen; time comes from the injected clock. Screen readers read
+// the whole text.
 #pragma once
 #include <QColor>
 #include <QFont>
@@ -10,11 +11,12 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "views/Accessible.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
 
-class MarqueeLabel : public QWidget {
+class MarqueeLabel : public QWidget, public AccessibleView {
 public:
     static constexpr double gap = 60;       // between the end of the text and its repeat
     static constexpr double stepSize = 0.6; // points per tick (36 pt/s at 60 ticks/s)
@@ -22,6 +24,7 @@ public:
     static constexpr double fadeWidth = 14; // points at each edge
 
     explicit MarqueeLabel(QWidget *parent = nullptr, const Clock &clock = Clock::system());
+    QAccessibleInterface *makeAccessible() override;
 
     // A different text restarts the loop (reset()); the same text changes nothing.
     void setText(const QString &text);

@@ -1,6 +1,7 @@
 // The panel window.
 #include "views/NotchPanel.h"
 
+#include <QAccessibleWidget>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -29,6 +30,8 @@ NotchPanel::NotchPanel(QWidget *content) : translucent_(WindowSystem::compositor
     content_ = content;
     resize(480, 200);
 }
+
+QAccessibleInterface *NotchPanel::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Window); }
 
 Rect NotchPanel::frame() const { return fromQt(QRectF(geometry()), Screens::primaryTop()); }
 
