@@ -59,6 +59,8 @@ extra=(
   libwayland-dev libwayland-bin wayland-protocols
   # screen readers' view: the accessibility bus and its Python client
   at-spi2-core python3-pyatspi
+  # GNOME's animation setting read through a real gsettings and dconf
+  libglib2.0-bin dconf-service dconf-gsettings-backend gsettings-desktop-schemas
 )
 
 case "$group" in

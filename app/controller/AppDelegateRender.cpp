@@ -222,7 +222,7 @@ void AppDelegate::resizeForBody()
                           h + geometry_.topInset};
     root_->fullSize = QSizeF(width, h + geometry_.topInset);
     if (isExpanded_)
-        panel_->animateFrame(geometry_.fullFrame, 0.25, panelCurve());
+        panel_->animateFrame(geometry_.fullFrame, motionTime(0.25), panelCurve());
     root_->relayout();
     updateHoverInterest();
 }

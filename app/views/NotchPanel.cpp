@@ -44,6 +44,12 @@ void NotchPanel::setFrame(const Rect &r)
 
 void NotchPanel::animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done)
 {
+    if (seconds <= 0) {
+        setFrame(to);
+        if (done)
+            done();
+        return;
+    }
     if (animation_)
         animation_->stop(); // a new animation starts from the current frame
     auto *animation = new QPropertyAnimation(this, "geometry", this);

@@ -24,6 +24,7 @@ public:
     Rect frame() const;
     void setFrame(const Rect &r);
     // Animates the frame; `done` runs when the animation ends (not when another replaces it).
+    // No time (less motion): the frame is set at once and `done` runs before this returns.
     void animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done = {});
 
     // Shows the window without activating it, above every ordinary window.
