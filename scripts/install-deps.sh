@@ -59,6 +59,10 @@ extra=(
   # a minimal logind for GNOME Shell on its private system bus, written for gjs
   gjs
   libwayland-dev libwayland-bin wayland-protocols
+  # screen readers' view: the accessibility bus and its Python client
+  at-spi2-core python3-pyatspi
+  # GNOME's animation setting read through a real gsettings and dconf
+  libglib2.0-bin dconf-service dconf-gsettings-backend gsettings-desktop-schemas
 )
 
 case "$group" in

@@ -13,6 +13,7 @@
 #include "controller/StatsRefresher.h"
 #include "core/Settings.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/MotionPreference.h"
 #include "platform/SystemEvents.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaSources.h"
@@ -26,8 +27,9 @@ namespace velmora {
 
 AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clock, Switches switches)
     : sources_(services.sources), art_(services.art), tabIcons_(services.tabIcons), account_(services.account),
-      stats_(services.stats), hover_(clock), repair_(clock), sensor_(std::make_unique<NotchSensor>()),
-      settings_(settings), clock_(clock), switches_(std::move(switches)), lastHoverDecision_(clock.now())
+      stats_(services.stats), motion_(services.motion), hover_(clock), repair_(clock),
+      sensor_(std::make_unique<NotchSensor>()), settings_(settings), clock_(clock), switches_(std::move(switches)),
+      lastHoverDecision_(clock.now())
 {
     playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, switches_, this);
     likes_ = new LikedSongs(*account_, this);
@@ -105,6 +107,10 @@ void AppDelegate::launch()
 
     systemEvents_ = new SystemEvents(this);
     connect(systemEvents_, &SystemEvents::happened, this, &AppDelegate::rePlace);
+    if (motion_) {
+        connect(motion_, &MotionPreference::read, this, &AppDelegate::applyMotion);
+        motion_->start();
+    }
 
     // The position tick only moves the open player's time: it runs while the panel is open
     // (expand starts it, collapse stops it), so a closed panel costs no wake-ups.

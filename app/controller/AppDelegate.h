@@ -21,6 +21,7 @@
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
 #include "core/PanelMode.h"
+#include "core/ReducedMotion.h"
 #include "controller/Services.h"
 #include "core/Switches.h"
 #include "controller/SettingsWindowController.h"
@@ -31,6 +32,7 @@ namespace velmora {
 class ArtworkCache;
 class CollapsedView;
 class MediaSources;
+class MotionPreference;
 class NotchPanel;
 class NotchSensor;
 class LikedSongs;
@@ -118,6 +120,13 @@ public:
     // The settings window when it exists; null before its first use.
     SettingsWindowController *settingsIfCreated() const { return settingsWindow_; }
 
+    // Less motion (AppDelegateMotion.cpp): what the desktop's settings say decides whether the
+    // panel slides, the title scrolls and the sound bars dance.
+    void applyMotion(const MotionFacts &facts);
+    bool reducedMotion() const { return reducedMotion_; }
+    // An animation's length: `seconds`, or none with less motion.
+    double motionTime(double seconds) const { return reducedMotion_ ? 0 : seconds; }
+
     // The pill around the notch (AppDelegatePill.cpp).
     void syncPill();
     void togglePill();
@@ -188,6 +197,7 @@ private:
     TabIcons *tabIcons_;
     SpotifyAccount *account_;
     StatsRefresher *stats_;
+    MotionPreference *motion_;
     Playback *playback_ = nullptr;
     LikedSongs *likes_ = nullptr;
 
@@ -196,6 +206,7 @@ private:
     bool isExpanded_ = false;
     bool pinned_ = false;
     bool pillHovered_ = false;
+    bool reducedMotion_ = false;
     double openedAt_ = -1e9; // the distant past
     NotchGeometry geometry_;
     HoverMachine hover_; // hoverStart, leaveStart

@@ -1,7 +1,7 @@
 // AppDelegate: the pointer's two routes into the hover machine (our windows' own enter, motion and
 // leave events while the pointer is over them; the hover timer's samples elsewhere, where X11 can
 // follow it), the check that carries out its decision, the sensor's delayed open, and the open
-// and close transitions with their animations.
+// and close transitions with their animations (none when the desktop asks for less motion).
 #include "controller/AppDelegate.h"
 
 #include "controller/Playback.h"
@@ -220,15 +220,15 @@ void AppDelegate::expand()
         panel_->setWindowOpacity(1);
     }
     panel_->showOnTop();
-    panel_->animateFrame(geometry_.fullFrame, 0.4, panelCurve());
+    panel_->animateFrame(geometry_.fullFrame, motionTime(0.4), panelCurve());
     updateHoverInterest();
-    animateProperty(root_->pillOpacity(), "opacity", 0, 0.12);
+    animateProperty(root_->pillOpacity(), "opacity", 0, motionTime(0.12));
     applyGlass(true);
-    QTimer::singleShot(120, this, [this] {
+    QTimer::singleShot(int(motionTime(0.12) * 1000), this, [this] {
         if (!isExpanded_)
             return;
         pill_->hide(); // faded out and covered: its bars must not tick
-        animateProperty(root_->playerOpacity(), "opacity", 1, 0.28, QEasingCurve::OutCubic);
+        animateProperty(root_->playerOpacity(), "opacity", 1, motionTime(0.28), QEasingCurve::OutCubic);
     });
 }
 
@@ -240,7 +240,7 @@ void AppDelegate::collapse()
     playback_->setPanelOpen(false);
     if (tickTimer_)
         tickTimer_->stop();
-    const double closeDuration = settings_.value(Settings::closeDuration);
+    const double closeDuration = motionTime(settings_.value(Settings::closeDuration));
     stopStatsTimer();
     if (panelMode_ == PanelMode::stack || sources_->preferredPlayer()) {
         // Let the sources choose the player again once the panel has closed.

@@ -122,7 +122,7 @@ void AppDelegate::placePanel()
 void AppDelegate::applyGlass(bool animated)
 {
     if (root_)
-        root_->applyGlass(settings_.value(Settings::liquidGlass), animated);
+        root_->applyGlass(settings_.value(Settings::liquidGlass), animated && !reducedMotion_);
 }
 
 } // namespace velmora

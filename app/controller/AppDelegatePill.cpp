@@ -48,7 +48,7 @@ void AppDelegate::setPillHovered(bool hovered)
     const Rect target = hovered ? Rect{geometry_.pillFrame.x - 8, geometry_.pillFrame.y, geometry_.pillFrame.width + 16,
                                        geometry_.pillFrame.height}
                                 : geometry_.pillFrame;
-    panel_->animateFrame(target, 0.12, QEasingCurve::OutCubic);
+    panel_->animateFrame(target, motionTime(0.12), QEasingCurve::OutCubic);
 }
 
 } // namespace velmora

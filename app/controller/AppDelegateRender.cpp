@@ -66,6 +66,7 @@ void AppDelegate::render()
         refreshLiked(t);
         player_->updatePosition(shownPosition(t, clock_.now() - playback_->lastPoll()));
         pill_->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
+        pill_->setNowPlaying(t);
         if (cover) {
             showArtwork(*cover);
         } else {
@@ -83,6 +84,7 @@ void AppDelegate::render()
         const StateMessage message = stateMessage(playback_->state(), youtube).value_or(StateMessage{});
         player_->showMessage(message.title, message.detail, message.button);
         pill_->wave->setPlaying(false); // the bars sink to rest and stop
+        pill_->setNowPlaying(std::nullopt);
         root_->setTint(std::nullopt);
     }
     updateStripAndStack();
@@ -219,7 +221,7 @@ void AppDelegate::resizeForBody()
                           h + geometry_.topInset};
     root_->fullSize = QSizeF(width, h + geometry_.topInset);
     if (isExpanded_)
-        panel_->animateFrame(geometry_.fullFrame, 0.25, panelCurve());
+        panel_->animateFrame(geometry_.fullFrame, motionTime(0.25), panelCurve());
     root_->relayout();
     updateHoverInterest();
 }

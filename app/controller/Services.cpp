@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/SiteAddress.h"
 #include "platform/MediaKeyTap.h"
+#include "platform/MotionPreference.h"
 #include "platform/SecretStore.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaKeys.h"
@@ -36,6 +37,8 @@ Services Services::complete(Services given, Settings &settings, QObject *owner)
         s.stats = new StatsRefresher(settings);
         s.stats->setParent(owner);
     }
+    if (!s.motion)
+        s.motion = MotionPreference::create(owner);
     return s;
 }
 

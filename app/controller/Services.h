@@ -1,5 +1,5 @@
 // The long-lived services the owners work with: the media sources, the artwork and tab-icon
-// caches, the media keys, the Spotify account and the statistics. The composition root builds the
+// caches, the media keys, the Spotify account, the statistics and the desktop's animation settings. The composition root builds the
 // platform's; a test builds the pieces it fakes and takes the platform's for the rest.
 #pragma once
 
@@ -10,6 +10,7 @@ namespace velmora {
 class ArtworkCache;
 class MediaKeys;
 class MediaSources;
+class MotionPreference;
 class Settings;
 class SpotifyAccount;
 class StatsRefresher;
@@ -22,6 +23,7 @@ struct Services {
     MediaKeys *mediaKeys = nullptr;
     SpotifyAccount *account = nullptr;
     StatsRefresher *stats = nullptr;
+    MotionPreference *motion = nullptr; // the desktop's animation settings; read once started
 
     // `given` with every missing service made the platform's way (on the system clock), owned by
     // `owner`, which must outlive every user of them.

@@ -1,6 +1,7 @@
 // Launcher buttons: built from the paths, filled in when their entries have been read.
 #include "views/AppsView.h"
 
+#include <QAccessibleWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,10 @@ AppsView::AppsView(QWidget *parent)
     empty->setColor(white(0.55));
     empty->setAlignment(Qt::AlignHCenter);
     empty->setMaxLines(2);
+    setAccessibleName(QStringLiteral("Applications"));
 }
+
+QAccessibleInterface *AppsView::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Grouping); }
 
 void AppsView::rebuild()
 {
@@ -36,13 +40,16 @@ void AppsView::rebuild()
         button->setSymbol(QStringLiteral("app"), 24, SymbolWeight::regular); // until the icon is read
         button->setTint(grey(0.85));
         button->setToolTip(plainToolTip(desktopEntryFallbackName(path)));
+        button->setAccessibleName(desktopEntryFallbackName(path));
         button->onClick = [this, button] { launch(button); };
         button->show();
         buttons.append(button);
         if (loadApp)
             loadApp(path, weakly(button, [button](const DesktopEntry::Info &info) {
-                if (!info.name.isEmpty())
+                if (!info.name.isEmpty()) {
                     button->setToolTip(plainToolTip(info.name));
+                    button->setAccessibleName(info.name);
+                }
                 if (!info.icon.isNull())
                     button->setImage(info.icon);
             }));

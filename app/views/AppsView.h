@@ -1,5 +1,6 @@
 // The launcher of the right column: up to six application icons in rows of three, or a hint
-// when none were picked. A click starts the application; nothing else is decided here.
+// when none were picked. A click starts the application; nothing else is decided here. Screen
+// readers read it as the group "Applications", each button named by its application.
 #pragma once
 #include <QList>
 #include <QStringList>
@@ -7,16 +8,18 @@
 #include <functional>
 
 #include "platform/DesktopEntry.h"
+#include "views/Accessible.h"
 #include "views/SymbolButton.h"
 #include "views/TextLabel.h"
 
 namespace velmora {
 
-class AppsView : public QWidget {
+class AppsView : public QWidget, public AccessibleView {
 public:
     static constexpr int maxButtons = 6;
 
     explicit AppsView(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     QStringList paths;         // application entries, in the user's order
     QList<SymbolButton *> buttons;

@@ -1,6 +1,7 @@
 // Painting of image wells: clip to the rounded rectangle, fill, draw image or placeholder.
 #include "views/ArtworkView.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +11,8 @@ ArtworkView::ArtworkView(QWidget *parent)
     : QWidget(parent)
 {
 }
+
+QAccessibleInterface *ArtworkView::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Graphic); }
 
 void ArtworkView::setImage(const QImage &image)
 {

@@ -1,17 +1,20 @@
 // A rounded image well: an image scaled proportionally (fit), or a placeholder symbol, over a
 // background colour, clipped to rounded corners, at an alpha. Used for artwork, thumbnails, badges.
+// Screen readers read it as a graphic with its accessible name.
 #pragma once
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 
+#include "views/Accessible.h"
 #include "views/Symbols.h"
 
 namespace velmora {
 
-class ArtworkView : public QWidget {
+class ArtworkView : public QWidget, public AccessibleView {
 public:
     explicit ArtworkView(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     void setImage(const QImage &image); // a null image shows the placeholder (if any)
     const QImage &image() const { return image_; }

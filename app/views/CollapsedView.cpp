@@ -1,6 +1,9 @@
 // Pill layout.
 #include "views/CollapsedView.h"
 
+#include <QStringList>
+
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 #include "views/Unflipped.h"
 
@@ -12,6 +15,26 @@ CollapsedView::CollapsedView(QWidget *parent, const Clock &clock)
     thumb->setCornerRadius(4);
     thumb->setBackground(grey(0.2));
     relayout();
+}
+
+QAccessibleInterface *CollapsedView::makeAccessible()
+{
+    return new LeafTextAccessible(this, [this] { return spoken_; });
+}
+
+void CollapsedView::setNowPlaying(const std::optional<Track> &track)
+{
+    QString spoken = QStringLiteral("Nothing playing");
+    if (track) {
+        QStringList parts{track->name};
+        if (!track->artist.isEmpty())
+            parts << track->artist;
+        spoken = (track->isPlaying ? QStringLiteral("Playing: ") : QStringLiteral("Paused: ")) + parts.join(QStringLiteral(", "));
+    }
+    if (spoken == spoken_)
+        return;
+    spoken_ = spoken;
+    accessible::nameChanged(this);
 }
 
 void CollapsedView::relayout()

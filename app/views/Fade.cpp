@@ -15,6 +15,10 @@ void stopAnimation(QObject *target, const char *property)
 void animateProperty(QObject *target, const char *property, qreal to, double seconds, const QEasingCurve &curve)
 {
     stopAnimation(target, property);
+    if (seconds <= 0) {
+        target->setProperty(property, to);
+        return;
+    }
     auto *animation = new QPropertyAnimation(target, property, target);
     animation->setEndValue(to);
     animation->setDuration(int(seconds * 1000));

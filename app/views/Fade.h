@@ -1,5 +1,5 @@
 // Animates one property of an object to a value, replacing any running animation of that same
-// property, so a new open or close starts from what is on screen.
+// property, so a new open or close starts from what is on screen. No time sets the value at once.
 #pragma once
 #include <QEasingCurve>
 #include <QObject>

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
+#include "views/ToolTipText.h"
 
 namespace velmora {
 
@@ -27,6 +29,13 @@ void MarqueeLabel::setText(const QString &text)
     text_ = text;
     measure();
     reset();
+    if (accessibleName().isEmpty()) // the text is its name
+        accessible::nameChanged(this);
+}
+
+QAccessibleInterface *MarqueeLabel::makeAccessible()
+{
+    return new TextAccessible(this, [this] { return text_; });
 }
 
 void MarqueeLabel::setFont(const QFont &font)
@@ -41,6 +50,14 @@ void MarqueeLabel::setColor(const QColor &color)
     color_ = color;
     textImage_ = QImage(); // drawn again at the next paint
     update();
+}
+
+void MarqueeLabel::setScrolls(bool scrolls)
+{
+    if (scrolls == scrolls_)
+        return;
+    scrolls_ = scrolls;
+    reset();
 }
 
 void MarqueeLabel::measure()
@@ -66,7 +83,14 @@ void MarqueeLabel::reset()
     offset_ = 0;
     pauseUntil_ = clock_.now() + pause;
     timer_.stop();
-    masked_ = overflows();
+    masked_ = overflows() && scrolls_;
+    const bool elided = overflows() && !scrolls_;
+    const QFontMetricsF fm(font_);
+    stillText_ = elided ? fm.elidedText(text_, Qt::ElideRight, std::max(width() - 4, 0)) : text_;
+    stillWidth_ = std::ceil(fm.horizontalAdvance(stillText_));
+    const QString tip = elided ? plainToolTip(text_) : QString(); // the whole title where it is cut
+    if (toolTip() != tip)
+        setToolTip(tip);
     textImage_ = QImage();
     if (masked_ && isVisible())
         timer_.start();
@@ -112,7 +136,7 @@ void MarqueeLabel::renderWindow(double from)
     const QFontMetricsF fm(font_);
     // Twice the label's width, so a new stretch is drawn about once per label width scrolled.
     const double span = masked_ ? std::min(std::max(2.0 * width(), 256.0), textWidth_ + gap + width())
-                                : textWidth_ + 2;
+                                : stillWidth_ + 2;
     windowStart_ = masked_ ? from : 0;
     const QSize size(int(std::ceil(span * dpr)), int(std::ceil(std::max(height(), 1) * dpr)));
     textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -122,7 +146,7 @@ void MarqueeLabel::renderWindow(double from)
     painter.setFont(font_);
     painter.setPen(color_);
     const double baseline = (height() - fm.height()) / 2 + fm.ascent();
-    painter.drawText(QPointF(-windowStart_, baseline), text_);
+    painter.drawText(QPointF(-windowStart_, baseline), masked_ ? text_ : stillText_);
     if (masked_) // the repeat that follows the gap
         painter.drawText(QPointF(textWidth_ + gap - windowStart_, baseline), text_);
 }
@@ -137,7 +161,7 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
         renderWindow(offset_);
     QPainter painter(this);
     if (!masked_) {
-        painter.drawImage(QPointF((width() - textWidth()) / 2, 0), textImage_);
+        painter.drawImage(QPointF((width() - stillWidth_) / 2, 0), textImage_);
         return;
     }
     const double dpr = devicePixelRatioF();

@@ -1,6 +1,8 @@
 // The one-line title that scrolls sideways in an endless loop when it is wider than the label,
 // pausing 1.5 s at its start, with 14-pt faded edges. Its 60 Hz tick runs only while the text
-// overflows and the label is on screen; time comes from the injected clock.
+// overflows and the label is on screen; time comes from the injected clock. With scrolling off
+// (less motion) a text too wide is cut with an ellipsis and shown whole in its tool tip. Screen
+// readers read the whole text.
 #pragma once
 #include <QColor>
 #include <QFont>
@@ -10,11 +12,12 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "views/Accessible.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
 
-class MarqueeLabel : public QWidget {
+class MarqueeLabel : public QWidget, public AccessibleView {
 public:
     static constexpr double gap = 60;       // between the end of the text and its repeat
     static constexpr double stepSize = 0.6; // points per tick (36 pt/s at 60 ticks/s)
@@ -22,6 +25,7 @@ public:
     static constexpr double fadeWidth = 14; // points at each edge
 
     explicit MarqueeLabel(QWidget *parent = nullptr, const Clock &clock = Clock::system());
+    QAccessibleInterface *makeAccessible() override;
 
     // A different text restarts the loop (reset()); the same text changes nothing.
     void setText(const QString &text);
@@ -29,11 +33,16 @@ public:
     void setFont(const QFont &font);
     QFont labelFont() const { return font_; }
     void setColor(const QColor &color);
+    // Off: the text never moves; one too wide is elided at its end (reset()).
+    void setScrolls(bool scrolls);
+    bool scrolls() const { return scrolls_; }
+    // The text as drawn while it does not scroll: whole, or elided when too wide.
+    QString stillText() const { return stillText_; }
 
     double offset() const { return offset_; }
     double pauseUntil() const { return pauseUntil_; }
     double textWidth() const { return textWidth_; } // ceil of the text's width
-    bool overflows() const;   // textWidth() > width − 4
+    bool overflows() const;   // textWidth() > width − 4, and then it scrolls unless scrolling is off
     bool isTicking() const { return timer_.isActive(); }
     // Width in points of the drawn text kept for scrolling: about the visible stretch, however
     // long the text is.
@@ -69,6 +78,9 @@ private:
     QFont font_;
     QColor color_ = Qt::white;
     double textWidth_ = 0;
+    bool scrolls_ = true;
+    QString stillText_;     // drawn centred while not scrolling
+    double stillWidth_ = 0; // its width, ceiled
     double offset_ = 0;
     double pauseUntil_;
     bool masked_ = false;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 #include "views/Symbols.h"
 #include "views/Unflipped.h"
@@ -25,8 +26,17 @@ MediaStackRow::MediaStackRow(QWidget *parent)
 {
     play->setSymbol(QStringLiteral("play.fill"), 15, SymbolWeight::bold);
     next->setSymbol(QStringLiteral("forward.fill"), 14, SymbolWeight::bold);
+    play->setAccessibleName(QStringLiteral("Play"));
     next->setAccessibleName(QStringLiteral("Next"));
     setMouseTracking(true); // the pointing hand covers the row but not its buttons
+}
+
+QAccessibleInterface *MediaStackRow::makeAccessible()
+{
+    return new PressAccessible(this, QAccessible::ListItem, [this] {
+        if (onOpen)
+            onOpen();
+    });
 }
 
 void MediaStackRow::show(const Track &track, const QImage &image, const QString &appName, const QImage &appIcon, bool last)
@@ -41,6 +51,12 @@ void MediaStackRow::show(const Track &track, const QImage &image, const QString 
     art_ = image;
     badge_ = appIcon;
     play->setSymbol(track.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 15, SymbolWeight::bold);
+    accessible::setName(play, track.isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    QStringList spoken{title_};
+    if (!sub_.isEmpty())
+        spoken << sub_;
+    spoken << (track.isPlaying ? QStringLiteral("playing") : QStringLiteral("paused"));
+    accessible::setName(this, spoken.join(QStringLiteral(", ")));
     dividerShown_ = !last;
     update();
 }

@@ -1,21 +1,27 @@
 // One row of the media stack: artwork with the application badge, title, artist · application,
 // and play/pause and next buttons. Shows a track; clicks outside the buttons go to the stack.
+// Screen readers read it as a list item named by its track and player; pressing it opens that
+// player like a click.
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/Media.h"
+#include "views/Accessible.h"
 #include "views/SymbolButton.h"
 
 namespace velmora {
 
-class MediaStackRow : public QWidget {
+class MediaStackRow : public QWidget, public AccessibleView {
 public:
     explicit MediaStackRow(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     SymbolButton *const play;
     SymbolButton *const next;
+    std::function<void()> onOpen; // a screen reader pressed the row
 
     void show(const Track &track, const QImage &image, const QString &appName, const QImage &appIcon, bool last);
     using QWidget::show;

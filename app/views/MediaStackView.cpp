@@ -1,6 +1,7 @@
 // Stack rows: rebuild rule, filling, placement and clicks.
 #include "views/MediaStackView.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 
 #include "core/TrackMerge.h"
@@ -11,6 +12,8 @@ MediaStackView::MediaStackView(QWidget *parent)
     : QWidget(parent)
 {
 }
+
+QAccessibleInterface *MediaStackView::makeAccessible() { return new QAccessibleWidget(this, QAccessible::List); }
 
 QString MediaStackView::rowAppName(const Track &track) const
 {
@@ -36,6 +39,7 @@ void MediaStackView::update(const QList<Track> &tracks, const QHash<QString, QIm
             auto *row = new Row(this);
             row->play->onClick = [this, b = row->play] { playTapped(b); };
             row->next->onClick = [this, b = row->next] { nextTapped(b); };
+            row->onOpen = [this, row] { openTapped(row); };
             row->QWidget::show();
             rows.append(row);
         }
@@ -71,11 +75,16 @@ void MediaStackView::mousePressEvent(QMouseEvent *event)
     for (Row *row : std::as_const(rows)) {
         if (!row->geometry().contains(p))
             continue;
-        if (row->track() && onOpen)
-            onOpen(*row->track());
+        openTapped(row);
         return;
     }
     event->ignore();
+}
+
+void MediaStackView::openTapped(const Row *row)
+{
+    if (row->track() && onOpen)
+        onOpen(*row->track());
 }
 
 void MediaStackView::playTapped(QAbstractButton *button)

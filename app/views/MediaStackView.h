@@ -1,5 +1,6 @@
 // The media stack: one row per track, top to bottom, 46 pt each. Reports a row's play/pause,
-// next and open through callbacks with the row's track; never talks to players itself.
+// next and open through callbacks with the row's track; never talks to players itself. Screen
+// readers read it as a list.
 #pragma once
 #include <QHash>
 #include <QImage>
@@ -9,16 +10,18 @@
 #include <optional>
 
 #include "core/Media.h"
+#include "views/Accessible.h"
 #include "views/MediaStackRow.h"
 
 namespace velmora {
 
-class MediaStackView : public QWidget {
+class MediaStackView : public QWidget, public AccessibleView {
 public:
     using Row = MediaStackRow;
     static constexpr double rowHeight = 46;
 
     explicit MediaStackView(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     std::function<void(const Track &)> onPlayPause, onNext, onOpen;
     // The small badge of a row (the site icon of a browser tab); a null image falls back to the
@@ -39,6 +42,7 @@ public:
     void relayout();
     void playTapped(QAbstractButton *button);
     void nextTapped(QAbstractButton *button);
+    void openTapped(const Row *row);
 
     // The application name shown in a row.
     QString rowAppName(const Track &track) const;

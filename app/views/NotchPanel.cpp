@@ -1,6 +1,7 @@
 // The panel window.
 #include "views/NotchPanel.h"
 
+#include <QAccessibleWidget>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -30,6 +31,8 @@ NotchPanel::NotchPanel(QWidget *content) : translucent_(WindowSystem::compositor
     resize(480, 200);
 }
 
+QAccessibleInterface *NotchPanel::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Window); }
+
 Rect NotchPanel::frame() const { return fromQt(QRectF(geometry()), Screens::primaryTop()); }
 
 void NotchPanel::setFrame(const Rect &r)
@@ -41,6 +44,12 @@ void NotchPanel::setFrame(const Rect &r)
 
 void NotchPanel::animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done)
 {
+    if (seconds <= 0) {
+        setFrame(to);
+        if (done)
+            done();
+        return;
+    }
     if (animation_)
         animation_->stop(); // a new animation starts from the current frame
     auto *animation = new QPropertyAnimation(this, "geometry", this);

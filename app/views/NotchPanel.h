@@ -1,6 +1,6 @@
 // The panel window at the top centre: frameless, never takes focus, lives in the top space.
 // Its frame is set and read in global bottom-left points; the flip to Qt happens here only.
-// Knows nothing about hover or media.
+// Knows nothing about hover or media. Screen readers see the window "Velmora panel".
 #pragma once
 #include <QEasingCurve>
 #include <QPointer>
@@ -9,19 +9,22 @@
 #include <functional>
 
 #include "core/Rect.h"
+#include "views/Accessible.h"
 
 namespace velmora {
 
-class NotchPanel : public QWidget {
+class NotchPanel : public QWidget, public AccessibleView {
     Q_OBJECT
 public:
     static constexpr int level = 1001; // one below the sensor's 1002
 
     explicit NotchPanel(QWidget *content);
+    QAccessibleInterface *makeAccessible() override;
 
     Rect frame() const;
     void setFrame(const Rect &r);
     // Animates the frame; `done` runs when the animation ends (not when another replaces it).
+    // No time (less motion): the frame is set at once and `done` runs before this returns.
     void animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done = {});
 
     // Shows the window without activating it, above every ordinary window.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/PlatformTexts.h"
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 #include "views/ToolTipText.h"
 #include "views/Unflipped.h"
@@ -18,10 +19,29 @@ namespace {
 constexpr double pitch = PlayerStrip::tab + PlayerStrip::gap; // 29: one tab and its gap
 }
 
+QAccessibleInterface *PlayerStrip::TabButton::makeAccessible()
+{
+    return new PressAccessible(this, QAccessible::PageTab, [this] { click(); }, [this](QAccessible::State &state) {
+        state.selectable = true;
+        state.selected = selected;
+    });
+}
+
+PlayerStrip::Flipped::Flipped(QWidget *parent) : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Players"));
+}
+
+QAccessibleInterface *PlayerStrip::Flipped::makeAccessible() { return new QAccessibleWidget(this, QAccessible::PageTabList); }
+
 PlayerStrip::SideScroll::SideScroll(PlayerStrip *strip, QWidget *parent)
     : QWidget(parent), tabs(new Flipped(this)), strip_(strip)
 {
 }
+
+QAccessibleInterface *PlayerStrip::SideScroll::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Pane); }
+
+QAccessibleInterface *PlayerStrip::makeAccessible() { return new QAccessibleWidget(this, QAccessible::ToolBar); }
 
 double PlayerStrip::SideScroll::maxOffset() const
 {
@@ -132,6 +152,7 @@ void PlayerStrip::update(const QList<Entry> &entries, const QString &selected)
         TabButton *button = appButtons[i];
         button->icon = entries[i].icon;
         button->setToolTip(plainToolTip(entries[i].name + (entries[i].playing ? QStringLiteral(" (playing)") : QStringLiteral(" (paused)"))));
+        accessible::setName(button, entries[i].name + (entries[i].playing ? QStringLiteral(", playing") : QStringLiteral(", paused")));
         button->alpha = entries[i].playing ? 1.0 : 0.5;
     }
     selected_ = selected;
@@ -179,6 +200,15 @@ void PlayerStrip::relayout()
             index = i;
             break;
         }
+    for (qsizetype i = 0; i < appButtons.size(); ++i) {
+        TabButton *button = appButtons[i];
+        if (button->selected == (i == index))
+            continue;
+        button->selected = i == index;
+        QAccessible::State changed;
+        changed.selected = true;
+        accessible::stateChanged(button, changed);
+    }
     Flipped *tabs = scroll->tabs;
     tabs->highlightShown = index >= 0;
     if (index >= 0) {

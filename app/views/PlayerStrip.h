@@ -1,5 +1,6 @@
 // The top band's row of players: a grid button (all media) and a sideways-scrolling row of tabs,
 // one per player, the selected one highlighted and underlined, edges faded where more tabs hide.
+// Screen readers read the tabs as a tab list, each named by its player and whether it plays.
 // Reports choices through onSelectStack / onSelectPlayer; decides nothing about players.
 #pragma once
 #include <QAbstractButton>
@@ -9,11 +10,12 @@
 #include <QWidget>
 #include <functional>
 
+#include "views/Accessible.h"
 #include "views/SymbolButton.h"
 
 namespace velmora {
 
-class PlayerStrip : public QWidget {
+class PlayerStrip : public QWidget, public AccessibleView {
 public:
     struct Entry {
         QString playerID;
@@ -23,29 +25,33 @@ public:
     };
 
     // A tab: a click target whose icon the scroll area paints (so the edge fade can mask it).
-    class TabButton : public QAbstractButton {
+    class TabButton : public QAbstractButton, public AccessibleView {
     public:
         using QAbstractButton::QAbstractButton;
+        QAccessibleInterface *makeAccessible() override;
         QImage icon;
         double alpha = 1;
+        bool selected = false; // the shown player's tab
 
     protected:
         void paintEvent(QPaintEvent *) override {}
     };
 
     // The document view holding the tabs, the highlight and the underline (top-left coordinates).
-    class Flipped : public QWidget {
+    class Flipped : public QWidget, public AccessibleView {
     public:
-        using QWidget::QWidget;
+        explicit Flipped(QWidget *parent);
+        QAccessibleInterface *makeAccessible() override;
         bool highlightShown = false;
         QRectF highlight; // 26 x 24 behind the selected tab
         QRectF underline; // 12 x 2, 1 pt under the highlight
     };
 
     // The visible window onto the tabs; a vertical wheel scrolls it sideways.
-    class SideScroll : public QWidget {
+    class SideScroll : public QWidget, public AccessibleView {
     public:
         SideScroll(PlayerStrip *strip, QWidget *parent);
+        QAccessibleInterface *makeAccessible() override;
         Flipped *const tabs;
         double offset() const { return offset_; }
         // Scrolls to x, clamped to [0, tabs width − visible width].
@@ -74,6 +80,7 @@ public:
     static constexpr double gap = 3;
 
     explicit PlayerStrip(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     std::function<void()> onSelectStack;
     std::function<void(const QString &)> onSelectPlayer;

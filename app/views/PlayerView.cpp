@@ -1,6 +1,7 @@
 // The player view: building, showing a track or a message, positions, buttons and layout.
 #include "views/PlayerView.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,11 +15,12 @@ namespace velmora {
 
 namespace {
 
-SymbolButton *makeButton(QWidget *parent, const QString &symbol, double size)
+SymbolButton *makeButton(QWidget *parent, const QString &symbol, double size, const QString &name)
 {
     auto *button = new SymbolButton(parent);
     button->setSymbol(symbol, size, SymbolWeight::bold);
     button->setTint(Qt::white);
+    button->setAccessibleName(name);
     return button;
 }
 
@@ -26,27 +28,27 @@ SymbolButton *makeButton(QWidget *parent, const QString &symbol, double size)
 
 PlayerView::PlayerView(QWidget *parent, const Clock &clock)
     : QWidget(parent),
-      body(new QWidget(this)),
+      body(new AccessiblePane(QAccessible::Pane, this)),
       artwork(new ArtworkView(body)),
       title(new MarqueeLabel(body, clock)),
       subtitle(new TextLabel(body)),
       elapsed(new TextLabel(body)),
       remaining(new TextLabel(body)),
       bar(new ProgressBar(body)),
-      prevButton(makeButton(body, QStringLiteral("backward.end.fill"), 15)),
-      playButton(makeButton(body, QStringLiteral("play.fill"), 21)),
-      nextButton(makeButton(body, QStringLiteral("forward.end.fill"), 15)),
+      prevButton(makeButton(body, QStringLiteral("backward.end.fill"), 15, QStringLiteral("Previous"))),
+      playButton(makeButton(body, QStringLiteral("play.fill"), 21, QStringLiteral("Play"))),
+      nextButton(makeButton(body, QStringLiteral("forward.end.fill"), 15, QStringLiteral("Next"))),
       openButton(new PushButton(body)),
       cpuRow(new StatRow(QStringLiteral("CPU"), QColor::fromRgbF(0.96f, 0.65f, 0.14f), body)),
-      ramRow(new StatRow(QStringLiteral("RAM"), QColor::fromRgbF(0.23f, 0.51f, 0.96f), body)),
-      diskRow(new StatRow(QStringLiteral("HD"), QColor::fromRgbF(0.55f, 0.36f, 0.96f), body)),
+      ramRow(new StatRow(QStringLiteral("RAM"), QColor::fromRgbF(0.23f, 0.51f, 0.96f), body, QStringLiteral("Memory"))),
+      diskRow(new StatRow(QStringLiteral("HD"), QColor::fromRgbF(0.55f, 0.36f, 0.96f), body, QStringLiteral("Disk"))),
       apps(new AppsView(body)),
-      gearButton(makeButton(this, QStringLiteral("gearshape.fill"), 13)),
-      likeButton(makeButton(body, QStringLiteral("plus.circle"), 14)),
+      gearButton(makeButton(this, QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"))),
+      likeButton(makeButton(body, QStringLiteral("plus.circle"), 14, QString())),
       strip(new PlayerStrip(this)),
       stackScroll(new QScrollArea(this)),
       stack(new MediaStackView),
-      pillButton(makeButton(this, QStringLiteral("eye.fill"), 13))
+      pillButton(makeButton(this, QStringLiteral("eye.fill"), 13, QString()))
 {
     artwork->setCornerRadius(8);
     artwork->setBackground(white(0.12));
@@ -61,6 +63,10 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
     remaining->setAlignment(Qt::AlignLeft);
     elapsed->setText(QStringLiteral("0:00"));
     remaining->setText(QStringLiteral("-0:00"));
+    elapsed->setAccessibleDescription(QStringLiteral("Elapsed"));
+    remaining->setAccessibleDescription(QStringLiteral("Remaining"));
+    artwork->setAccessibleName(QStringLiteral("Artwork"));
+    bar->setAccessibleName(QStringLiteral("Position"));
     for (QWidget *opener : {static_cast<QWidget *>(artwork), static_cast<QWidget *>(title), static_cast<QWidget *>(subtitle)})
         opener->setCursor(Qt::PointingHandCursor);
 
@@ -87,6 +93,8 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
     openButton->setText(QStringLiteral("Open Spotify"));
     openButton->hide();
 
+    stackScroll->setAccessibleName(QStringLiteral("All media"));
+    stackScroll->setViewport(new AccessiblePane(QAccessible::Pane));
     stackScroll->setFrameShape(QFrame::NoFrame);
     stackScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stackScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -108,6 +116,8 @@ PlayerView::PlayerView(QWidget *parent, const Clock &clock)
 
     showMessage(QStringLiteral("Nothing playing"), QStringLiteral("Play something in Spotify"), std::nullopt);
 }
+
+QAccessibleInterface *PlayerView::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Pane); }
 
 QString PlayerView::clock(double seconds)
 {
@@ -180,6 +190,7 @@ void PlayerView::showMessage(const QString &titleText, const QString &detail, co
     likeButton->hide();
     openButton->setHidden(!button);
     openButton->setText(button.value_or(QString()));
+    bar->setDuration(0);
     showPlaceholder(QStringLiteral("music.note"));
     relayout();
 }
@@ -194,6 +205,7 @@ void PlayerView::updatePosition(double x)
     if (!std::isfinite(x))
         x = 0;
     x = std::min(std::max(x, 0.0), d);
+    bar->setDuration(d);
     bar->setFraction(d > 0 ? x / d : 0);
     elapsed->setText(clock(x));
     remaining->setText(QStringLiteral("-") + clock(d - x));
@@ -202,6 +214,7 @@ void PlayerView::updatePosition(double x)
 void PlayerView::setPlaying(bool playing)
 {
     playButton->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 21, SymbolWeight::bold);
+    accessible::setName(playButton, playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
 
 void PlayerView::setLiked(std::optional<bool> liked)
@@ -210,10 +223,12 @@ void PlayerView::setLiked(std::optional<bool> liked)
         likeButton->setSymbol(QStringLiteral("checkmark.circle.fill"), 14, SymbolWeight::bold);
         likeButton->setTint(QColor::fromRgbF(0.12f, 0.84f, 0.38f));
         likeButton->setToolTip(QStringLiteral("In Liked Songs (click to remove)"));
+        accessible::setName(likeButton, QStringLiteral("Remove from Liked Songs"));
     } else {
         likeButton->setSymbol(QStringLiteral("plus.circle"), 14, SymbolWeight::bold);
         likeButton->setTint(grey(0.75));
         likeButton->setToolTip(QStringLiteral("Add to Liked Songs"));
+        accessible::setName(likeButton, QStringLiteral("Save to Liked Songs"));
     }
 }
 
@@ -223,6 +238,8 @@ void PlayerView::setPillShown(bool shown)
     pillButton->setToolTip(shown ? QStringLiteral("Song around the notch: shown (click to hide)")
                                  : QStringLiteral("Song around the notch: hidden (click to show)"));
     pillButton->setAlpha(shown ? 1.0 : 0.6);
+    accessible::setName(pillButton, shown ? QStringLiteral("Hide the song around the notch")
+                                          : QStringLiteral("Show the song around the notch"));
 }
 
 void PlayerView::show(const SystemSnapshot &s)

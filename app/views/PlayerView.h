@@ -1,6 +1,7 @@
 // The open panel's content: the top band (player strip, like, pill and gear buttons) and the body
 // with artwork, scrolling title, subtitle, times, progress bar and playback buttons, or a message;
 // the right column with statistics or the launcher; the media stack in stack mode.
+// Every control has a name and a role for screen readers; the names follow the state.
 // Turns user actions into on... callbacks; never talks to players itself.
 #pragma once
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "views/Accessible.h"
 #include "core/Media.h"
 #include "core/SystemSnapshot.h"
 #include "views/AppsView.h"
@@ -27,9 +29,10 @@
 
 namespace velmora {
 
-class PlayerView : public QWidget {
+class PlayerView : public QWidget, public AccessibleView {
 public:
     explicit PlayerView(QWidget *parent = nullptr, const Clock &clock = Clock::system());
+    QAccessibleInterface *makeAccessible() override;
 
     std::function<void()> onPlayPause, onNext, onPrevious, onOpenSource;
     std::function<void(double)> onSeek; // absolute seconds

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 
 namespace velmora {
@@ -15,10 +17,37 @@ ProgressBar::ProgressBar(QWidget *parent)
     setAttribute(Qt::WA_Hover, false);
 }
 
+QAccessibleInterface *ProgressBar::makeAccessible()
+{
+    const auto range = [this] {
+        const double shown = std::clamp(dragging_ ? dragFraction_ : fraction, 0.0, 1.0);
+        return ValueAccessible::Range{shown * duration_, 0, duration_, 1};
+    };
+    return new ValueAccessible(this, QAccessible::Slider, range, [this](double seconds) { seekTo(seconds); });
+}
+
 void ProgressBar::setFraction(double f)
 {
+    // Screen readers hear the position once per whole second, not at every tick.
+    const bool newSecond = std::floor(f * duration_) != std::floor(fraction * duration_);
     fraction = f;
     update();
+    if (newSecond)
+        accessible::valueChanged(this, f * duration_);
+}
+
+void ProgressBar::setDuration(double seconds)
+{
+    duration_ = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0;
+}
+
+void ProgressBar::seekTo(double seconds)
+{
+    if (duration_ <= 0 || !std::isfinite(seconds))
+        return;
+    setFraction(std::clamp(seconds / duration_, 0.0, 1.0));
+    if (onSeek)
+        onSeek(fraction);
 }
 
 void ProgressBar::setDragging(bool dragging)

@@ -1,17 +1,27 @@
 // The thin rounded playback bar: shows a fraction, thickens under the pointer, and reports the
-// fraction where a click or drag ended. Never seeks by itself.
+// fraction where a click or drag ended. Screen readers read it as a slider in seconds of the track
+// and may set it, which is reported the same way. Never seeks by itself.
 #pragma once
 #include <QWidget>
 #include <functional>
 
+#include "views/Accessible.h"
+
 namespace velmora {
 
-class ProgressBar : public QWidget {
+class ProgressBar : public QWidget, public AccessibleView {
 public:
     explicit ProgressBar(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     double fraction = 0;                   // shown while not dragging
-    std::function<void(double)> onSeek;    // a click or drag ended at this fraction
+    std::function<void(double)> onSeek;    // a click or drag ended at this fraction, or a screen reader set it
+
+    // The track's length in seconds: the slider's range for screen readers (0: nothing to seek).
+    void setDuration(double seconds);
+    double duration() const { return duration_; }
+    // Moves to `seconds` of the track and reports it as a seek; nothing without a length.
+    void seekTo(double seconds);
 
     bool isDragging() const { return dragging_; }
     // Marks or clears a drag from outside (a release that never arrived); redraws.
@@ -36,6 +46,7 @@ protected:
 private:
     double fractionAt(double x) const;
 
+    double duration_ = 0;
     bool dragging_ = false;
     double dragFraction_ = 0;
     bool hovering_ = false;

@@ -1,6 +1,7 @@
 // The panel's content view.
 #include "views/RootView.h"
 
+#include <QAccessibleWidget>
 #include <QLineF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -36,6 +37,8 @@ RootView::RootView(QWidget *player, QWidget *pill) : player_(player), pill_(pill
     pill_->raise(); // stacking bottom to top: layers, player, pill
     tint_ = shownTint_ = tintStops(std::nullopt);
 }
+
+QAccessibleInterface *RootView::makeAccessible() { return new QAccessibleWidget(this, QAccessible::Pane); }
 
 void RootView::setTint(const std::optional<std::pair<QColor, QColor>> &colours)
 {

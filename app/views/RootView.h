@@ -1,6 +1,6 @@
 // The panel's content: three painted background layers (solid black, glass, colour tint) under
 // the player and the pill, laid out from the top edge, with rounded bottom corners.
-// Shows what it is given; decides nothing about hover or media.
+// Shows what it is given; decides nothing about hover or media. Screen readers see a pane.
 #pragma once
 #include <QColor>
 #include <QGraphicsOpacityEffect>
@@ -11,9 +11,11 @@
 #include <optional>
 #include <utility>
 
+#include "views/Accessible.h"
+
 namespace velmora {
 
-class RootView : public QWidget {
+class RootView : public QWidget, public AccessibleView {
     Q_OBJECT
     Q_PROPERTY(qreal solidAlpha READ solidAlpha WRITE setSolidAlpha)
     Q_PROPERTY(qreal glassAlpha READ glassAlpha WRITE setGlassAlpha)
@@ -21,6 +23,7 @@ class RootView : public QWidget {
 
 public:
     RootView(QWidget *player, QWidget *pill);
+    QAccessibleInterface *makeAccessible() override;
 
     QSizeF fullSize;  // the open panel's size: the player is laid out at it
     QSizeF pillSize;  // the closed panel's size: the pill is laid out at it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/AccessibleInterfaces.h"
 #include "views/Style.h"
 #include "views/Unflipped.h"
 
@@ -23,14 +24,29 @@ double fitted(const QString &text, const QFont &font)
 }
 } // namespace
 
-StatRow::StatRow(const QString &title, const QColor &color, QWidget *parent)
+// The bar's share in whole percent.
+static double percentOf(double fraction)
+{
+    return std::isfinite(fraction) ? std::round(std::clamp(fraction, 0.0, 1.0) * 100) : 0;
+}
+
+StatRow::StatRow(const QString &title, const QColor &color, QWidget *parent, const QString &spokenName)
     : QWidget(parent), name_(title), color_(color)
 {
+    setAccessibleName(spokenName.isEmpty() ? title : spokenName);
+}
+
+QAccessibleInterface *StatRow::makeAccessible()
+{
+    const auto range = [this] { return ValueAccessible::Range{percentOf(fraction), 0, 100, 1}; };
+    return new ValueAccessible(this, QAccessible::ProgressBar, range, {}, [this] { return value_; });
 }
 
 void StatRow::setDetail(const QString &detail)
 {
     detail_ = detail;
+    if (accessibleDescription() != detail) // each change is announced
+        setAccessibleDescription(detail);
     update();
 }
 
@@ -42,8 +58,11 @@ void StatRow::setValue(const QString &value)
 
 void StatRow::setFraction(double f)
 {
+    const bool changed = percentOf(f) != percentOf(fraction);
     fraction = f;
     update();
+    if (changed)
+        accessible::valueChanged(this, percentOf(f));
 }
 
 StatRow::Frames StatRow::frames() const

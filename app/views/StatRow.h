@@ -1,16 +1,21 @@
 // One statistics row of the right column: title, small detail, percentage, and a thin bar in the
-// row's colour over a grey groove. Shows what it is given; samples nothing.
+// row's colour over a grey groove. Screen readers read it as a bar named by what it measures,
+// valued in percent, with the detail as its description. Shows what it is given; samples nothing.
 #pragma once
 #include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
+#include "views/Accessible.h"
+
 namespace velmora {
 
-class StatRow : public QWidget {
+class StatRow : public QWidget, public AccessibleView {
 public:
-    StatRow(const QString &title, const QColor &color, QWidget *parent = nullptr);
+    // `title` is shown; screen readers hear `spokenName` (the title when empty).
+    StatRow(const QString &title, const QColor &color, QWidget *parent = nullptr, const QString &spokenName = QString());
+    QAccessibleInterface *makeAccessible() override;
 
     double fraction = 0;
 

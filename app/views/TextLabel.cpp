@@ -6,6 +6,8 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "views/AccessibleInterfaces.h"
+
 namespace velmora {
 
 TextLabel::TextLabel(QWidget *parent)
@@ -19,6 +21,13 @@ void TextLabel::setText(const QString &text)
         return;
     text_ = text;
     update();
+    if (accessibleName().isEmpty()) // the text is its name
+        accessible::nameChanged(this);
+}
+
+QAccessibleInterface *TextLabel::makeAccessible()
+{
+    return new TextAccessible(this, [this] { return text_; });
 }
 
 void TextLabel::setFont(const QFont &font)

@@ -1,15 +1,19 @@
 // A painted text label: one line truncated at the tail, or a few word-wrapped lines whose last
-// line is truncated. Text, font, colour and alignment only; it takes no clicks.
+// line is truncated. Text, font, colour and alignment only; it takes no clicks. Screen readers
+// read the whole text.
 #pragma once
 #include <QColor>
 #include <QFont>
 #include <QWidget>
 
+#include "views/Accessible.h"
+
 namespace velmora {
 
-class TextLabel : public QWidget {
+class TextLabel : public QWidget, public AccessibleView {
 public:
     explicit TextLabel(QWidget *parent = nullptr);
+    QAccessibleInterface *makeAccessible() override;
 
     void setText(const QString &text);
     QString text() const { return text_; }

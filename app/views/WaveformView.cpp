@@ -36,10 +36,26 @@ double WaveformView::target(int bar, double t, bool playing)
     return ((a * 0.5 + 0.5) * 0.65 + (b * 0.5 + 0.5) * 0.35) * 9 + 3;
 }
 
+void WaveformView::setStill(bool still)
+{
+    if (still == still_)
+        return;
+    still_ = still;
+    restart();
+}
+
 void WaveformView::restart()
 {
     catchUp();
     timer_.stop();
+    if (still_) { // where the motion would start from: the first moment of the dance, or rest
+        for (int i = 0; i < bars; ++i)
+            heights_[size_t(i)] = target(i, 0, playing_);
+        update(barsBand(drawn_, heights_));
+        drawn_ = heights_;
+        animating_ = false;
+        return;
+    }
     animating_ = true;
     if (isVisible())
         timer_.start();

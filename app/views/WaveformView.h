@@ -1,5 +1,6 @@
 // The pill's four sound bars: they dance while playing and sink to rest when paused. The 60 Hz
 // tick runs only while the bars move and the view is on screen; time comes from the injected clock.
+// Held still (less motion), they stand at a fixed pattern while playing and at rest when paused.
 #pragma once
 #include <QWidget>
 #include <array>
@@ -25,6 +26,9 @@ public:
     bool isPlaying() const { return playing_; }
     // A different value restarts the animation; the same value does nothing.
     void setPlaying(bool playing);
+    // Still: no motion and no tick; the bars jump to where they stand.
+    void setStill(bool still);
+    bool isStill() const { return still_; }
 
     const std::array<double, bars> &heights() const { return heights_; }
     const std::array<double, bars> &drawnHeights() const { return drawn_; } // as painted last
@@ -70,6 +74,7 @@ private:
     std::array<double, bars> heights_{rest, rest, rest, rest};
     std::array<double, bars> drawn_{rest, rest, rest, rest}; // the heights painted last
     bool playing_ = false;
+    bool still_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
     BarSprites sprites_;
     FrameTimer timer_;

@@ -12,7 +12,6 @@
 
 namespace velmora::test {
 
-namespace {
 bool makeTone(const QString &path, const char *title, const char *artist, int hz)
 {
     QProcess sox;
@@ -24,7 +23,6 @@ bool makeTone(const QString &path, const char *title, const char *artist, int hz
                                       QStringLiteral("vol"), QStringLiteral("0.2")});
     return sox.waitForFinished(60000) && sox.exitCode() == 0;
 }
-} // namespace
 
 const Tones &tones()
 {

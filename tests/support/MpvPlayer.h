@@ -17,6 +17,8 @@ struct Tones {
     QByteArray coverBytes;
 };
 const Tones &tones();
+// A 120 s tagged tone of `hz` at `path` (album "Test Tones"); false when sox failed.
+bool makeTone(const QString &path, const char *title, const char *artist, int hz);
 
 // One mpv playing both tones in a loop, silent, on the current session bus.
 class Mpv {

@@ -1,6 +1,6 @@
 // Every service the controller is handed, made of fakes: players that answer what a test sets
-// (no session bus, no perl), a media-key tap that grabs nothing, a keyring in memory and no
-// favicon downloads. A test sets a slot of `given` to use its own object there instead.
+// (no session bus, no perl), a media-key tap that grabs nothing, a keyring in memory, no
+// favicon downloads and desktop animation settings that a test sets. A test sets a slot of `given` to use its own object there instead.
 #pragma once
 #include <QObject>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "controller/Services.h"
 #include "controller/StatsRefresher.h"
 #include "platform/MediaKeyTap.h"
+#include "platform/MotionPreference.h"
 #include "sources/ArtworkCache.h"
 #include "sources/MediaKeys.h"
 #include "sources/MediaSources.h"
@@ -28,6 +29,14 @@ public:
 
 private:
     bool listening_ = false;
+};
+
+// The desktop's animation settings as a test sets them: `read` is emitted by the test itself.
+class FakeMotion : public MotionPreference {
+public:
+    using MotionPreference::MotionPreference;
+    void start() override { ++starts; }
+    int starts = 0;
 };
 
 class FakeServices {
@@ -56,6 +65,8 @@ public:
             services.mediaKeys = new MediaKeys(std::make_unique<SilentKeyTap>(), &owner);
         if (!services.account)
             services.account = new SpotifyAccount(settings, secrets, clock, &owner);
+        if (!services.motion)
+            services.motion = motion = new FakeMotion(&owner);
         if (!services.stats) {
             services.stats = new StatsRefresher(settings);
             services.stats->setParent(&owner);
@@ -64,6 +75,7 @@ public:
 
     QObject owner; // owns every service made here
     FakeSpotify *spotify = nullptr; // set when the sources were made here
+    FakeMotion *motion = nullptr;   // set when the motion settings were made here
     std::shared_ptr<FakeMprisService> mpris = std::make_shared<FakeMprisService>();
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     Services services;

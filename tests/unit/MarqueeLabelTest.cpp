@@ -1,10 +1,13 @@
 // The scrolling title over a fake clock: when it scrolls, its loop timing and pause, the fade
-// edges, and that nothing ticks while the text fits or the label is hidden.
+// edges, that nothing ticks while the text fits or the label is hidden, and the still title.
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "base/Clock.h"
 #include "views/MarqueeLabel.h"
+#include "views/ToolTipText.h"
 
 using namespace velmora;
 
@@ -165,4 +168,34 @@ TEST(MarqueeLabel, SkippedTicksChangeNoPixelAndAreReplayedExactly)
     }
     // 36 pixels a second at 60 frames, and no wake during the pauses.
     EXPECT_LT(wakes, frames * 2 / 3);
+}
+
+TEST(MarqueeLabel, HeldStillATooWideTitleIsCutWithAnEllipsisAndWholeInItsToolTip)
+{
+    ManualClock clock;
+    const QString text = QStringLiteral("A title far too long for the label <b>it</b> sits in");
+    std::unique_ptr<MarqueeLabel> label(labelOfWidth(clock, text, -120));
+    label->setColor(Qt::red);
+    label->show();
+    ASSERT_TRUE(label->isTicking());
+    label->setScrolls(false);
+    EXPECT_FALSE(label->isTicking());
+    EXPECT_FALSE(label->fadeLocations());
+    EXPECT_TRUE(label->stillText().endsWith(QChar(0x2026))) << qPrintable(label->stillText());
+    EXPECT_LE(QFontMetricsF(label->labelFont()).horizontalAdvance(label->stillText()), label->width() - 4);
+    EXPECT_EQ(label->toolTip(), plainToolTip(text)) << "the whole title, as plain text";
+
+    const QImage before = label->grab().toImage();
+    clock.advance(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->offset(), 0);
+    EXPECT_EQ(label->grab().toImage(), before) << "the title does not move";
+
+    label->setText(QStringLiteral("Short")); // fits: whole, no tool tip
+    EXPECT_EQ(label->stillText(), QStringLiteral("Short"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    label->setText(text);
+    label->setScrolls(true); // scrolling again: the loop starts, the tool tip goes
+    EXPECT_TRUE(label->isTicking());
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }

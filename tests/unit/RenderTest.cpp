@@ -1,7 +1,7 @@
 // The controller's rendering, offscreen: the message of every state without a track, the shown
 // position, artwork with its tint and pill thumbnail (and a late image of an older track dropped),
 // the sound bars, the strip with its diagnostic fill and the site names and icons of browser tabs,
-// the media stack and the panel's height.
+// the media stack and the panel's height; and less motion.
 // With VELMORA_GALLERY_DIR set, the rendered panel states are also written there as PNGs.
 #include <QBuffer>
 #include <QDir>
@@ -404,6 +404,36 @@ TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
     app->collapse();
     EXPECT_TRUE(test::spinUntil([&] { return !app->player()->title->isTicking(); }));
     EXPECT_TRUE(app->pill()->wave->isTicking());
+}
+
+TEST_F(Render, WithLessMotionThePanelOpensAndClosesWithoutSlidingAndNothingMoves)
+{
+    Track t = song("1");
+    t.name = QStringLiteral("A title far too long to fit the open panel, so it would scroll sideways");
+    show(PlayerState::playing(t));
+    MotionFacts kdeOff;
+    kdeOff.kdeDurationFactor = 0;
+    app->applyMotion(kdeOff);
+    EXPECT_TRUE(app->reducedMotion());
+    EXPECT_FALSE(app->pill()->wave->isTicking()) << "the bars stand still";
+
+    app->expand();
+    EXPECT_EQ(app->panel()->frame(), app->geometry().fullFrame) << "open at once, no slide";
+    EXPECT_TRUE(test::spinUntil([&] { return app->root()->playerOpacity()->opacity() == 1; }, 200));
+    test::spinFor(100);
+    EXPECT_FALSE(app->player()->title->isTicking()) << "the title stands still";
+    EXPECT_FALSE(app->player()->title->toolTip().isEmpty()) << "whole in its tool tip";
+
+    app->collapse();
+    EXPECT_EQ(app->panel()->frame(), app->geometry().pillFrame) << "closed at once";
+    EXPECT_EQ(app->root()->pillOpacity()->opacity(), 1);
+
+    app->applyMotion({}); // the desktop animates again
+    EXPECT_FALSE(app->reducedMotion());
+    EXPECT_TRUE(app->pill()->wave->isTicking());
+    app->expand();
+    EXPECT_NE(app->panel()->frame(), app->geometry().fullFrame) << "sliding open";
+    EXPECT_TRUE(test::spinUntil([&] { return app->player()->title->isTicking(); }));
 }
 
 TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrives)

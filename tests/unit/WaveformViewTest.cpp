@@ -1,6 +1,6 @@
 // The pill's sound bars over a fake clock: the two-sine targets, the 18 % easing, the tick
 // stopping once paused bars settle, no tick while hidden, small repaints that leave the picture
-// a full paint draws; and the pill's layout.
+// a full paint draws; bars held still; and the pill's layout.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -335,4 +335,37 @@ TEST(CollapsedView, ThumbnailLeftBarsRight)
     pill.show();
     EXPECT_EQ(pill.thumb->geometry(), QRect(7, 6, 20, 20));
     EXPECT_EQ(pill.wave->geometry(), QRect(226, 6, 20, 20));
+}
+
+TEST(WaveformView, HeldStillTheBarsStandWithoutATick)
+{
+    ManualClock clock;
+    WaveformView wave(nullptr, clock);
+    wave.resize(20, 20);
+    wave.show();
+    wave.setPlaying(true);
+    ASSERT_TRUE(wave.isTicking());
+    wave.setStill(true);
+    EXPECT_FALSE(wave.isTicking());
+    EXPECT_FALSE(wave.isAnimating());
+    const auto standing = wave.heights();
+    for (int i = 0; i < WaveformView::bars; ++i)
+        EXPECT_DOUBLE_EQ(standing[size_t(i)], WaveformView::target(i, 0, true)) << "bar " << i;
+    EXPECT_NE(standing[0], standing[1]) << "playing shows as bars of different heights";
+
+    clock.advance(3);
+    wave.hide();
+    wave.show(); // shown again: still no tick
+    EXPECT_FALSE(wave.isTicking());
+    EXPECT_EQ(wave.heights(), standing);
+
+    wave.setPlaying(false); // paused: at rest at once
+    EXPECT_FALSE(wave.isTicking());
+    for (double h : wave.heights())
+        EXPECT_EQ(h, WaveformView::rest);
+    EXPECT_EQ(wave.drawnHeights(), wave.heights());
+
+    wave.setPlaying(true);
+    wave.setStill(false); // moving again
+    EXPECT_TRUE(wave.isTicking());
 }

@@ -1,6 +1,7 @@
 // The building blocks' sizes, fonts and colours.
 #include "views/settings/SettingsBlocks.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -117,12 +118,19 @@ QWidget *controlRow(const QString &title, QWidget *subtitle, QWidget *control)
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 12, 0, 0);
     texts->setSpacing(2);
-    texts->addWidget(settingsLabel(title, 15, Qt::white));
+    QLabel *titleLabel = settingsLabel(title, 15, Qt::white);
+    texts->addWidget(titleLabel);
     texts->addWidget(subtitle);
     texts->addStretch();
     h->addLayout(texts, 1); // the control keeps its size; the texts end 12 pt before it
-    if (control)
+    if (control) {
+        // A screen reader names the control by its row, unless it is a button with a title of its own.
+        const auto *button = qobject_cast<QAbstractButton *>(control);
+        if (control->accessibleName().isEmpty() && (!button || button->text().isEmpty()))
+            control->setAccessibleName(title);
+        titleLabel->setBuddy(control); // the "labelled by" relation, which names a combo box
         h->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
     return row;
 }
 
@@ -143,6 +151,7 @@ QWidget *sliderRow(const QString &title, QSlider *slider, QLabel *value)
     setTextColor(value, grey(0.7));
     h->addWidget(value, 0, Qt::AlignVCenter);
     h->addSpacing(10);
+    slider->setAccessibleName(title);
     slider->setOrientation(Qt::Horizontal);
     slider->setFixedWidth(200);
     slider->setTickPosition(QSlider::TicksBelow);

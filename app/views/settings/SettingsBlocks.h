@@ -46,13 +46,15 @@ private:
 
 // A 64 pt row: title (15 pt white) 12 pt from the top, its subtitle (12 pt white 0.6) 2 pt
 // below, the control (if any) at the right edge, centred vertically. `subtitleOut` receives the
-// subtitle's label when the caller changes it later.
+// subtitle's label when the caller changes it later. The title names the control for screen
+// readers (a combo box through the label relation), unless it is a button with a title of its own.
 QWidget *controlRow(const QString &title, const QString &subtitle, QWidget *control, QLabel **subtitleOut = nullptr);
 // The same row with a subtitle widget of the caller's own (a status line).
 QWidget *controlRow(const QString &title, QWidget *subtitle, QWidget *control);
 
 // A 52 pt row: title centred vertically at the left; at the right the 200 pt slider, with the
-// value label (56 pt, right-aligned, 13 pt monospaced digits, white 0.7) 10 pt to its left.
+// value label (56 pt, right-aligned, 13 pt monospaced digits, white 0.7) 10 pt to its left. The
+// title names the slider for screen readers.
 QWidget *sliderRow(const QString &title, QSlider *slider, QLabel *value);
 
 } // namespace velmora

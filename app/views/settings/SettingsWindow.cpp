@@ -209,6 +209,7 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
     // Spotify account.
     clientField = new QLineEdit;
     clientField->setPlaceholderText(QStringLiteral("paste the Client ID here"));
+    clientField->setAccessibleName(QStringLiteral("Spotify Client ID"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     clientField->setFont(mono);
@@ -275,6 +276,7 @@ void SettingsWindow::setAppRows(const QStringList &paths)
         auto *remove = new QPushButton(QStringLiteral("Remove"));
         remove->setObjectName(QStringLiteral("inline"));
         remove->setProperty("index", i);
+        remove->setAccessibleName(QStringLiteral("Remove ") + name->text());
         connect(remove, &QPushButton::clicked, this, [this, i] {
             if (onRemoveApp)
                 onRemoveApp(i);
@@ -284,8 +286,9 @@ void SettingsWindow::setAppRows(const QStringList &paths)
         h->addStretch(1);
         h->addWidget(remove);
         appsStack->addWidget(row);
-        DesktopEntry::load(paths[i], weakly(row, [icon, name](const DesktopEntry::Info &info) {
+        DesktopEntry::load(paths[i], weakly(row, [icon, name, remove](const DesktopEntry::Info &info) {
             name->setText(info.name);
+            remove->setAccessibleName(QStringLiteral("Remove ") + info.name);
             if (!info.icon.isNull())
                 icon->setPixmap(QPixmap::fromImage(info.icon.scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }));
