@@ -105,11 +105,13 @@ TEST(Settings, TimesOutsideTheirRangeReadAsTheNearerEnd)
         {"-2", 0, 0},          {"600", 10, 10},   {"not a number", 0.15, 0.35},
         {"nan", 0.15, 0.35},   {" 0.25 ", 0.25, 0.25},
     };
-    test::ScratchSettings scratch;
+    QTemporaryDir dir;
+    int n = 0;
     for (const Row &row : rows) {
-        writeFile(scratch.settings.fileName(),
-                  QByteArray("[General]\nhoverDuration=") + row.text + "\ncloseDuration=" + row.text + "\n");
-        const Settings s(scratch.settings.fileName());
+        // A file of its own per row: Qt keeps an INI file it read by its time and size.
+        const QString file = dir.filePath(QStringLiteral("Velmora%1.ini").arg(++n));
+        writeFile(file, QByteArray("[General]\nhoverDuration=") + row.text + "\ncloseDuration=" + row.text + "\n");
+        const Settings s(file);
         EXPECT_DOUBLE_EQ(s.value(Settings::hoverDuration), row.hover) << row.text;
         EXPECT_DOUBLE_EQ(s.value(Settings::closeDuration), row.close) << row.text;
     }
