@@ -98,17 +98,16 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(KeyringBus::get().address().isEmpty()) << "dbus-daemon did not start";
-        qputenv("VELMORA_NO_BROWSER", "1");
         web.useIn(scratch.settings);
         web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-1"), 3600, QStringLiteral("refresh-secret-1"));
         scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
     }
-    void TearDown() override { qunsetenv("VELMORA_NO_BROWSER"); }
 
     // Signs in through the fake and returns the sign-in's message (none: connected).
     std::optional<QString> signIn(SpotifyAccount &account)
     {
         std::optional<std::optional<QString>> result;
+        account.logSignInAddress = true; // the address goes to the log, where the test reads it
         account.connect([&](std::optional<QString> m) { result = m; });
         QUrl url;
         for (const QString &line : log.lines())

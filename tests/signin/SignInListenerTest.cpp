@@ -47,16 +47,15 @@ class SignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("VELMORA_NO_BROWSER", "1");
         web.useIn(scratch.settings);
         scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
         account = std::make_unique<SpotifyAccount>(scratch.settings, store);
+        account->logSignInAddress = true; // the address goes to the log, where the test reads it
         QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
     }
     void TearDown() override
     {
         account.reset();
-        qunsetenv("VELMORA_NO_BROWSER");
     }
 
     // Starts a sign-in and returns the authorize address it logged instead of opening a browser.
@@ -376,6 +375,7 @@ TEST_F(SignIn, ARefusedCodeFailsTheSignInAndKeepsAStoredLink)
 {
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("stored-R"));
     account = std::make_unique<SpotifyAccount>(scratch.settings, store);
+    account->logSignInAddress = true; // the address goes to the log, where the test reads it
     QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
     ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
     changes = 0;
@@ -395,6 +395,7 @@ TEST_F(SignIn, ALateRefusalOfAnOldTokenLeavesTheNewLink)
     // A like sends the stored token; its refusal arrives after a new sign-in stored another one.
     store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("old-R"));
     account = std::make_unique<SpotifyAccount>(scratch.settings, store);
+    account->logSignInAddress = true; // the address goes to the log, where the test reads it
     ASSERT_TRUE(test::spinUntil([&] { return account->isConnected(); }, 3000));
     web.server.route("/api/token", [](const test::LocalHttpServer::Request &r) {
         if (QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("refresh_token")) {
