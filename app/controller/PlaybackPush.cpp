@@ -4,6 +4,7 @@
 #include "controller/Playback.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "sources/MediaSources.h"
@@ -44,7 +45,9 @@ void Playback::armPush()
         pushTimer_.stop();
         return;
     }
-    pushTimer_.start(std::max(0, int(std::ceil((*at - clock_.now()) * 1000))));
+    // A merge due in the distant past is due now; clamped before the conversion to whole ms.
+    const double ms = std::ceil((*at - clock_.now()) * 1000);
+    pushTimer_.start(int(std::clamp(ms, 0.0, 3'600'000.0)));
 }
 
 void Playback::pushMerge()
