@@ -1,8 +1,8 @@
 // Velmora's entry point: answers --help, --version and --media-key (which only hands a key to the
 // running Velmora), refuses any other word and a start without a display, claims the session (a
-// second start only asks the first to show its settings), builds the main menu and the
-// controller, keeps the app off the taskbar (accessory), and runs the event loop. The
-// controller's launch runs once the loop has started.
+// second start only asks the first to show its settings), builds the main menu, the services and
+// the owners, keeps the app off the taskbar (accessory), and runs the event loop. The
+// owners' launch runs once the loop has started.
 #include <QApplication>
 #include <QTimer>
 #include <memory>
@@ -11,9 +11,8 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
-#include "controller/AppDelegate.h"
 #include "controller/Diagnostics.h"
-#include "controller/Playback.h"
+#include "controller/Owners.h"
 #include "core/CommandLine.h"
 #include "core/Settings.h"
 #include "core/SessionRequest.h"
@@ -115,13 +114,14 @@ int main(int argc, char **argv)
     QObject serviceOwner;
     const velmora::Services services = velmora::Services::complete({}, settings, &serviceOwner);
     services.account->logSignInAddress = switches.noBrowser;
-    velmora::AppDelegate delegate(settings, services, velmora::Clock::system(), switches);
-    velmora::Diagnostics diagnostics(delegate, delegate.playback(), services, switches);
-    session->onReopen = [&delegate] { delegate.reopen(); };
-    session->onMediaKey = [&delegate](velmora::MediaKey key) { delegate.playback().mediaKeyFromCommandLine(key); };
+    // The owners: the playback, Liked Songs, the panel, its presenter and the tray, connected.
+    velmora::Owners owners(settings, services, velmora::Clock::system(), switches);
+    velmora::Diagnostics diagnostics(owners, services, switches);
+    session->onReopen = [&owners] { owners.tray.openSettings(); };
+    session->onMediaKey = [&owners](velmora::MediaKey key) { owners.playback.mediaKeyFromCommandLine(key); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
-    QTimer::singleShot(0, &delegate, [&delegate, &diagnostics] {
-        delegate.launch();
+    QTimer::singleShot(0, &owners.panel, [&owners, &diagnostics] {
+        owners.launch();
         diagnostics.start(); // the VELMORA_ switches, once the panel is there
     });
     return app.exec();

@@ -1,153 +1,116 @@
-// The panel's owner: the notch panel, the sensor and the status item, their geometry, hover and
-// repair, what they show of the playback it holds, and the settings window. It carries out what
-// the hover machine decides and renders what the playback reports. Its operations are
-// split by concern over the AppDelegate*.cpp files. Decides no geometry or hover rule itself:
-// those live in core/.
+// The panel: the notch panel, the sensor and the pill, their geometry and placement, and the
+// panel's open state (open, closed, pinned), which it alone writes: the hover opens and closes it,
+// the watchdog and the repair keep it honest, and `collapse` is the one way it closes. It carries
+// out what the hover and repair rules of core/ decide; what the panel shows is the presenter's.
+// Its operations are split by concern over the AppDelegate*.cpp files.
 #pragma once
-#include <QHash>
-#include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "base/BackgroundTimer.h"
 #include "base/Clock.h"
 #include "core/HoverMachine.h"
-#include "core/Media.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
-#include "core/PanelMode.h"
 #include "core/ReducedMotion.h"
-#include "controller/Services.h"
 #include "core/Switches.h"
-#include "controller/SettingsWindowController.h"
 #include "platform/HoverTicker.h"
 
 namespace velmora {
 
-class ArtworkCache;
 class CollapsedView;
-class MediaSources;
 class MotionPreference;
 class NotchPanel;
 class NotchSensor;
-class LikedSongs;
 class Playback;
 class PlayerView;
 class RootView;
 class Settings;
-class SpotifyAccount;
-class StatsRefresher;
-class StatusItem;
 class SystemEvents;
-class TabIcons;
 
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(Settings &settings, Services services, const Clock &clock = Clock::system(), Switches switches = {});
+    AppDelegate(Settings &settings, const Playback &playback, MotionPreference *motion,
+                const Clock &clock = Clock::system(), Switches switches = {}, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Launch and settings (AppDelegate.cpp).
-    void launch();
-    void applySettings();
-    void buildStatusItem();
-    void togglePin();
-    // Shows the settings window: at its top, or with section "spotify" at the Spotify card.
-    void openSettings(const QString &section = QString());
-    // The running application was opened again (a second start): shows the settings window.
-    void reopen();
-    // The keyring refused to keep or remove the Spotify link: the Spotify card says so.
-    void showSpotifyProblem(const QString &message);
-
-    // What is playing, the poll cycle, the commands and the media keys.
-    Playback &playback() { return *playback_; }
-
-    // The like button (AppDelegateLiked.cpp): what Liked Songs knows of the shown song, and its toggle.
-    void refreshLiked(const Track &t);
-    void toggleLiked();
-    const LikedSongs &likes() const { return *likes_; }
-    // The last failed like, for the settings window's Spotify card to show in the error colour.
-    QString spotifyError() const { return spotifyError_; }
-
-    // Geometry and panel (AppDelegatePanel.cpp).
-    std::optional<ScreenFacts> targetScreen() const;
+    // Builds the views and places them over the notch; the presenter fills them afterwards.
     void buildPanel();
+    // Watches the screens, the pointer and the system's events, and starts the hover timer and
+    // the watchdog (after buildPanel).
+    void launch();
+
+    // Geometry and placement (AppDelegatePanel.cpp).
+    std::optional<ScreenFacts> targetScreen() const;
     void placePanel();
-    void applyGlass(bool animated);
-    // Shows the sensor where the hover setting wants it, or hides it.
-    void placeSensor();
+    // The open panel's body: the media stack's rows, or none for the player.
+    void setStackRows(std::optional<int> rows);
+    const NotchGeometry &geometry() const { return geometry_; } // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
 
-    // Hover (AppDelegateHover.cpp).
-    void startHoverTimer();
-    // One hover decision on a fresh pointer reading (the hover timer hands its own sample in).
-    void checkHover(bool fromTimer);
-    void sensorEntered();
+    // The open state (AppDelegateOpen.cpp). `collapse` is the one way the panel closes: with
+    // its animation, or at once (a panel nobody can see is reset without one).
+    enum class Close { animated, atOnce };
     void expand();
-    void collapse();
+    void collapse(Close how = Close::animated);
+    void togglePin();
+    bool isExpanded() const { return isExpanded_; }
+    bool isPinned() const { return pinned_; }
 
-    // Self-repair (AppDelegateWatchdog.cpp): the watchdog, the stuck-state repair, the stuck
-    // drag, the open panel's visibility check, and the report of the windows that cover it.
-    void startWatchdog();
+    // What the panel shows changed (a track came or went): the pill and the hover's zone follow.
+    void contentChanged();
+
+    // Hover (AppDelegateHover.cpp): the hover timer's heartbeat; it samples every 30 ms but
+    // wakes the controller only while a decision can change, so the last sample, not the last
+    // decision, says it is alive.
+    double lastHoverCheck() const;
+    // Stops the hover timer (the watchdog starts it again).
+    void stopHoverTimer();
+    // Self-repair (AppDelegateWatchdog.cpp): one beat of the watchdog.
     void watchdogTick();
-    void repairIfStuck(Point p);
-    QString windowsAbove() const;
 
     // For the diagnostics (AppDelegateDiagnostics.cpp): the one-line state, and an open panel
     // forced into a stuck state ("drag": a seek drag whose release was lost; else pinned) with
     // its window gone, for the self-repair to mend.
     QString stateLine() const;
     void forceStuck(const QString &kind);
-    // Stops the hover timer (the watchdog starts it again).
-    void stopHoverTimer();
-
-    // Rendering (AppDelegateRender.cpp).
-    void render();
-    void updateStripAndStack();
-    void showPlayer(const QString &playerID);
-    // The player strip's "All media" entry: the media stack.
-    void showStack();
-
-    // The right side: statistics and the launcher (AppDelegateRightSide.cpp).
-    void refreshStats();
-
-    // The settings window, created on first use (AppDelegateSettings.cpp).
-    SettingsWindowController *settingsWindow();
-    // The settings window when it exists; null before its first use.
-    SettingsWindowController *settingsIfCreated() const { return settingsWindow_; }
 
     // Less motion (AppDelegateMotion.cpp): what the desktop's settings say decides whether the
     // panel slides, the title scrolls and the sound bars dance.
     void applyMotion(const MotionFacts &facts);
     bool reducedMotion() const { return reducedMotion_; }
-    // An animation's length: `seconds`, or none with less motion.
-    double motionTime(double seconds) const { return reducedMotion_ ? 0 : seconds; }
 
-    // The pill around the notch (AppDelegatePill.cpp).
-    void syncPill();
-    void togglePill();
-    void setPillHovered(bool hovered);
-
-    // What the panel shows and where, for diagnostics and tests.
-    const NotchGeometry &geometry() const { return geometry_; } // topInset, notchRect, behindNotchRect, fullFrame, pillFrame
-    PanelMode panelMode() const { return panelMode_; }
-    // Chooses the player or the stack for the next render.
-    void setPanelMode(PanelMode mode) { panelMode_ = mode; }
-    bool isExpanded() const { return isExpanded_; }
     NotchPanel *panel() const { return panel_; }
     RootView *root() const { return root_; }
     PlayerView *player() const { return player_; }
     CollapsedView *pill() const { return pill_; }
     const NotchSensor &sensor() const { return *sensor_; }
-    // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
-    // decision can change, so the last sample, not the last decision, says it is alive.
-    double lastHoverCheck() const;
+
+signals:
+    // The panel opened, or closed over `closeSeconds` (0: at once).
+    void opened();
+    void closed(double closeSeconds);
+    void pinChanged(bool pinned);
 
 private:
+    void settingsChanged(const QStringList &keys);
+    void applySettings();
+    void rePlace(const QString &reason);
+    void watchScreens();
+    // An animation's length: `seconds`, or none with less motion.
+    double motionTime(double seconds) const { return reducedMotion_ ? 0 : seconds; }
+    void applyGlass(bool animated);
+    // Shows the sensor where the hover setting wants it, or hides it.
+    void placeSensor();
+    void setPinned(bool pinned);
+    // The one write of the open state.
+    void setExpanded(bool expanded);
+
+    // Hover (AppDelegateHover.cpp).
     Point pointerLocation() const;
     // Where the pointer is: from our windows' events while it is over one of them, else from
     // `sampled` where a reading can follow it; none when it left for where nothing can.
@@ -158,56 +121,42 @@ private:
     void pointerLeft(bool *overWindow);
     // Arms a check for the end of a running hover or leave time (events come only with motion).
     void armHoverDeadline();
+    void startHoverTimer();
     void decideHover(const Pointer::Sample &sample);
+    void sensorEntered();
     // Tells the hover timer which samples can change a decision.
     void updateHoverInterest();
     HoverPrefs hoverPrefs() const;
-    bool pillStays() const; // a track is shown and the pill is on
-    void settingsChanged(const QStringList &keys);
-    // Hands the readers' switches to the sources.
-    void applySourceSwitches();
-    void rePlace(const QString &reason);
+    bool showingTrack() const;
+    bool isDragging() const;
 
+    // Self-repair (AppDelegateWatchdog.cpp).
+    void startWatchdog();
+    void repairIfStuck(Point p);
     // A progress-bar drag whose release was lost is cleared (no button is held).
     void clearStuckDrag(unsigned pressedButtons);
     // The open panel's visibility check; false when it reset the panel.
     bool keepOpenPanelOnScreen();
-    void unpin();
-    void positionTick();
-    void wirePlayerCommands();
-    void wireLikes();
-    void installLookups();
-    void wireViewCallbacks();
-    void applyRightSide();
-    void startStatsTimer();
-    void stopStatsTimer();
-    // The panel's body height for the current mode and tracks (112, or the stack's rows).
-    double bodyHeight() const;
-    void resizeForBody();
-    bool fillTestStrip();
-    void requestStackImages(const QList<Track> &all);
-    // The stack rows' covers known at once, by track key.
-    QHash<QString, QImage> stackImages(const QList<Track> &all) const;
-    void showArtwork(const QImage &image);
-    SettingsWindowController::Account spotifyCardAccount();
+    // The windows that cover the open panel, for the log.
+    QString windowsAbove() const;
 
-    // The services, owned by the composition root.
-    MediaSources *sources_;
-    ArtworkCache *art_;
-    TabIcons *tabIcons_;
-    SpotifyAccount *account_;
-    StatsRefresher *stats_;
+    // The pill (AppDelegatePill.cpp).
+    bool pillStays() const; // a track is shown and the pill is on
+    void syncPill();
+    void setPillHovered(bool hovered);
+
+    Settings &settings_;
+    const Playback &playback_;
     MotionPreference *motion_;
-    Playback *playback_ = nullptr;
-    LikedSongs *likes_ = nullptr;
+    const Clock &clock_;
+    const Switches switches_;
 
-    PanelMode panelMode_ = PanelMode::player;
-    QString spotifyError_;
     bool isExpanded_ = false;
     bool pinned_ = false;
     bool pillHovered_ = false;
     bool reducedMotion_ = false;
     double openedAt_ = -1e9; // the distant past
+    std::optional<int> stackRows_;
     NotchGeometry geometry_;
     HoverMachine hover_; // hoverStart, leaveStart
     PanelRepair repair_; // behindSince, hiddenSince, lastRefront
@@ -217,11 +166,7 @@ private:
     PlayerView *player_ = nullptr;
     CollapsedView *pill_ = nullptr;
     std::unique_ptr<NotchSensor> sensor_;
-    std::unique_ptr<StatusItem> statusItem_;
 
-    Settings &settings_;
-    const Clock &clock_;
-    const Switches switches_;
     double primaryTop_ = 0;
     std::unique_ptr<HoverTicker> hoverTimer_;
     std::unique_ptr<BackgroundTimer> watchdog_;
@@ -230,10 +175,7 @@ private:
     bool overSensor_ = false;  // the same on the sensor
     QPointF lastEventPosition_; // Qt global coordinates of the last such event
     QTimer *hoverDeadline_ = nullptr;
-    QTimer *tickTimer_ = nullptr;
-    QTimer *statsTimer_ = nullptr;
     SystemEvents *systemEvents_ = nullptr;
-    SettingsWindowController *settingsWindow_ = nullptr;
 };
 
 } // namespace velmora

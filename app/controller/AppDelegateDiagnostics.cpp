@@ -13,28 +13,27 @@ namespace velmora {
 
 QString AppDelegate::stateLine() const
 {
-    const bool dragging = player_ && player_->bar->isDragging();
     return QStringLiteral("expanded=%1 pinned=%2 dragging=%3 panelVisible=%4 panelOnScreen=%5 panelFrame=%6 "
                           "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11")
         .arg(int(isExpanded_))
         .arg(int(pinned_))
-        .arg(int(dragging))
+        .arg(int(isDragging()))
         .arg(int(panel_ && panel_->isVisible()))
         .arg(int(WindowSystem::isOnScreen(panel_)))
         .arg(panel_ ? velmora::describe(panel_->frame()) : velmora::describe(Rect{}), velmora::describe(geometry_.fullFrame),
              velmora::describe(geometry_.behindNotchRect), velmora::describe(pointerLocation()),
-             panelMode_ == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player"))
+             stackRows_ ? QStringLiteral("stack") : QStringLiteral("player"))
         .arg(int(pillStays()));
 }
 
 void AppDelegate::forceStuck(const QString &kind)
 {
     // Open in name only, with the window gone: the self-repair must bring it back.
-    isExpanded_ = true;
+    setExpanded(true);
     if (kind == QLatin1String("drag"))
         player_->bar->setDragging(true);
     else
-        pinned_ = true;
+        setPinned(true);
     panel_->hide();
     logLine(QStringLiteral("TEST: forced stuck state (%1): %2").arg(kind, stateLine()));
     updateHoverInterest();

@@ -1,7 +1,6 @@
 // AppDelegate: the pointer's two routes into the hover machine (our windows' own enter, motion and
 // leave events while the pointer is over them; the hover timer's samples elsewhere, where X11 can
-// follow it), the check that carries out its decision, the sensor's delayed open, and the open
-// and close transitions with their animations (none when the desktop asks for less motion).
+// follow it), the check that carries out its decision, and the sensor's delayed open.
 #include "controller/AppDelegate.h"
 
 #include "controller/Playback.h"
@@ -10,14 +9,10 @@
 #include "core/ScreenCoordinates.h"
 #include "base/Log.h"
 #include "platform/Pointer.h"
-#include "sources/MediaSources.h"
-#include "views/CollapsedView.h"
-#include "views/Fade.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
 #include "views/PointerWatch.h"
-#include "views/RootView.h"
 
 #include <cmath>
 
@@ -91,6 +86,10 @@ void AppDelegate::armHoverDeadline()
     hoverDeadline_->start(int(std::ceil(wait * 1000)) + 1);
 }
 
+bool AppDelegate::showingTrack() const { return playback_.state().isTrack(); }
+
+bool AppDelegate::isDragging() const { return player_ && player_->bar->isDragging(); }
+
 HoverPrefs AppDelegate::hoverPrefs() const
 {
     return {settings_.value(Settings::strictHover), settings_.value(Settings::showPill),
@@ -122,13 +121,6 @@ void AppDelegate::startHoverTimer()
     updateHoverInterest();
 }
 
-void AppDelegate::checkHover(bool fromTimer)
-{
-    if (fromTimer)
-        lastHoverDecision_ = clock_.now();
-    decideHover(Pointer::sample());
-}
-
 void AppDelegate::decideHover(const Pointer::Sample &sample)
 {
     const std::optional<Point> pointer = knownPointer(sample.position);
@@ -145,8 +137,8 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     facts.pointerLost = !pointer;
     facts.isExpanded = isExpanded_;
     facts.pinned = pinned_;
-    facts.dragging = player_ && player_->bar->isDragging(); // a seek drag keeps the panel open
-    facts.showingTrack = playback_->state().isTrack();
+    facts.dragging = isDragging(); // a seek drag keeps the panel open
+    facts.showingTrack = showingTrack();
     const HoverDecision decision = hover_.check(geometry_, facts, hoverPrefs());
     if (decision.pillHovered)
         setPillHovered(*decision.pillHovered);
@@ -176,7 +168,7 @@ void AppDelegate::updateHoverInterest()
     }
     // Only a pointer in the closed zone or behind the notch can change anything.
     const HoverPrefs prefs = hoverPrefs();
-    const Rect zone = HoverZones::closedZone(geometry_, prefs.strictHover, playback_->state().isTrack() && prefs.showPill)
+    const Rect zone = HoverZones::closedZone(geometry_, prefs.strictHover, showingTrack() && prefs.showPill)
                           .united(HoverZones::behindNotchZone(geometry_))
                           .grownBy(1);
     hoverTimer_->setInterest(SampleNeed::inZone, QRectF(toQt(zone, primaryTop_)));
@@ -193,77 +185,6 @@ void AppDelegate::sensorEntered()
         if (pointer && HoverMachine::sensorShouldOpen(geometry_, *pointer, isExpanded_))
             expand();
     });
-}
-
-void AppDelegate::expand()
-{
-    if (isExpanded_ || !panel_)
-        return;
-    isExpanded_ = true;
-    openedAt_ = clock_.now();
-    playback_->setPanelOpen(true);
-    if (switches_.startInStack)
-        logLine(QStringLiteral("RESETTEST opened in %1 view")
-                    .arg(panelMode_ == PanelMode::stack ? QStringLiteral("All media") : QStringLiteral("player")));
-    pillHovered_ = false;
-    hover_.panelExpanded();
-    player_->show(); // shown while open only, so a closed panel's title never scrolls
-    render();
-    playback_->schedulePoll(0);
-    refreshStats();
-    startStatsTimer();
-    if (tickTimer_)
-        tickTimer_->start();
-
-    if (!panel_->isVisible()) {
-        panel_->setFrame(geometry_.pillFrame);
-        panel_->setWindowOpacity(1);
-    }
-    panel_->showOnTop();
-    panel_->animateFrame(geometry_.fullFrame, motionTime(0.4), panelCurve());
-    updateHoverInterest();
-    animateProperty(root_->pillOpacity(), "opacity", 0, motionTime(0.12));
-    applyGlass(true);
-    QTimer::singleShot(int(motionTime(0.12) * 1000), this, [this] {
-        if (!isExpanded_)
-            return;
-        pill_->hide(); // faded out and covered: its bars must not tick
-        animateProperty(root_->playerOpacity(), "opacity", 1, motionTime(0.28), QEasingCurve::OutCubic);
-    });
-}
-
-void AppDelegate::collapse()
-{
-    if (!isExpanded_ || !panel_)
-        return;
-    isExpanded_ = false;
-    playback_->setPanelOpen(false);
-    if (tickTimer_)
-        tickTimer_->stop();
-    const double closeDuration = motionTime(settings_.value(Settings::closeDuration));
-    stopStatsTimer();
-    if (panelMode_ == PanelMode::stack || sources_->preferredPlayer()) {
-        // Let the sources choose the player again once the panel has closed.
-        playback_->choosePlayer(std::nullopt);
-        panelMode_ = PanelMode::player;
-        QTimer::singleShot(int((closeDuration + 0.05) * 1000), this, [this] {
-            if (!isExpanded_)
-                playback_->poll();
-        });
-    }
-    updateHoverInterest();
-    const bool keepPill = pillStays();
-    pill_->show();
-    applyGlass(true);
-    panel_->animateFrame(geometry_.pillFrame, closeDuration, panelCurve(), [this] {
-        if (isExpanded_)
-            return;
-        player_->hide();
-        if (!pillStays())
-            panel_->hide();
-    });
-    animateProperty(root_->playerOpacity(), "opacity", 0, closeDuration, panelCurve());
-    animateProperty(root_->pillOpacity(), "opacity", keepPill ? 1 : 0, closeDuration, panelCurve());
 }
 
 } // namespace velmora

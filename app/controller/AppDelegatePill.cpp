@@ -1,8 +1,7 @@
-// AppDelegate: whether the closed panel shows as the pill around the notch, the pill switch, and
-// the pill's widening under the pointer.
+// AppDelegate: whether the closed panel shows as the pill around the notch, and the pill's
+// widening under the pointer.
 #include "controller/AppDelegate.h"
 
-#include "controller/Playback.h"
 #include "core/Settings.h"
 #include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
@@ -10,7 +9,7 @@
 
 namespace velmora {
 
-bool AppDelegate::pillStays() const { return playback_->state().isTrack() && settings_.value(Settings::showPill); }
+bool AppDelegate::pillStays() const { return showingTrack() && settings_.value(Settings::showPill); }
 
 void AppDelegate::syncPill()
 {
@@ -27,15 +26,6 @@ void AppDelegate::syncPill()
     } else if (panel_->isVisible()) {
         panel_->hide();
     }
-}
-
-void AppDelegate::togglePill()
-{
-    settings_.set(Settings::showPill, !settings_.value(Settings::showPill)); // applied at once
-    if (settings_.value(Settings::showPill) && !isExpanded_)
-        syncPill();
-    if (settingsWindow_ && settingsWindow_->isVisible())
-        settingsWindow_->refresh();
 }
 
 void AppDelegate::setPillHovered(bool hovered)

@@ -15,7 +15,6 @@
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
 #include "views/RootView.h"
-#include "views/StatusItem.h"
 
 namespace velmora {
 
@@ -58,10 +57,10 @@ void AppDelegate::repairIfStuck(Point p)
     if (!repair_.repairIfStuck(geometry_, facts))
         return;
     logLine(QStringLiteral("Notch REPAIR: pointer behind the notch but no open panel. State before: %1").arg(stateLine()));
-    if (player_ && player_->bar->isDragging())
+    if (isDragging())
         player_->bar->setDragging(false);
-    unpin();
-    isExpanded_ = false;
+    setPinned(false);
+    collapse(Close::atOnce);
     placePanel();
     expand();
 }
@@ -91,26 +90,10 @@ bool AppDelegate::keepOpenPanelOnScreen()
     case VisibilityAction::reset:
         logLine(QStringLiteral("Notch RESET: open panel stayed hidden for 1.5 s, resetting so hover reopens it. %1 above=%2")
                     .arg(stateLine(), windowsAbove()));
-        unpin();
-        isExpanded_ = false; // closed without an animation: nobody sees it
-        // What the open panel started stops with it, as a close would stop it.
-        if (tickTimer_)
-            tickTimer_->stop();
-        stopStatsTimer();
-        player_->hide();
-        root_->playerOpacity()->setOpacity(0);
-        panel_->hide();
-        placePanel();
+        collapse(Close::atOnce); // nobody sees it
         return false;
     }
     return true;
-}
-
-void AppDelegate::unpin()
-{
-    pinned_ = false;
-    if (statusItem_)
-        statusItem_->pinItem()->setChecked(false);
 }
 
 QString AppDelegate::windowsAbove() const

@@ -10,7 +10,7 @@
 
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "controller/Playback.h"
 #include "core/SiteAddress.h"
 #include "core/StateDescription.h"
@@ -43,9 +43,8 @@ QString decimal(double v)
 }
 } // namespace
 
-Diagnostics::Diagnostics(AppDelegate &app, Playback &playback, Services services, Switches switches,
-                         const Clock &clock, QObject *parent)
-    : QObject(parent), app_(app), playback_(playback), services_(services), switches_(std::move(switches)), clock_(clock)
+Diagnostics::Diagnostics(Owners &owners, Services services, Switches switches, const Clock &clock, QObject *parent)
+    : QObject(parent), owners_(owners), playback_(owners.playback), services_(services), switches_(std::move(switches)), clock_(clock)
 {
 }
 
@@ -61,30 +60,30 @@ void Diagnostics::installStateDump()
 {
     SignalDump::install([self = QPointer(this)] {
         if (self)
-            logLine(QStringLiteral("Notch STATE: %1").arg(self->app_.stateLine()));
+            logLine(QStringLiteral("Notch STATE: %1").arg(self->owners_.panel.stateLine()));
     });
 }
 
 void Diagnostics::snapshot(const QString &path)
 {
-    if (!app_.root() || !app_.panel())
+    if (!owners_.panel.root() || !owners_.panel.panel())
         return;
-    const QWindow *window = app_.panel()->windowHandle();
+    const QWindow *window = owners_.panel.panel()->windowHandle();
     const double s = window ? window->devicePixelRatio() : 2.0;
-    QImage image(int(app_.root()->width() * s), int(app_.root()->height() * s), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(owners_.panel.root()->width() * s), int(owners_.panel.root()->height() * s), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.scale(s, s);
-        app_.root()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        owners_.panel.root()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     image.save(path, "PNG"); // a failed write is ignored
     logLine(QStringLiteral("tint colors: %1 tintAlpha=%2 glassAlpha=%3")
-                .arg(describeColors(app_.root()->tintColors()), decimal(app_.root()->tintAlpha()), decimal(app_.root()->glassAlpha())));
-    if (app_.settingsIfCreated() && app_.settingsIfCreated()->isVisible()) // a failed write is ignored
-        app_.settingsIfCreated()->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
+                .arg(describeColors(owners_.panel.root()->tintColors()), decimal(owners_.panel.root()->tintAlpha()), decimal(owners_.panel.root()->glassAlpha())));
+    if (owners_.tray.settingsIfCreated() && owners_.tray.settingsIfCreated()->isVisible()) // a failed write is ignored
+        owners_.tray.settingsIfCreated()->window()->grab().save(path + QStringLiteral("-settings.png"), "PNG");
     logLine(QStringLiteral("snapshot written to %1; state=%2; frame=%3; level=%4")
-                .arg(path, describe(playback_.state()), velmora::describe(app_.panel()->frame()), QString::number(NotchPanel::level)));
+                .arg(path, describe(playback_.state()), velmora::describe(owners_.panel.panel()->frame()), QString::number(NotchPanel::level)));
 }
 
 void Diagnostics::readLaunchSwitches()
@@ -94,14 +93,14 @@ void Diagnostics::readLaunchSwitches()
     if (switches_.pollSeconds)
         playback_.setPollDelays(*switches_.pollSeconds, *switches_.pollSeconds);
     if (switches_.showPinned)
-        app_.togglePin();
+        owners_.panel.togglePin();
     if (switches_.startInStack)
-        app_.setPanelMode(PanelMode::stack);
+        owners_.presenter.setPanelMode(PanelMode::stack);
     const QString &settingsSection = switches_.settingsSection;
     if (settingsSection == QLatin1String("1"))
-        app_.openSettings();
+        owners_.tray.openSettings();
     else if (settingsSection == QLatin1String("spotify"))
-        app_.openSettings(settingsSection);
+        owners_.tray.openSettings(settingsSection);
     if (const QString &path = switches_.snapshotPath; !path.isEmpty())
         QTimer::singleShot(4000, this, [this, path] { snapshot(path); });
     if (switches_.testOAuth)
@@ -152,17 +151,17 @@ void Diagnostics::testMenuKey(const QString &letter)
 {
     // Ctrl stands for the Command key of the menus here. The key goes to the active window, so
     // it is sent once the window server has made the settings window active (1 s at most).
-    app_.settingsWindow()->show();
+    owners_.tray.settingsWindow()->show();
     auto *wait = new QTimer(this);
     const double since = clock_.now();
     connect(wait, &QTimer::timeout, this, [this, wait, since, letter] {
-        if (!app_.settingsWindow()->window()->isActiveWindow() && clock_.now() - since < 1.0)
+        if (!owners_.tray.settingsWindow()->window()->isActiveWindow() && clock_.now() - since < 1.0)
             return;
         wait->deleteLater();
         const MainMenu *menu = MainMenu::instance();
         const bool handled = menu && menu->performKeyEquivalent(QKeySequence(QStringLiteral("Ctrl+") + letter.toUpper()));
         QTimer::singleShot(1500, this, [this, letter, handled] {
-            const QWidget *w = app_.settingsWindow()->window();
+            const QWidget *w = owners_.tray.settingsWindow()->window();
             logLine(QStringLiteral("TESTKEY cmd+%1 handled=%2 visible=%3 miniaturized=%4")
                         .arg(letter)
                         .arg(int(handled))
@@ -176,7 +175,7 @@ void Diagnostics::testMenuKey(const QString &letter)
 void Diagnostics::testPaste()
 {
     // The paste path of the Spotify card: the Paste button, then the menu's Paste into the field.
-    SettingsWindowController *s = app_.settingsWindow();
+    SettingsWindowController *s = owners_.tray.settingsWindow();
     s->show(SettingsWindowController::Section::spotify);
     s->pasteClientID();
     QLineEdit *field = s->window()->clientField;

@@ -13,12 +13,12 @@
 
 namespace velmora {
 
-class AppDelegate;
+class Owners;
 class Playback;
 
 class Diagnostics : public QObject {
 public:
-    Diagnostics(AppDelegate &app, Playback &playback, Services services, Switches switches = {},
+    Diagnostics(Owners &owners, Services services, Switches switches = {},
                 const Clock &clock = Clock::system(), QObject *parent = nullptr);
 
     // Installs the state dump and reads the switches; once the panel has launched.
@@ -42,7 +42,7 @@ private:
     // What a play/pause key would do now, to the log (the media-key self-test).
     void ask(const QString &label);
 
-    AppDelegate &app_;
+    Owners &owners_;
     Playback &playback_;
     Services services_;
     const Switches switches_;

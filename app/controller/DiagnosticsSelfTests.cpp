@@ -11,7 +11,7 @@
 #include <typeinfo>
 
 #include "base/Log.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "controller/Playback.h"
 #include "core/StateDescription.h"
 #include "sources/MediaSources.h"
@@ -54,11 +54,11 @@ void Diagnostics::readSelfTestSwitches()
 {
     const QString &stuck = switches_.testStuck;
     if (!stuck.isEmpty())
-        QTimer::singleShot(3000, this, [this, stuck] { app_.forceStuck(stuck); });
+        QTimer::singleShot(3000, this, [this, stuck] { owners_.panel.forceStuck(stuck); });
     if (switches_.testStall)
         QTimer::singleShot(3000, this, [this] {
             logLine(QStringLiteral("TEST: stopping the hover timer"));
-            app_.stopHoverTimer(); // the watchdog must start it again
+            owners_.panel.stopHoverTimer(); // the watchdog must start it again
         });
 
     if (switches_.testTabs) {
@@ -102,7 +102,7 @@ void Diagnostics::readSelfTestSwitches()
     const auto pickSystemPlayer = [this] {
         for (const Track &t : services_.sources->allTracks())
             if (t.source == MediaSource::system) {
-                app_.showPlayer(t.playerID());
+                owners_.presenter.showPlayer(t.playerID());
                 return;
             }
     };
@@ -112,7 +112,7 @@ void Diagnostics::readSelfTestSwitches()
     if (switches_.testKeys) {
         at(4, pickSystemPlayer);
         at(6, [this] { ask(QStringLiteral("test player selected")); });
-        at(6.5, [this] { app_.showPlayer(QStringLiteral("spotify")); });
+        at(6.5, [this] { owners_.presenter.showPlayer(QStringLiteral("spotify")); });
         at(8.5, [this] { ask(QStringLiteral("Spotify selected")); });
     }
     if (switches_.testSystem) {
@@ -136,8 +136,8 @@ void Diagnostics::readSelfTestSwitches()
             toggle,
             [this] { playback_.nextTrack(); },
             [this] { playback_.seek(50); },
-            [this] { app_.showPlayer(QStringLiteral("spotify")); },
-            [this] { app_.showStack(); },
+            [this] { owners_.presenter.showPlayer(QStringLiteral("spotify")); },
+            [this] { owners_.presenter.showStack(); },
             [] {},
         };
         for (size_t i = 0; i < std::size(steps); ++i) {
@@ -149,14 +149,14 @@ void Diagnostics::readSelfTestSwitches()
     if (switches_.testClick)
         at(3, [this] {
             const std::pair<const char *, QWidget *> views[] = {
-                {"artwork", app_.player()->artwork}, {"title", app_.player()->title}, {"subtitle", app_.player()->subtitle}};
+                {"artwork", owners_.panel.player()->artwork}, {"title", owners_.panel.player()->title}, {"subtitle", owners_.panel.player()->subtitle}};
             for (const auto &[name, view] : views) {
-                const QPoint centre = app_.root()->mapFromGlobal(view->mapToGlobal(view->rect().center()));
-                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(app_.root()->childAt(centre))));
+                const QPoint centre = owners_.panel.root()->mapFromGlobal(view->mapToGlobal(view->rect().center()));
+                logLine(QStringLiteral("hitTest %1 -> %2").arg(QLatin1String(name), className(owners_.panel.root()->childAt(centre))));
             }
-            const QPoint centre = app_.root()->mapFromGlobal(app_.player()->artwork->mapToGlobal(app_.player()->artwork->rect().center()));
-            if (QWidget *target = app_.root()->childAt(centre)) {
-                const QPointF local = target->mapFrom(app_.root(), centre);
+            const QPoint centre = owners_.panel.root()->mapFromGlobal(owners_.panel.player()->artwork->mapToGlobal(owners_.panel.player()->artwork->rect().center()));
+            if (QWidget *target = owners_.panel.root()->childAt(centre)) {
+                const QPointF local = target->mapFrom(owners_.panel.root(), centre);
                 QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
                                   Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(target, &press);
@@ -175,15 +175,15 @@ void Diagnostics::dump(const QString &label)
     for (const Track &other : services_.sources->allTracks())
         ids << other.playerID();
     const QString others = ids.join(QLatin1Char(',')) + QStringLiteral(" mode=") +
-                           (app_.panelMode() == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
-                           QStringLiteral(" strip=") + app_.player()->strip->selected() +
-                           QStringLiteral(" panelH=%1").arg(app_.panel()->frame().height, 0, 'f', 0);
+                           (owners_.presenter.panelMode() == PanelMode::stack ? QStringLiteral("stack") : QStringLiteral("player")) +
+                           QStringLiteral(" strip=") + owners_.panel.player()->strip->selected() +
+                           QStringLiteral(" panelH=%1").arg(owners_.panel.panel()->frame().height, 0, 'f', 0);
     logLine(QStringLiteral("SYSTEST %1: showing %2 '%3' by %4 app=%5 playing=%6 pos=%7/%8 art=%9; others=%10")
                 .arg(label, rawValue(t.source), t.name, t.artist, playingApp(t))
                 .arg(int(t.isPlaying))
                 .arg(t.position, 0, 'f', 0)
                 .arg(t.duration, 0, 'f', 0)
-                .arg(int(!app_.player()->artwork->image().isNull()))
+                .arg(int(!owners_.panel.player()->artwork->image().isNull()))
                 .arg(others));
 }
 

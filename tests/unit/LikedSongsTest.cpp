@@ -5,7 +5,7 @@
 
 #include "FakeServices.h"
 #include "account/SpotifyAccount.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "controller/LikedSongs.h"
 #include "controller/Playback.h"
 #include "core/Settings.h"
@@ -43,11 +43,9 @@ protected:
         Services given;
         given.account = account.get();
         fakes = std::make_unique<test::FakeServices>(scratch.settings, clock, given);
-        app = std::make_unique<AppDelegate>(scratch.settings, fakes->services, clock);
-        app->playback().setFetch([this](std::function<void(PlayerState)> done) { done(held); }); // polls keep the shown state
-        app->buildPanel();
-        app->placePanel();
-        app->applySettings();
+        app = std::make_unique<Owners>(scratch.settings, fakes->services, clock);
+        app->playback.setFetch([this](std::function<void(PlayerState)> done) { done(held); }); // polls keep the shown state
+        app->build();
         ASSERT_TRUE(test::spinUntil([this] { return account->isConnected(); }));
     }
     void TearDown() override
@@ -59,9 +57,9 @@ protected:
     void show(const Track &t)
     {
         held = PlayerState::playing(t);
-        app->playback().poll();
+        app->playback.poll();
     }
-    bool showsLiked() const { return app->player()->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
+    bool showsLiked() const { return app->panel.player()->likeButton->symbol() == QStringLiteral("checkmark.circle.fill"); }
     int calls(const QString &prefix) const
     {
         const QStringList all = web.apiCalls();
@@ -75,7 +73,7 @@ protected:
     FakeSpotifyWeb web;
     std::shared_ptr<test::MemorySecretStore> store = std::make_shared<test::MemorySecretStore>();
     std::unique_ptr<SpotifyAccount> account;
-    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<Owners> app;
 };
 
 } // namespace
@@ -93,17 +91,17 @@ TEST_F(LikeButton, RenderingTheSameSongLooksItUpOnce)
     show(song("A"));
     test::spinFor(50);
     EXPECT_EQ(calls("GET /v1/me/library/contains"), 1);
-    EXPECT_TRUE(app->player()->likeButton->isVisibleTo(app->player()));
-    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
+    EXPECT_TRUE(app->panel.player()->likeButton->isVisibleTo(app->panel.player()));
+    EXPECT_EQ(app->likes.isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
 TEST_F(LikeButton, AFailedLookupIsAskedAgainOnTheNextRender)
 {
     web.server.route("/v1/me/library/contains", FakeSpotifyWeb::json(500, "down"));
     show(song("A"));
-    ASSERT_TRUE(test::spinUntil([this] { return !app->likes().lookupsPending() && calls("GET") == 1; }));
+    ASSERT_TRUE(test::spinUntil([this] { return !app->likes.lookupsPending() && calls("GET") == 1; }));
     EXPECT_FALSE(showsLiked());
-    EXPECT_EQ(app->likes().knownCount(), 0);
+    EXPECT_EQ(app->likes.knownCount(), 0);
     show(song("A"));
     EXPECT_TRUE(test::spinUntil([this] { return calls("GET") == 2; }));
 }
@@ -114,15 +112,15 @@ TEST_F(LikeButton, ToggleShowsAtOnceAndSendsPutThenDelete)
     web.libraryAnswer->delayMs = 200;
     web.server.route("/v1/me/library/contains", FakeSpotifyWeb::Response(500, "unknown"));
     show(song("A"));
-    app->toggleLiked(); // not looked up yet: counts as not liked
+    app->presenter.toggleLiked(); // not looked up yet: counts as not liked
     EXPECT_TRUE(showsLiked());
     ASSERT_TRUE(test::spinUntil([this] { return calls("PUT /v1/me/library?uris=spotify:track:A") == 1; }));
-    app->toggleLiked();
+    app->presenter.toggleLiked();
     EXPECT_FALSE(showsLiked());
     ASSERT_TRUE(test::spinUntil([this] { return calls("DELETE /v1/me/library?uris=spotify:track:A") == 1; }));
     test::spinFor(300);
     EXPECT_FALSE(showsLiked());
-    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(false));
+    EXPECT_EQ(app->likes.isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(false));
 }
 
 TEST_F(LikeButton, ARefusedToggleIsTakenBack)
@@ -132,14 +130,14 @@ TEST_F(LikeButton, ARefusedToggleIsTakenBack)
     ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
     web.libraryAnswer = FakeSpotifyWeb::json(403, R"({"error":{"status":403,"message":"Insufficient client scope"}})");
     test::LogCapture log;
-    app->toggleLiked();
+    app->presenter.toggleLiked();
     EXPECT_FALSE(showsLiked());
     ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
     const QString message =
         QStringLiteral("Spotify said: Insufficient client scope (403). Click Disconnect, then Connect Spotify again and accept.");
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Liked Songs failed: ") + message));
-    EXPECT_EQ(app->spotifyError(), message);
-    EXPECT_EQ(app->likes().isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
+    EXPECT_EQ(app->tray.spotifyError(), message);
+    EXPECT_EQ(app->likes.isLiked(QStringLiteral("spotify:spotify:track:A")), std::optional<bool>(true));
 }
 
 TEST_F(LikeButton, OnlySpotifySongsHaveTheButton)
@@ -147,22 +145,22 @@ TEST_F(LikeButton, OnlySpotifySongsHaveTheButton)
     for (const Track &t : {song("E", MediaSource::spotify, QStringLiteral("episode")), song("A", MediaSource::chrome),
                            song("A", MediaSource::system)}) {
         show(t);
-        EXPECT_FALSE(app->player()->likeButton->isVisibleTo(app->player())) << t.id.toStdString();
-        app->toggleLiked();
+        EXPECT_FALSE(app->panel.player()->likeButton->isVisibleTo(app->panel.player())) << t.id.toStdString();
+        app->presenter.toggleLiked();
     }
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_EQ(app->likes().knownCount(), 0);
+    EXPECT_EQ(app->likes.knownCount(), 0);
 }
 
 TEST_F(LikeButton, WithoutALinkTheButtonSendsNothing)
 {
     account->disconnect();
     show(song("A"));
-    app->toggleLiked();
+    app->presenter.toggleLiked();
     test::spinFor(100);
     EXPECT_TRUE(web.server.requests().isEmpty());
-    EXPECT_EQ(app->likes().knownCount(), 0);
+    EXPECT_EQ(app->likes.knownCount(), 0);
     EXPECT_FALSE(showsLiked());
 }
 
@@ -172,6 +170,6 @@ TEST_F(LikeButton, AnAccountChangeEmptiesTheCache)
     show(song("A"));
     ASSERT_TRUE(test::spinUntil([this] { return showsLiked(); }));
     account->disconnect();
-    EXPECT_EQ(app->likes().knownCount(), 0);
+    EXPECT_EQ(app->likes.knownCount(), 0);
     EXPECT_FALSE(showsLiked()); // re-rendered with the plus
 }

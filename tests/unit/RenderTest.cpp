@@ -14,7 +14,7 @@
 #include "FakeServices.h"
 
 #include "base/Clock.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "controller/Diagnostics.h"
 #include "controller/Playback.h"
 #include "controller/StatsRefresher.h"
@@ -86,17 +86,15 @@ protected:
     void launch(Switches switches = {})
     {
         app.reset();
-        app = std::make_unique<AppDelegate>(settings(), services, clock, switches);
-        app->buildPanel();
-        app->placePanel();
-        app->applySettings();
+        app = std::make_unique<Owners>(settings(), services, clock, switches);
+        app->build();
         // The poll applySettings schedules keeps the state a test shows; a slow machine would
         // otherwise let it replace that state with the real players' while a test waits.
         holdStill();
     }
     void holdStill()
     {
-        app->playback().setFetch([this](std::function<void(PlayerState)> done) { done(shown); });
+        app->playback.setFetch([this](std::function<void(PlayerState)> done) { done(shown); });
     }
     void TearDown() override
     {
@@ -109,7 +107,7 @@ protected:
     void show(const PlayerState &s)
     {
         shown = s;
-        app->playback().poll();
+        app->playback.poll();
     }
 
     // Media sources whose Chrome reports `count` playing or paused tabs (and nothing else).
@@ -140,11 +138,11 @@ protected:
             ASSERT_TRUE(answerState);
             shown = *answerState;
         }
-        app->playback().poll();
+        app->playback.poll();
         ASSERT_EQ(services.sources->allTracks().size(), count);
     }
 
-    double bodyHeight() const { return app->geometry().fullFrame.height - app->geometry().topInset; }
+    double bodyHeight() const { return app->panel.geometry().fullFrame.height - app->panel.geometry().topInset; }
 
     void writeToGallery(const QString &name)
     {
@@ -153,20 +151,20 @@ protected:
             return;
         QDir().mkpath(dir);
         // As the open panel looks once its animations have ended, with the state held still.
-        app->playback().setFetch(nullptr);
-        app->expand();
-        app->panel()->showOnTop();
-        app->panel()->setFrame(app->geometry().fullFrame);
-        app->root()->playerOpacity()->setOpacity(1);
-        app->player()->show();
-        app->pill()->hide();
+        app->playback.setFetch(nullptr);
+        app->panel.expand();
+        app->panel.panel()->showOnTop();
+        app->panel.panel()->setFrame(app->panel.geometry().fullFrame);
+        app->panel.root()->playerOpacity()->setOpacity(1);
+        app->panel.player()->show();
+        app->panel.pill()->hide();
         services.stats->takeBaseline();
         test::spinFor(300);
-        app->refreshStats();
+        app->presenter.refreshStats();
         test::spinFor(700); // the tint's fade, the covers' downloads, the statistics
-        app->render();      // as the next poll would, with the covers now at hand
+        app->presenter.render();      // as the next poll would, with the covers now at hand
         test::spinFor(100);
-        Diagnostics(*app, app->playback(), services, {}, clock).snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        Diagnostics(*app, services, {}, clock).snapshot(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     ManualClock clock;
@@ -175,7 +173,7 @@ protected:
     std::unique_ptr<test::FakeServices> fakes;
     Services services;
     PlayerState shown = PlayerState::notRunning();
-    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<Owners> app;
 };
 
 } // namespace
@@ -208,7 +206,7 @@ TEST_F(Render, EveryStateWithoutATrackSaysWhyInItsOwnWords)
         settings().set(Settings::youtubeSafari, row.youtubeSafari);
         show(PlayerState::playing(song("1"))); // every message replaces a shown track
         show(row.state);
-        PlayerView &p = *app->player();
+        PlayerView &p = *app->panel.player();
         EXPECT_EQ(p.title->text(), row.title) << row.name;
         EXPECT_EQ(p.subtitle->text(), row.detail) << row.name;
         EXPECT_EQ(!p.openButton->isHidden(), row.button.has_value()) << row.name;
@@ -228,12 +226,12 @@ TEST_F(Render, PositionIsExtrapolatedWhilePlayingButNeverPastTheEnd)
     t.position = 100;
     show(PlayerState::playing(t));
     clock.advance(3);
-    app->render();
-    EXPECT_EQ(app->player()->elapsed->text(), QStringLiteral("1:41"));
+    app->presenter.render();
+    EXPECT_EQ(app->panel.player()->elapsed->text(), QStringLiteral("1:41"));
 
     t.isPlaying = false;
     show(PlayerState::playing(t));
-    EXPECT_EQ(app->player()->elapsed->text(), QStringLiteral("1:40")) << "paused: the position as read";
+    EXPECT_EQ(app->panel.player()->elapsed->text(), QStringLiteral("1:40")) << "paused: the position as read";
 }
 
 TEST_F(Render, CachedArtworkShowsWithItsTintAndThumbnailInTheSameRender)
@@ -245,18 +243,18 @@ TEST_F(Render, CachedArtworkShowsWithItsTintAndThumbnailInTheSameRender)
         return std::nullopt;
     };
     show(PlayerState::playing(song("lit")));
-    EXPECT_FALSE(app->player()->artwork->image().isNull());
-    EXPECT_FALSE(app->pill()->thumb->image().isNull());
+    EXPECT_FALSE(app->panel.player()->artwork->image().isNull());
+    EXPECT_FALSE(app->panel.pill()->thumb->image().isNull());
     const ColorPair colours = services.art->colors(song("lit").key(), cover);
-    EXPECT_EQ(app->root()->tintColors(), tintStops(colours));
-    EXPECT_TRUE(app->pill()->wave->isPlaying());
+    EXPECT_EQ(app->panel.root()->tintColors(), tintStops(colours));
+    EXPECT_TRUE(app->panel.pill()->wave->isPlaying());
     writeToGallery(QStringLiteral("player"));
 
     // Nothing playing: the bars sink to rest and the tint returns to the grey gradient.
     show(PlayerState::nothingPlaying());
-    EXPECT_FALSE(app->pill()->wave->isPlaying());
-    EXPECT_TRUE(app->pill()->wave->isAnimating()) << "sinking, not snapped to rest";
-    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
+    EXPECT_FALSE(app->panel.pill()->wave->isPlaying());
+    EXPECT_TRUE(app->panel.pill()->wave->isAnimating()) << "sinking, not snapped to rest";
+    EXPECT_EQ(app->panel.root()->tintColors(), tintStops(std::nullopt));
 }
 
 TEST_F(Render, LateArtworkOfATrackNoLongerShownIsDropped)
@@ -264,25 +262,25 @@ TEST_F(Render, LateArtworkOfATrackNoLongerShownIsDropped)
     Track slow = song("slow");
     slow.artworkURLs = {dataUrl(twoColours(Qt::red, Qt::red))};
     show(PlayerState::playing(slow));
-    EXPECT_TRUE(app->player()->artwork->image().isNull()) << "still loading: the placeholder";
-    EXPECT_TRUE(app->pill()->thumb->image().isNull());
-    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
+    EXPECT_TRUE(app->panel.player()->artwork->image().isNull()) << "still loading: the placeholder";
+    EXPECT_TRUE(app->panel.pill()->thumb->image().isNull());
+    EXPECT_EQ(app->panel.root()->tintColors(), tintStops(std::nullopt));
 
     show(PlayerState::playing(song("next")));
     ASSERT_TRUE(test::spinUntil([&] { return !services.art->isLoading(slow.key()); }));
     test::spinFor(20);
-    EXPECT_TRUE(app->player()->artwork->image().isNull());
-    EXPECT_TRUE(app->pill()->thumb->image().isNull());
-    EXPECT_EQ(app->root()->tintColors(), tintStops(std::nullopt));
-    EXPECT_EQ(app->player()->title->text(), QStringLiteral("Song next"));
+    EXPECT_TRUE(app->panel.player()->artwork->image().isNull());
+    EXPECT_TRUE(app->panel.pill()->thumb->image().isNull());
+    EXPECT_EQ(app->panel.root()->tintColors(), tintStops(std::nullopt));
+    EXPECT_EQ(app->panel.player()->title->text(), QStringLiteral("Song next"));
 
     // The same download for the track still shown arrives and is used.
     Track later = song("later");
     later.artworkURLs = {dataUrl(twoColours(Qt::blue, Qt::blue))};
     show(PlayerState::playing(later));
-    ASSERT_TRUE(test::spinUntil([&] { return !app->pill()->thumb->image().isNull(); }));
-    EXPECT_FALSE(app->player()->artwork->image().isNull());
-    EXPECT_NE(app->root()->tintColors(), tintStops(std::nullopt));
+    ASSERT_TRUE(test::spinUntil([&] { return !app->panel.pill()->thumb->image().isNull(); }));
+    EXPECT_FALSE(app->panel.player()->artwork->image().isNull());
+    EXPECT_NE(app->panel.root()->tintColors(), tintStops(std::nullopt));
 }
 
 TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
@@ -294,15 +292,15 @@ TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
     } rows[] = {{3, 154, PanelMode::stack}, {7, 246, PanelMode::stack}, {1, 112, PanelMode::player}};
     for (const Row &row : rows) {
         useTabs(row.tracks);
-        app->showStack();
-        EXPECT_EQ(app->panelMode(), row.mode) << row.tracks << " tracks";
+        app->presenter.showStack();
+        EXPECT_EQ(app->presenter.panelMode(), row.mode) << row.tracks << " tracks";
         EXPECT_EQ(bodyHeight(), row.height) << row.tracks << " tracks";
-        EXPECT_EQ(app->root()->fullSize.height(), row.height + app->geometry().topInset);
-        EXPECT_EQ(app->player()->stackScroll->isHidden(), row.mode == PanelMode::player);
-        EXPECT_EQ(app->player()->body->isHidden(), row.mode == PanelMode::stack);
+        EXPECT_EQ(app->panel.root()->fullSize.height(), row.height + app->panel.geometry().topInset);
+        EXPECT_EQ(app->panel.player()->stackScroll->isHidden(), row.mode == PanelMode::player);
+        EXPECT_EQ(app->panel.player()->body->isHidden(), row.mode == PanelMode::stack);
         if (row.mode == PanelMode::stack) {
-            EXPECT_EQ(app->player()->stack->rows.size(), row.tracks);
-            EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("stack"));
+            EXPECT_EQ(app->panel.player()->stack->rows.size(), row.tracks);
+            EXPECT_EQ(app->panel.player()->strip->selected(), QStringLiteral("stack"));
         }
         if (row.tracks == 3)
             writeToGallery(QStringLiteral("stack"));
@@ -312,8 +310,8 @@ TEST_F(Render, StackHeightFollowsTheNumberOfPlayers)
 TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
 {
     useTabs(2);
-    app->render();
-    const auto &entries = app->player()->strip->entries();
+    app->presenter.render();
+    const auto &entries = app->panel.player()->strip->entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].playerID, QStringLiteral("chrome:100"));
     EXPECT_TRUE(entries[0].playing);
@@ -322,13 +320,13 @@ TEST_F(Render, StripListsEveryPlayerAndSelectsTheShownOne)
         EXPECT_FALSE(e.name.isEmpty());
         EXPECT_FALSE(e.icon.isNull()) << "the note symbol stands in for a missing icon";
     }
-    ASSERT_TRUE(app->playback().state().isTrack());
-    EXPECT_EQ(app->player()->strip->selected(), app->playback().state().track().playerID());
+    ASSERT_TRUE(app->playback.state().isTrack());
+    EXPECT_EQ(app->panel.player()->strip->selected(), app->playback.state().track().playerID());
 
     show(PlayerState::playing(song("1")));
-    EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("spotify"));
+    EXPECT_EQ(app->panel.player()->strip->selected(), QStringLiteral("spotify"));
     show(PlayerState::nothingPlaying());
-    EXPECT_EQ(app->player()->strip->selected(), QString());
+    EXPECT_EQ(app->panel.player()->strip->selected(), QString());
 }
 
 TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
@@ -337,30 +335,30 @@ TEST_F(Render, TestStripFillsSampleEntriesOnlyForAWholeNumber)
     sample.sampleTabs = 12;
     launch(sample);
     show(PlayerState::nothingPlaying());
-    const auto &entries = app->player()->strip->entries();
+    const auto &entries = app->panel.player()->strip->entries();
     ASSERT_EQ(entries.size(), 12);
     EXPECT_EQ(entries[3].playerID, QStringLiteral("t3"));
     EXPECT_EQ(entries[3].name, QStringLiteral("Test 3"));
     EXPECT_FALSE(entries[3].playing);
     EXPECT_TRUE(entries[4].playing);
-    EXPECT_EQ(app->player()->strip->selected(), QStringLiteral("t5"));
+    EXPECT_EQ(app->panel.player()->strip->selected(), QStringLiteral("t5"));
 
     launch(Switches{}); // "many", "-2" or "3.5" read as no sample tabs at all
     show(PlayerState::nothingPlaying());
-    EXPECT_TRUE(app->player()->strip->entries().isEmpty()) << "the normal, empty strip";
+    EXPECT_TRUE(app->panel.player()->strip->entries().isEmpty()) << "the normal, empty strip";
 }
 
 TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
 {
     int fetches = 0;
-    app->showStack();
-    app->playback().setFetch([&](std::function<void(PlayerState)> done) {
+    app->presenter.showStack();
+    app->playback.setFetch([&](std::function<void(PlayerState)> done) {
         ++fetches;
         done(PlayerState::nothingPlaying());
     });
-    app->showPlayer(QStringLiteral("system:com.apple.Music"));
+    app->presenter.showPlayer(QStringLiteral("system:com.apple.Music"));
     EXPECT_EQ(services.sources->preferredPlayer(), std::optional<QString>(QStringLiteral("system:com.apple.Music")));
-    EXPECT_EQ(app->panelMode(), PanelMode::player);
+    EXPECT_EQ(app->presenter.panelMode(), PanelMode::player);
     EXPECT_EQ(fetches, 1);
 }
 
@@ -373,19 +371,19 @@ TEST_F(Render, RightSideAndPillFollowThePreferences)
                              QStringLiteral("/usr/share/applications/python3.11.desktop")};
     settings().setApps(picked);
     settings().set(Settings::showPill, false);
-    EXPECT_EQ(app->player()->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
-    EXPECT_TRUE(app->player()->cpuRow->isHidden());
-    EXPECT_FALSE(app->player()->apps->isHidden());
-    EXPECT_EQ(app->player()->apps->paths, picked);
-    EXPECT_EQ(app->player()->apps->buttons.size(), picked.size());
+    EXPECT_EQ(app->panel.player()->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
+    EXPECT_TRUE(app->panel.player()->cpuRow->isHidden());
+    EXPECT_FALSE(app->panel.player()->apps->isHidden());
+    EXPECT_EQ(app->panel.player()->apps->paths, picked);
+    EXPECT_EQ(app->panel.player()->apps->buttons.size(), picked.size());
     const QImage cover = twoColours(QColor(40, 160, 150), QColor(230, 200, 60));
     services.art->directImage = [cover](const Track &) { return std::optional<QImage>(cover); };
     show(PlayerState::playing(song("1")));
     writeToGallery(QStringLiteral("apps"));
 
     settings().setRightSide(QStringLiteral("stats"));
-    EXPECT_FALSE(app->player()->cpuRow->isHidden());
-    EXPECT_TRUE(app->player()->apps->isHidden());
+    EXPECT_FALSE(app->panel.player()->cpuRow->isHidden());
+    EXPECT_TRUE(app->panel.player()->apps->isHidden());
 }
 
 TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
@@ -393,17 +391,17 @@ TEST_F(Render, AnimationsNobodyCanSeeDoNotTick)
     Track t = song("1");
     t.name = QStringLiteral("A title far too long to fit the open panel, so it has to scroll sideways");
     show(PlayerState::playing(t));
-    ASSERT_TRUE(app->panel()->isVisible()) << "the pill shows the track";
-    EXPECT_TRUE(app->pill()->wave->isTicking());
-    EXPECT_FALSE(app->player()->title->isTicking()) << "closed: the title is nowhere to be seen";
+    ASSERT_TRUE(app->panel.panel()->isVisible()) << "the pill shows the track";
+    EXPECT_TRUE(app->panel.pill()->wave->isTicking());
+    EXPECT_FALSE(app->panel.player()->title->isTicking()) << "closed: the title is nowhere to be seen";
 
-    app->expand();
-    EXPECT_TRUE(test::spinUntil([&] { return app->player()->title->isTicking(); }));
-    EXPECT_TRUE(test::spinUntil([&] { return !app->pill()->wave->isTicking(); })) << "open: the pill is covered";
+    app->panel.expand();
+    EXPECT_TRUE(test::spinUntil([&] { return app->panel.player()->title->isTicking(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !app->panel.pill()->wave->isTicking(); })) << "open: the pill is covered";
 
-    app->collapse();
-    EXPECT_TRUE(test::spinUntil([&] { return !app->player()->title->isTicking(); }));
-    EXPECT_TRUE(app->pill()->wave->isTicking());
+    app->panel.collapse();
+    EXPECT_TRUE(test::spinUntil([&] { return !app->panel.player()->title->isTicking(); }));
+    EXPECT_TRUE(app->panel.pill()->wave->isTicking());
 }
 
 TEST_F(Render, WithLessMotionThePanelOpensAndClosesWithoutSlidingAndNothingMoves)
@@ -413,27 +411,27 @@ TEST_F(Render, WithLessMotionThePanelOpensAndClosesWithoutSlidingAndNothingMoves
     show(PlayerState::playing(t));
     MotionFacts kdeOff;
     kdeOff.kdeDurationFactor = 0;
-    app->applyMotion(kdeOff);
-    EXPECT_TRUE(app->reducedMotion());
-    EXPECT_FALSE(app->pill()->wave->isTicking()) << "the bars stand still";
+    app->panel.applyMotion(kdeOff);
+    EXPECT_TRUE(app->panel.reducedMotion());
+    EXPECT_FALSE(app->panel.pill()->wave->isTicking()) << "the bars stand still";
 
-    app->expand();
-    EXPECT_EQ(app->panel()->frame(), app->geometry().fullFrame) << "open at once, no slide";
-    EXPECT_TRUE(test::spinUntil([&] { return app->root()->playerOpacity()->opacity() == 1; }, 200));
+    app->panel.expand();
+    EXPECT_EQ(app->panel.panel()->frame(), app->panel.geometry().fullFrame) << "open at once, no slide";
+    EXPECT_TRUE(test::spinUntil([&] { return app->panel.root()->playerOpacity()->opacity() == 1; }, 200));
     test::spinFor(100);
-    EXPECT_FALSE(app->player()->title->isTicking()) << "the title stands still";
-    EXPECT_FALSE(app->player()->title->toolTip().isEmpty()) << "whole in its tool tip";
+    EXPECT_FALSE(app->panel.player()->title->isTicking()) << "the title stands still";
+    EXPECT_FALSE(app->panel.player()->title->toolTip().isEmpty()) << "whole in its tool tip";
 
-    app->collapse();
-    EXPECT_EQ(app->panel()->frame(), app->geometry().pillFrame) << "closed at once";
-    EXPECT_EQ(app->root()->pillOpacity()->opacity(), 1);
+    app->panel.collapse();
+    EXPECT_EQ(app->panel.panel()->frame(), app->panel.geometry().pillFrame) << "closed at once";
+    EXPECT_EQ(app->panel.root()->pillOpacity()->opacity(), 1);
 
-    app->applyMotion({}); // the desktop animates again
-    EXPECT_FALSE(app->reducedMotion());
-    EXPECT_TRUE(app->pill()->wave->isTicking());
-    app->expand();
-    EXPECT_NE(app->panel()->frame(), app->geometry().fullFrame) << "sliding open";
-    EXPECT_TRUE(test::spinUntil([&] { return app->player()->title->isTicking(); }));
+    app->panel.applyMotion({}); // the desktop animates again
+    EXPECT_FALSE(app->panel.reducedMotion());
+    EXPECT_TRUE(app->panel.pill()->wave->isTicking());
+    app->panel.expand();
+    EXPECT_NE(app->panel.panel()->frame(), app->panel.geometry().fullFrame) << "sliding open";
+    EXPECT_TRUE(test::spinUntil([&] { return app->panel.player()->title->isTicking(); }));
 }
 
 TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrives)
@@ -444,9 +442,9 @@ TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrive
     services.tabIcons->options().candidates = [&server](const QString &) { return QList<QUrl>{server.url("/site.ico")}; };
 
     useTabs(2); // two Chrome tabs on video.example
-    app->showStack();
+    app->presenter.showStack();
     const QString chrome = SystemNowPlaying::appName(QStringLiteral("com.google.Chrome"));
-    const auto &entries = app->player()->strip->entries();
+    const auto &entries = app->panel.player()->strip->entries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].name, QStringLiteral("video.example · ") + chrome);
 
@@ -455,9 +453,9 @@ TEST_F(Render, BrowserTabsAreListedUnderTheirSiteWithItsIconOnceTheFaviconArrive
         return !icon.isNull() && icon.width() / icon.devicePixelRatio() == 36
                && QColor(icon.pixel(icon.width() * 16 / 36, icon.height() * 16 / 36)) == QColor(30, 60, 200);
     };
-    ASSERT_TRUE(test::spinUntil([&] { return isTabIcon(app->player()->strip->entries()[0].icon); }, 5000));
-    EXPECT_TRUE(isTabIcon(app->player()->strip->entries()[1].icon));
-    ASSERT_EQ(app->player()->stack->rows.size(), 2);
-    EXPECT_TRUE(isTabIcon(app->player()->stack->rows[0]->badge())) << "the stack's badge is the tab icon too";
+    ASSERT_TRUE(test::spinUntil([&] { return isTabIcon(app->panel.player()->strip->entries()[0].icon); }, 5000));
+    EXPECT_TRUE(isTabIcon(app->panel.player()->strip->entries()[1].icon));
+    ASSERT_EQ(app->panel.player()->stack->rows.size(), 2);
+    EXPECT_TRUE(isTabIcon(app->panel.player()->stack->rows[0]->badge())) << "the stack's badge is the tab icon too";
     EXPECT_EQ(server.requestCount("/site.ico"), 1) << "one download for the one site";
 }

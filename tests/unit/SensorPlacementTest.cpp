@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeServices.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "core/ScreenCoordinates.h"
 #include "core/Settings.h"
 #include "platform/Screens.h"
@@ -29,16 +29,14 @@ TEST(SensorPlacement, FollowsStrictHoverOnEveryPathThatPlacesIt)
         scratch.settings.set(Settings::strictHover, row.strictHover);
         ManualClock clock(1000); // a multiple of five: the watchdog puts the sensor back on this beat
         test::FakeServices fakes(scratch.settings, clock);
-        AppDelegate app(scratch.settings, fakes.services, clock);
-        app.buildPanel();
-        app.placePanel();
-        app.applySettings();
-        QWidget *sensor = app.sensor().window();
-        const QRect overTheStrip = toQt(app.geometry().behindNotchRect.tallerBy(1), Screens::primaryTop());
+        Owners app(scratch.settings, fakes.services, clock);
+        app.build();
+        QWidget *sensor = app.panel.sensor().window();
+        const QRect overTheStrip = toQt(app.panel.geometry().behindNotchRect.tallerBy(1), Screens::primaryTop());
         EXPECT_EQ(sensor->isVisible(), row.strictHover) << "after launch";
 
         sensor->hide(); // as a window system that took it away would leave it
-        app.watchdogTick();
+        app.panel.watchdogTick();
         EXPECT_EQ(sensor->isVisible(), row.strictHover) << "after the watchdog";
         if (row.strictHover) {
             EXPECT_EQ(sensor->geometry(), overTheStrip);

@@ -13,7 +13,7 @@
 #include "FakeServices.h"
 #include "account/SpotifyAccount.h"
 #include "base/MainThread.h"
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "controller/SettingsWindowController.h"
 #include "core/Settings.h"
 #include "support/MemorySecretStore.h"
@@ -299,17 +299,17 @@ TEST_F(SettingsWindowTest, AFailedLikeOpensTheSpotifyCardWithItsMessage)
     Services given;
     given.account = &account;
     test::FakeServices fakes{scratch.settings, clock, given};
-    AppDelegate app{scratch.settings, fakes.services, clock};
-    app.showSpotifyProblem(QStringLiteral("The Spotify link expired. Connect Spotify again in Settings."));
-    app.openSettings(QStringLiteral("spotify"));
-    SettingsWindow *window = app.settingsWindow()->window();
+    Owners app{scratch.settings, fakes.services, clock};
+    app.tray.showSpotifyProblem(QStringLiteral("The Spotify link expired. Connect Spotify again in Settings."));
+    app.tray.openSettings(QStringLiteral("spotify"));
+    SettingsWindow *window = app.tray.settingsWindow()->window();
     ASSERT_TRUE(window->isVisible());
-    EXPECT_EQ(window->spotifyStatus->text(), app.spotifyError());
+    EXPECT_EQ(window->spotifyStatus->text(), app.tray.spotifyError());
     EXPECT_EQ(window->spotifyStatus->color(), SettingsColors::error());
 
-    app.reopen(); // the next opening shows the account's state again
+    app.tray.openSettings(); // the next opening shows the account's state again
     EXPECT_EQ(window->spotifyStatus->text(), QStringLiteral("Not connected. Paste the Client ID above, then click Connect Spotify."));
-    EXPECT_EQ(app.settingsWindow(), app.settingsIfCreated()) << "one window for the life of the process";
+    EXPECT_EQ(app.tray.settingsWindow(), app.tray.settingsIfCreated()) << "one window for the life of the process";
 }
 
 TEST_F(SettingsWindowTest, TheSpotifyStatusIsPlainTextInTheLineAndItsTip)
