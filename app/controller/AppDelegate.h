@@ -46,7 +46,6 @@ public:
     void launch();
 
     // Geometry and placement (AppDelegatePanel.cpp).
-    std::optional<ScreenFacts> targetScreen() const;
     void placePanel();
     // The open panel's body: the media stack's rows, or none for the player.
     void setStackRows(std::optional<int> rows);
@@ -59,15 +58,10 @@ public:
     void collapse(Close how = Close::animated);
     void togglePin();
     bool isExpanded() const { return isExpanded_; }
-    bool isPinned() const { return pinned_; }
 
     // What the panel shows changed (a track came or went): the pill and the hover's zone follow.
     void contentChanged();
 
-    // Hover (AppDelegateHover.cpp): the hover timer's heartbeat; it samples every 30 ms but
-    // wakes the controller only while a decision can change, so the last sample, not the last
-    // decision, says it is alive.
-    double lastHoverCheck() const;
     // Stops the hover timer (the watchdog starts it again).
     void stopHoverTimer();
     // Self-repair (AppDelegateWatchdog.cpp): one beat of the watchdog.
@@ -97,6 +91,10 @@ signals:
     void pinChanged(bool pinned);
 
 private:
+    std::optional<ScreenFacts> targetScreen() const;
+    // The hover timer's heartbeat: it samples every 30 ms but wakes the controller only while a
+    // decision can change, so the last sample, not the last decision, says it is alive.
+    double lastHoverCheck() const;
     void settingsChanged(const QStringList &keys);
     void applySettings();
     void rePlace(const QString &reason);

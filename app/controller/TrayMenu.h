@@ -42,7 +42,6 @@ public:
     // The settings window, created on first use; null before it.
     SettingsWindowController *settingsWindow();
     SettingsWindowController *settingsIfCreated() const { return settingsWindow_; }
-    StatusItem *statusItem() const { return statusItem_.get(); }
 
 signals:
     // "Keep player open" was chosen.

@@ -2,7 +2,7 @@
 // are sent: the optimistic guesses, the poll delays, the open-source guard, and the key routing.
 #include <gtest/gtest.h>
 
-#include "FakeReaders.h"
+#include "support/FakeReaders.h"
 #include "controller/Playback.h"
 #include "core/Settings.h"
 #include "platform/MediaKeyTap.h"

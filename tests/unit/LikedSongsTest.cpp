@@ -3,7 +3,7 @@
 // account changes, and no button or request for anything but a Spotify song.
 #include <gtest/gtest.h>
 
-#include "FakeServices.h"
+#include "support/FakeServices.h"
 #include "account/SpotifyAccount.h"
 #include "controller/Owners.h"
 #include "controller/LikedSongs.h"

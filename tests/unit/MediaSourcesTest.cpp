@@ -8,7 +8,7 @@
 #include "core/OutsideText.h"
 #include "sources/MediaSources.h"
 #include "sources/linux/MprisSpotify.h"
-#include "FakeReaders.h"
+#include "support/FakeReaders.h"
 #include "support/Wait.h"
 
 using namespace velmora;

@@ -5,7 +5,7 @@
 // confirms it.
 #include <gtest/gtest.h>
 
-#include "FakeReaders.h"
+#include "support/FakeReaders.h"
 #include "controller/Playback.h"
 #include "platform/MediaKeyTap.h"
 #include "sources/MediaKeys.h"

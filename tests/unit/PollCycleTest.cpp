@@ -4,7 +4,7 @@
 
 #include "base/Clock.h"
 #include "controller/Playback.h"
-#include "FakeServices.h"
+#include "support/FakeServices.h"
 #include "controller/Services.h"
 #include "support/ScratchSettings.h"
 #include "support/Wait.h"

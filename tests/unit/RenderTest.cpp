@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "support/Images.h"
-#include "FakeReaders.h"
-#include "FakeServices.h"
+#include "support/FakeReaders.h"
+#include "support/FakeServices.h"
 
 #include "base/Clock.h"
 #include "controller/Owners.h"

@@ -3,7 +3,7 @@
 // placement, the watchdog's five-second beat).
 #include <gtest/gtest.h>
 
-#include "FakeServices.h"
+#include "support/FakeServices.h"
 #include "controller/Owners.h"
 #include "core/ScreenCoordinates.h"
 #include "core/Settings.h"

@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
-#include "FakeServices.h"
+#include "support/FakeServices.h"
 #include "account/SpotifyAccount.h"
 #include "base/MainThread.h"
 #include "controller/Owners.h"

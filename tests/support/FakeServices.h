@@ -1,11 +1,12 @@
 // Every service the controller is handed, made of fakes: players that answer what a test sets
 // (no session bus, no perl), a media-key tap that grabs nothing, a keyring in memory, no
-// favicon downloads and desktop animation settings that a test sets. A test sets a slot of `given` to use its own object there instead.
+// favicon downloads and desktop animation settings that a test sets; a test that still reaches for
+// D-Bus fails. A test sets a slot of `given` to use its own object there instead.
 #pragma once
 #include <QObject>
 #include <memory>
 
-#include "FakeReaders.h"
+#include "support/FakeReaders.h"
 #include "account/SpotifyAccount.h"
 #include "controller/Services.h"
 #include "controller/StatsRefresher.h"
@@ -16,6 +17,8 @@
 #include "sources/MediaSources.h"
 #include "sources/TabIcons.h"
 #include "support/MemorySecretStore.h"
+#include "support/UnreachableBus.h"
+#include <gtest/gtest.h>
 
 namespace velmora::test {
 
@@ -73,6 +76,9 @@ public:
         }
     }
 
+    ~FakeServices() { EXPECT_EQ(bus.connections(), 0) << "the controller reached for a D-Bus daemon"; }
+
+    UnreachableBus bus; // the session and system bus addresses lead nowhere while these services live
     QObject owner; // owns every service made here
     FakeSpotify *spotify = nullptr; // set when the sources were made here
     FakeMotion *motion = nullptr;   // set when the motion settings were made here
