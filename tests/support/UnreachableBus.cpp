@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@ UnreachableBus::UnreachableBus()
 {
     open(session_, dir_.filePath(QStringLiteral("session")));
     open(system_, dir_.filePath(QStringLiteral("system")));
+    if (::pipe2(stopPipe_, O_CLOEXEC) == 0)
+        answering_ = std::thread([this] { answer(); });
 }
 
 void UnreachableBus::open(Socket &socket, const QString &path)
@@ -28,19 +31,30 @@ void UnreachableBus::open(Socket &socket, const QString &path)
     qputenv(socket.variable, "unix:path=" + name);
 }
 
-int UnreachableBus::connections()
+void UnreachableBus::answer()
 {
-    for (Socket *socket : {&session_, &system_}) {
-        for (int client; socket->fd >= 0 && (client = ::accept4(socket->fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
-            ++connections_;
-            ::close(client);
+    pollfd fds[3] = {{stopPipe_[0], POLLIN, 0}, {session_.fd, POLLIN, 0}, {system_.fd, POLLIN, 0}};
+    while (::poll(fds, 3, -1) >= 0 && !(fds[0].revents & POLLIN)) {
+        for (int i = 1; i < 3; ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            for (int client; (client = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                ++connections_;
+                ::close(client);
+            }
         }
     }
-    return connections_;
 }
 
 UnreachableBus::~UnreachableBus()
 {
+    if (answering_.joinable()) {
+        (void)!::write(stopPipe_[1], "x", 1);
+        answering_.join();
+    }
+    for (int fd : stopPipe_)
+        if (fd >= 0)
+            ::close(fd);
     for (Socket *socket : {&session_, &system_}) {
         if (socket->fd >= 0)
             ::close(socket->fd);
