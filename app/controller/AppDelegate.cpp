@@ -64,7 +64,7 @@ void AppDelegate::settingsChanged(const QStringList &keys)
     });
     if (!accountOnly && panel_) // before the panel exists, the launch applies them
         applySettings();
-    if (panel_ && keys.contains(QLatin1String(Settings::screenKey)))
+    if (panel_ && keys.contains(QLatin1String(Settings::screen.name)))
         placePanel();
 }
 

@@ -34,8 +34,8 @@ void AppDelegate::applyRightSide()
 {
     if (!player_)
         return;
-    player_->setRightSide(settings_.rightSide()); // rows only for "stats", launcher only for "apps"
-    player_->apps->paths = settings_.apps();
+    player_->setRightSide(settings_.value(Settings::rightSide)); // rows only for "stats", launcher only for "apps"
+    player_->apps->paths = settings_.value(Settings::apps);
     player_->apps->rebuild();
     player_->setPillShown(settings_.value(Settings::showPill));
 }
