@@ -56,19 +56,19 @@ SpotifyAccount::~SpotifyAccount() = default;
 
 QString SpotifyAccount::clientID() const
 {
-    return settings_.spotifyClientID();
+    return settings_.value(Settings::spotifyClientID);
 }
 
 void SpotifyAccount::setClientID(const QString &id)
 {
-    settings_.setSpotifyClientID(id);
+    settings_.set(Settings::spotifyClientID, id);
     if (!id.trimmed().isEmpty())
         whenTokenKnown({});
 }
 
 QString SpotifyAccount::user() const
 {
-    return settings_.spotifyUser();
+    return settings_.value(Settings::spotifyUser);
 }
 
 bool SpotifyAccount::isConnected() const
@@ -83,12 +83,12 @@ bool SpotifyAccount::isSigningIn() const
 
 QUrl SpotifyAccount::accountsBase() const
 {
-    return settings_.spotifyAccountsBase();
+    return settings_.value(Settings::spotifyAccountsBase);
 }
 
 QUrl SpotifyAccount::apiBase() const
 {
-    return settings_.spotifyApiBase();
+    return settings_.value(Settings::spotifyApiBase);
 }
 
 // ---- The stored refresh token ----
@@ -117,7 +117,7 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
 
     // An older Velmora kept the token in the preferences: move it into the keyring. The
     // preference goes only once the keyring holds it, so a missing keyring loses no link.
-    const QString legacy = settings_.legacyRefreshToken();
+    const QString legacy = settings_.value(Settings::legacyRefreshToken);
     if (!legacy.isEmpty()) {
         refreshToken_ = legacy;
         ++tokenGeneration_;
@@ -126,7 +126,7 @@ void SpotifyAccount::whenTokenKnown(std::function<void()> next)
                 logLine(QStringLiteral("Spotify: the refresh token stays in the old place until a keyring answers (%1)")
                             .arg(*error));
             else if (self)
-                self->settings_.removeLegacyRefreshToken();
+                self->settings_.remove(Settings::legacyRefreshToken);
             if (self)
                 self->tokenKnown(false);
         });
@@ -186,8 +186,8 @@ void SpotifyAccount::storeRefreshToken(const QString &token, Completion done)
         self->refreshToken_ = token;
         self->unsaved_ = false;
         self->tokenLoaded_ = true;
-        self->settings_.removeLegacyRefreshToken();
-        self->settings_.remove(Settings::spotifyForgetPending.name); // a new link replaces the old one
+        self->settings_.remove(Settings::legacyRefreshToken);
+        self->settings_.remove(Settings::spotifyForgetPending); // a new link replaces the old one
         done(std::nullopt);
     });
 }
@@ -233,7 +233,7 @@ void SpotifyAccount::removeStored()
         if (!self || generation != self->tokenGeneration_)
             return; // a new link was stored meanwhile
         if (!error) {
-            self->settings_.remove(Settings::spotifyForgetPending.name);
+            self->settings_.remove(Settings::spotifyForgetPending);
             return;
         }
         logLine(QStringLiteral("Spotify: could not remove the refresh token from the keyring (%1)").arg(*error));
@@ -267,8 +267,8 @@ void SpotifyAccount::forget()
     unsaved_ = false;
     tokenLoaded_ = true;
     removeStored();
-    settings_.removeLegacyRefreshToken();
-    settings_.setSpotifyUser(QString());
+    settings_.remove(Settings::legacyRefreshToken);
+    settings_.set(Settings::spotifyUser, QString());
     accessToken_.reset();
     expires_ = distantPast;
 }

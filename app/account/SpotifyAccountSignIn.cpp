@@ -166,11 +166,11 @@ void SpotifyAccount::fetchProfile(const std::shared_ptr<SignIn> &signIn)
             if (status == 200 && doc.isObject()) {
                 const QJsonObject me = doc.object();
                 if (me.value(QLatin1String("display_name")).isString())
-                    settings_.setSpotifyUser(me.value(QLatin1String("display_name")).toString());
+                    settings_.set(Settings::spotifyUser, me.value(QLatin1String("display_name")).toString());
                 else if (me.value(QLatin1String("id")).isString())
-                    settings_.setSpotifyUser(me.value(QLatin1String("id")).toString());
+                    settings_.set(Settings::spotifyUser, me.value(QLatin1String("id")).toString());
                 else
-                    settings_.setSpotifyUser(QString());
+                    settings_.set(Settings::spotifyUser, QString());
             }
             emit linkChanged();
             finish(signIn, std::nullopt);

@@ -30,7 +30,7 @@ void AppDelegate::settingsChanged(const QStringList &keys)
     if (!panel_)
         return; // before the panel exists, its build applies them
     applySettings();
-    if (keys.contains(QLatin1String(Settings::screenKey)))
+    if (keys.contains(QLatin1String(Settings::screen.name)))
         placePanel();
 }
 

@@ -18,7 +18,7 @@ namespace velmora {
 std::optional<ScreenFacts> AppDelegate::targetScreen() const
 {
     const auto screens = Screens::all();
-    const auto index = targetScreenIndex(screens, Screens::mainIndex(), settings_.screen());
+    const auto index = targetScreenIndex(screens, Screens::mainIndex(), settings_.value(Settings::screen));
     if (!index)
         return std::nullopt;
     return screens[*index];

@@ -151,8 +151,8 @@ void PanelPresenter::showSnapshot(const SystemSnapshot &snapshot)
 void PanelPresenter::applyRightSide()
 {
     PlayerView *player = panel_.player();
-    player->setRightSide(settings_.rightSide()); // rows only for "stats", launcher only for "apps"
-    player->apps->paths = settings_.apps();
+    player->setRightSide(settings_.value(Settings::rightSide)); // rows only for "stats", launcher only for "apps"
+    player->apps->paths = settings_.value(Settings::apps);
     player->apps->rebuild();
     player->setPillShown(settings_.value(Settings::showPill));
 }

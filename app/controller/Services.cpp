@@ -25,7 +25,7 @@ Services Services::complete(Services given, Settings &settings, QObject *owner)
     if (!s.tabIcons) {
         TabIcons::Options options;
         options.candidates = [settings = &settings](const QString &host) {
-            return faviconCandidates(host, settings->faviconServiceBase());
+            return faviconCandidates(host, settings->value(Settings::faviconServiceBase).toString());
         };
         s.tabIcons = new TabIcons(options, owner);
     }

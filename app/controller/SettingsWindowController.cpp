@@ -39,7 +39,7 @@ SettingsWindowController::SettingsWindowController(Settings &settings, Account a
       window_(new SettingsWindow(menuShortcuts(), canScriptBrowserTabs()))
 {
     SettingsWindow *w = window_;
-    const auto storeOn = [this](SettingsSwitch *s, const Settings::BoolKey &key) {
+    const auto storeOn = [this](SettingsSwitch *s, const BoolKey &key) {
         connect(s, &QAbstractButton::clicked, this, [this, key](bool on) { storeSwitch(key, on); });
     };
     storeOn(w->dockSwitch, Settings::showInDock);
@@ -196,7 +196,7 @@ void SettingsWindowController::bringForward()
     window_->activateWindow();
 }
 
-void SettingsWindowController::storeSwitch(const Settings::BoolKey &key, bool on)
+void SettingsWindowController::storeSwitch(const BoolKey &key, bool on)
 {
     settings_.set(key, on);
     changed();
@@ -236,7 +236,7 @@ void SettingsWindowController::loginChanged()
 
 void SettingsWindowController::rightSideChanged(int tag)
 {
-    settings_.setRightSide(rightSideForTag(tag));
+    settings_.set(Settings::rightSide, rightSideForTag(tag));
     changed();
 }
 
@@ -254,7 +254,7 @@ void SettingsWindowController::closeChanged(int tick)
 
 void SettingsWindowController::toggleSide()
 {
-    settings_.setRightSide(toggledRightSide(settings_.rightSide()));
+    settings_.set(Settings::rightSide, toggledRightSide(settings_.value(Settings::rightSide)));
     changed();
 }
 
@@ -274,15 +274,15 @@ void SettingsWindowController::addApp()
 
 void SettingsWindowController::appsChosen(const QStringList &paths)
 {
-    const AppsChange change = addApps(settings_.apps(), paths, settings_.rightSide());
+    const AppsChange change = addApps(settings_.value(Settings::apps), paths, settings_.value(Settings::rightSide));
     settings_.setLauncher(change.apps, change.rightSide);
     changed();
 }
 
 void SettingsWindowController::removeApp(int index)
 {
-    const QString side = settings_.rightSide();
-    const auto change = velmora::removeApp(settings_.apps(), index, side);
+    const QString side = settings_.value(Settings::rightSide);
+    const auto change = velmora::removeApp(settings_.value(Settings::apps), index, side);
     if (!change)
         return;
     settings_.setLauncher(change->apps, change->rightSide);

@@ -78,7 +78,7 @@ public:
 private:
     void changed();
     void bringForward();
-    void storeSwitch(const Settings::BoolKey &key, bool on);
+    void storeSwitch(const BoolKey &key, bool on);
     void setStatus(const QString &text, bool error);
 
     Account account_;

@@ -12,7 +12,7 @@ StatsRefresher::StatsRefresher(const Settings &settings, std::shared_ptr<SystemS
 {
 }
 
-bool StatsRefresher::showsStats() const { return settings_.rightSide() == QLatin1String("stats"); }
+bool StatsRefresher::showsStats() const { return settings_.value(Settings::rightSide) == QLatin1String("stats"); }
 
 void StatsRefresher::takeBaseline()
 {

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
-#include <algorithm>
-#include <cmath>
 
 #include "base/MainThread.h"
 #include "base/SerialQueue.h"
@@ -15,20 +13,6 @@
 namespace velmora {
 
 namespace {
-bool readBool(const QVariant &v)
-{
-    // INI files hand values back as text; "true"/"false" and numbers read as a person would expect.
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toLower();
-        if (s == QLatin1String("true") || s == QLatin1String("yes"))
-            return true;
-        bool isNumber = false;
-        const double n = s.toDouble(&isNumber);
-        return isNumber && n != 0;
-    }
-    return v.toBool();
-}
-
 // One form for a value, whether written here or read back from the file (which gives text, a
 // list of texts, or, within this process, what was written): texts stay, a one-element list of
 // texts is its text, numbers and switches become their text.
@@ -47,11 +31,11 @@ QVariant asStored(const QVariant &v)
     }
 }
 
-QHash<QString, QVariant> readAll(const QString &fileName)
+StoredValues readAll(const QString &fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
     file.sync(); // reads the file again when it changed since this process last read it
-    QHash<QString, QVariant> values;
+    StoredValues values;
     for (const QString &key : file.allKeys())
         values.insert(key, asStored(file.value(key)));
     return values;
@@ -79,89 +63,13 @@ Settings::~Settings() { flush(); }
 
 void Settings::flush() { queue_->waitUntilIdle(); }
 
-bool Settings::value(const BoolKey &key) const
-{
-    const auto found = values_.constFind(QString::fromLatin1(key.name));
-    return found == values_.cend() ? key.fallback : readBool(found.value());
-}
-
-double Settings::value(const DoubleKey &key) const
-{
-    const auto found = values_.constFind(QString::fromLatin1(key.name));
-    if (found == values_.cend())
-        return key.fallback;
-    bool isNumber = false;
-    const double seconds = found.value().toString().trimmed().toDouble(&isNumber);
-    if (!isNumber || std::isnan(seconds))
-        return key.fallback;
-    return std::clamp(seconds, key.least, key.most);
-}
-
-QString Settings::rightSide() const
-{
-    const auto found = values_.constFind(QString::fromLatin1(rightSideKey));
-    if (found != values_.cend())
-        return found.value().toString();
-    return value(showStats) ? QStringLiteral("stats") : QStringLiteral("none");
-}
-
-QStringList Settings::apps() const
-{
-    const QVariant stored = values_.value(QString::fromLatin1(appsKey));
-    if (!stored.isValid())
-        return {};
-    if (stored.typeId() == QMetaType::QString) // a one-element list comes back as plain text
-        return {stored.toString()};
-    if (stored.typeId() == QMetaType::QStringList)
-        return stored.toStringList();
-    if (stored.typeId() != QMetaType::QVariantList)
-        return {};
-    QStringList paths;
-    for (const QVariant &element : stored.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return {};
-        paths << element.toString();
-    }
-    return paths;
-}
-
-QString Settings::spotifyClientID() const { return values_.value(QString::fromLatin1(spotifyClientIDKey)).toString().trimmed(); }
-QString Settings::spotifyUser() const { return values_.value(QString::fromLatin1(spotifyUserKey)).toString(); }
-QString Settings::screen() const { return values_.value(QString::fromLatin1(screenKey)).toString().trimmed(); }
-QString Settings::legacyRefreshToken() const { return values_.value(QString::fromLatin1(legacyRefreshTokenKey)).toString(); }
-
-QUrl Settings::spotifyAccountsBase() const
-{
-    return QUrl(values_.value(QString::fromLatin1(spotifyAccountsBaseKey), QStringLiteral("https://accounts.spotify.com")).toString());
-}
-
-QUrl Settings::spotifyApiBase() const
-{
-    return QUrl(values_.value(QString::fromLatin1(spotifyApiBaseKey), QStringLiteral("https://api.spotify.com")).toString());
-}
-
-QString Settings::faviconServiceBase() const
-{
-    return values_.value(QString::fromLatin1(faviconServiceBaseKey), QStringLiteral("https://icons.duckduckgo.com")).toString();
-}
-
-void Settings::set(const BoolKey &key, bool on) { write(QString::fromLatin1(key.name), on); }
-void Settings::set(const DoubleKey &key, double seconds) { write(QString::fromLatin1(key.name), seconds); }
-void Settings::setRightSide(const QString &side) { write(QString::fromLatin1(rightSideKey), side); }
-void Settings::setApps(const QStringList &paths) { write(QString::fromLatin1(appsKey), paths.mid(0, maxApps)); }
-
 void Settings::setLauncher(const QStringList &paths, const QString &side)
 {
-    QList<Write> writes{{QString::fromLatin1(appsKey), paths.mid(0, maxApps)}};
-    if (side != rightSide()) // a side derived from "showStats" stays derived
-        writes << Write{QString::fromLatin1(rightSideKey), side};
+    QList<Write> writes{{QString::fromLatin1(apps.name), storedValue(apps, paths)}};
+    if (side != value(rightSide)) // a side derived from "showStats" stays derived
+        writes << Write{QString::fromLatin1(rightSide.name), storedValue(rightSide, side)};
     write(writes);
 }
-void Settings::setSpotifyClientID(const QString &id) { write(QString::fromLatin1(spotifyClientIDKey), id.trimmed()); }
-void Settings::setSpotifyUser(const QString &name) { write(QString::fromLatin1(spotifyUserKey), name.isEmpty() ? QVariant() : name); }
-void Settings::removeLegacyRefreshToken() { remove(legacyRefreshTokenKey); }
-void Settings::setText(const char *key, const QString &value) { write(QString::fromLatin1(key), value); }
-void Settings::remove(const char *key) { write(QString::fromLatin1(key), QVariant()); }
 
 void Settings::write(const QList<Write> &writes)
 {
@@ -205,7 +113,7 @@ void Settings::readFile()
         return; // the running read's answer is dropped for a newer one, see adopt
     reading_ = true;
     queue_->async([self = QPointer(this), file = fileName_, epoch = epoch_] {
-        QHash<QString, QVariant> read = readAll(file);
+        StoredValues read = readAll(file);
         runOnMain([self, read = std::move(read), epoch] {
             if (self)
                 self->adopt(read, epoch);
@@ -213,7 +121,7 @@ void Settings::readFile()
     });
 }
 
-void Settings::adopt(const QHash<QString, QVariant> &read, quint64 epoch)
+void Settings::adopt(const StoredValues &read, quint64 epoch)
 {
     reading_ = false;
     watch(); // a file replaced by a rename has lost its watch

@@ -1,15 +1,14 @@
-// The preferences: a typed snapshot of Velmora.ini with one getter per key (a switch or a time
-// through its key, the others by name) and every default in one place. Read once at construction and again, off the main thread, whenever the file changes;
-// written only through the setters, which change the snapshot at once and write the file on the
-// settings queue. `changed` names the keys whose value moved. Main thread only.
+// The preferences: a typed snapshot of Velmora.ini, every key declared once below with its name,
+// kind, default and range or allowed values (the kinds and their checks are in SettingsKeys.h).
+// Read once at construction and again, off the main thread, whenever the file changes; written
+// only through `set`, which changes the snapshot at once and writes the file on the settings
+// queue. `changed` names the keys whose value moved. Main thread only.
 #pragma once
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QObject>
-#include <QStringList>
-#include <QUrl>
-#include <QVariant>
 #include <memory>
+
+#include "core/SettingsKeys.h"
 
 namespace velmora {
 
@@ -18,19 +17,6 @@ class SerialQueue;
 class Settings : public QObject {
     Q_OBJECT
 public:
-    struct BoolKey {
-        const char *name;
-        bool fallback;
-    };
-    // A time in seconds; a value outside [least, most] reads as the nearer end, text that is no
-    // number as the fallback.
-    struct DoubleKey {
-        const char *name;
-        double fallback;
-        double least;
-        double most;
-    };
-
     static constexpr BoolKey showPill{"showPill", true};
     static constexpr BoolKey strictHover{"strictHover", true};
     // Below 0 opens at once; the slider offers 0 to 1 s, the file may ask for more.
@@ -50,23 +36,26 @@ public:
     // the next start removes it instead of taking it as a link.
     static constexpr BoolKey spotifyForgetPending{"spotifyForgetPending", false};
 
-    static constexpr const char *rightSideKey = "rightSide";
-    static constexpr const char *appsKey = "apps";
-    static constexpr const char *spotifyClientIDKey = "spotifyClientID";
+    static constexpr int maxApps = 6;
+    // The launcher's application entries.
+    static constexpr ListKey apps{"apps", maxApps};
+    // What the panel shows beside the player; "showStats" decides while it is absent.
+    static constexpr const char *rightSideChoices[] = {"stats", "apps", "none"};
+    static constexpr ChoiceKey rightSide{"rightSide", rightSideChoices, "stats", &showStats, "none"};
+    static constexpr TextKey spotifyClientID{"spotifyClientID", true};
+    // The signed-in user's display name, else the user id.
+    static constexpr TextKey spotifyUser{"spotifyUser", false};
     // Where older versions kept the refresh token, in the clear; moved to the keyring at start.
-    static constexpr const char *legacyRefreshTokenKey = "spotifyRefreshToken";
-    static constexpr const char *spotifyUserKey = "spotifyUser";
+    static constexpr TextKey legacyRefreshToken{"spotifyRefreshToken", false};
     // The screen the panel lives on, by the name the system gives it ("HDMI-1", "eDP-1"); when
     // absent or not connected, the first screen with a notch, else the main one.
-    static constexpr const char *screenKey = "screen";
+    static constexpr TextKey screen{"screen", true};
     // Where the Spotify accounts service and the Web API answer; tests point them at a local fake.
-    static constexpr const char *spotifyAccountsBaseKey = "spotifyAccountsBase";
-    static constexpr const char *spotifyApiBaseKey = "spotifyApiBase";
+    static constexpr UrlKey spotifyAccountsBase{"spotifyAccountsBase", "https://accounts.spotify.com", false};
+    static constexpr UrlKey spotifyApiBase{"spotifyApiBase", "https://api.spotify.com", false};
     // The favicon service tab icons fall back to: its address before "/ip3/<host>.ico". Empty
     // switches the service off.
-    static constexpr const char *faviconServiceBaseKey = "faviconServiceBase";
-
-    static constexpr int maxApps = 6;
+    static constexpr UrlKey faviconServiceBase{"faviconServiceBase", "https://icons.duckduckgo.com", true};
 
     // Velmora.ini in the user's configuration folder.
     static QString standardFileName();
@@ -76,37 +65,33 @@ public:
 
     QString fileName() const { return fileName_; }
 
-    bool value(const BoolKey &key) const;
-    double value(const DoubleKey &key) const;
-    // "stats", "apps", "none" or whatever string is stored; derived from "showStats" while absent.
-    QString rightSide() const;
-    // The launcher's application entries. A missing key, or any element that is not a string,
-    // reads as the empty list.
-    QStringList apps() const;
-    QString spotifyClientID() const; // trimmed
-    QString spotifyUser() const;
-    QString screen() const; // trimmed
-    QString legacyRefreshToken() const;
-    QUrl spotifyAccountsBase() const;
-    QUrl spotifyApiBase() const;
-    QString faviconServiceBase() const;
+    // The value under `key`, checked by its kind's rule (SettingsKeys.h).
+    template <class Key>
+    auto value(const Key &key) const
+    {
+        return readKey(key, values_);
+    }
     // True when the file holds any value under the key.
-    bool isPresent(const QString &key) const { return values_.contains(key); }
+    template <class Key>
+    bool isPresent(const Key &key) const
+    {
+        return values_.contains(QString::fromLatin1(key.name));
+    }
 
-    void set(const BoolKey &key, bool on);
-    void set(const DoubleKey &key, double seconds);
-    void setRightSide(const QString &side);
-    // Keeps the first six.
-    void setApps(const QStringList &paths);
+    // Stores `v` as its kind stores it (a list keeps its first entries, an empty text removes
+    // the key, ...); `remove` puts the key back to its default.
+    template <class Key, class Value>
+    void set(const Key &key, const Value &v)
+    {
+        write(QString::fromLatin1(key.name), storedValue(key, v));
+    }
+    template <class Key>
+    void remove(const Key &key)
+    {
+        write(QString::fromLatin1(key.name), QVariant());
+    }
     // The launcher's entries and the right side together, announced as one change.
     void setLauncher(const QStringList &paths, const QString &side);
-    void setSpotifyClientID(const QString &id);
-    // An empty name removes the stored one.
-    void setSpotifyUser(const QString &name);
-    void removeLegacyRefreshToken();
-    // A text value by key (the service addresses above); `remove` puts any key back to its default.
-    void setText(const char *key, const QString &value);
-    void remove(const char *key);
 
     // Blocks until every write so far has reached the file. For tests and shutdown.
     void flush();
@@ -119,11 +104,11 @@ private:
     void write(const QString &key, const QVariant &value) { write(QList<Write>{{key, value}}); }
     void write(const QList<Write> &writes);
     void readFile();
-    void adopt(const QHash<QString, QVariant> &read, quint64 epoch);
+    void adopt(const StoredValues &read, quint64 epoch);
     void watch();
 
     QString fileName_;
-    QHash<QString, QVariant> values_;
+    StoredValues values_;
     std::unique_ptr<SerialQueue> queue_;
     QFileSystemWatcher watcher_;
     quint64 epoch_ = 0;      // bumped by every write and every change of the file

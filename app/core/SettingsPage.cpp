@@ -52,16 +52,16 @@ SettingsFacts SettingsFacts::fromSettings(const Settings &settings)
     f.showPill = settings.value(Settings::showPill);
     f.liquidGlass = settings.value(Settings::liquidGlass);
     f.strictHover = settings.value(Settings::strictHover);
-    f.rightSide = settings.rightSide();
-    f.apps = settings.apps();
+    f.rightSide = settings.value(Settings::rightSide);
+    f.apps = settings.value(Settings::apps);
     f.hoverDuration = settings.value(Settings::hoverDuration);
     f.closeDuration = settings.value(Settings::closeDuration);
     f.youtubeChrome = settings.value(Settings::youtubeChrome);
     f.youtubeSafari = settings.value(Settings::youtubeSafari);
     f.systemNowPlaying = settings.value(Settings::systemNowPlaying);
     f.mediaKeys = settings.value(Settings::mediaKeys);
-    f.spotifyUser = settings.spotifyUser();
-    f.clientID = settings.spotifyClientID();
+    f.spotifyUser = settings.value(Settings::spotifyUser);
+    f.clientID = settings.value(Settings::spotifyClientID);
     return f;
 }
 
@@ -117,20 +117,8 @@ QString durationText(double seconds, bool allowInstant)
     return QString::asprintf("%.2fs", seconds);
 }
 
-int rightSideIndex(const QString &rightSide)
-{
-    if (rightSide == QLatin1String("apps"))
-        return 1;
-    if (rightSide == QLatin1String("none"))
-        return 2;
-    return 0;
-}
-
-QString rightSideForTag(int tag)
-{
-    static const char *values[] = {"stats", "apps", "none"};
-    return QString::fromLatin1(values[std::clamp(tag, 0, 2)]);
-}
+int rightSideIndex(const QString &rightSide) { return std::max(0, Settings::rightSide.indexOf(rightSide)); }
+QString rightSideForTag(int tag) { return Settings::rightSide.at(tag); }
 
 QString toggledRightSide(const QString &rightSide)
 {

@@ -100,7 +100,7 @@ protected:
         ASSERT_FALSE(KeyringBus::get().address().isEmpty()) << "dbus-daemon did not start";
         web.useIn(scratch.settings);
         web.tokenAnswer = FakeSpotifyWeb::token(QStringLiteral("access-secret-1"), 3600, QStringLiteral("refresh-secret-1"));
-        scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
+        scratch.settings.set(Settings::spotifyClientID, QStringLiteral("client-7"));
     }
 
     // Signs in through the fake and returns the sign-in's message (none: connected).
@@ -244,10 +244,10 @@ TEST_F(KeyringSignIn, WhileTheKeyringIsAwayTheLinkIsKeptAndItsRemovalWaits)
     ASSERT_TRUE(test::spinUntil([&] { return !problems.isEmpty(); }, 10000));
     EXPECT_TRUE(problems.first().startsWith(QStringLiteral("Velmora could not remove the Spotify link from your keyring")));
     EXPECT_FALSE(account.isConnected());
-    EXPECT_TRUE(scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")));
+    EXPECT_TRUE(scratch.settings.isPresent(Settings::spotifyForgetPending));
     keyring = std::make_unique<test::SecretServiceDaemon>();
     ASSERT_GT(keyring->pid(), 0);
-    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")); }, 10000))
+    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(Settings::spotifyForgetPending); }, 10000))
         << "the removal went through";
     EXPECT_EQ(problems.size(), 1) << "told once";
     expectNoSecretOutsideTheKeyring();

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         web.useIn(scratch.settings);
-        scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
+        scratch.settings.set(Settings::spotifyClientID, QStringLiteral("client-7"));
         account = std::make_unique<SpotifyAccount>(scratch.settings, store);
         account->logSignInAddress = true; // the address goes to the log, where the test reads it
         QObject::connect(account.get(), &SpotifyAccount::linkChanged, [this] { ++changes; });
@@ -208,11 +208,11 @@ TEST_F(SignIn, TheListenerIsOnlyOnLoopback)
 TEST_F(SignIn, FailuresBeforeAndAfterTheBrowser)
 {
     // No client ID.
-    scratch.settings.remove("spotifyClientID");
+    scratch.settings.remove(Settings::spotifyClientID);
     start();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, QStringLiteral("Paste your Spotify Client ID first."));
-    scratch.settings.setText("spotifyClientID", QStringLiteral("client-7"));
+    scratch.settings.set(Settings::spotifyClientID, QStringLiteral("client-7"));
 
     // The port is taken.
     {
@@ -253,7 +253,7 @@ TEST_F(SignIn, AFailedProfileRequestStillConnects)
     ASSERT_TRUE(ended());
     EXPECT_EQ(*result, std::nullopt);
     EXPECT_TRUE(account->isConnected());
-    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyUser")));
+    EXPECT_FALSE(scratch.settings.isPresent(Settings::spotifyUser));
     EXPECT_EQ(changes, 1);
 
     // A profile without a display name gives the user id.

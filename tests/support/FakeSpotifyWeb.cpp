@@ -42,9 +42,8 @@ FakeSpotifyWeb::FakeSpotifyWeb()
 
 void FakeSpotifyWeb::useIn(Settings &settings) const
 {
-    const QString address = base().toString();
-    settings.setText(Settings::spotifyAccountsBaseKey, address);
-    settings.setText(Settings::spotifyApiBaseKey, address);
+    settings.set(Settings::spotifyAccountsBase, base());
+    settings.set(Settings::spotifyApiBase, base());
 }
 
 LocalHttpServer::Response FakeSpotifyWeb::json(int status, const QByteArray &body)

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         web.useIn(scratch.settings);
-        scratch.settings.setSpotifyClientID(QStringLiteral("client-7"));
+        scratch.settings.set(Settings::spotifyClientID, QStringLiteral("client-7"));
         store->secrets.insert(QStringLiteral("spotifyRefreshToken"), QStringLiteral("R0"));
         account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
         Services given;

@@ -364,12 +364,12 @@ TEST_F(Render, ChoosingAPlayerPrefersItReturnsToThePlayerAndPollsOnce)
 
 TEST_F(Render, RightSideAndPillFollowThePreferences)
 {
-    settings().setRightSide(QStringLiteral("apps"));
+    settings().set(Settings::rightSide, QStringLiteral("apps"));
     const QStringList picked{QStringLiteral("/usr/share/applications/mpv.desktop"),
                              QStringLiteral("/usr/share/applications/vim.desktop"),
                              QStringLiteral("/usr/share/applications/display-im6.q16.desktop"),
                              QStringLiteral("/usr/share/applications/python3.11.desktop")};
-    settings().setApps(picked);
+    settings().set(Settings::apps, picked);
     settings().set(Settings::showPill, false);
     EXPECT_EQ(app->panel.player()->pillButton->symbol(), QStringLiteral("eye.slash.fill"));
     EXPECT_TRUE(app->panel.player()->cpuRow->isHidden());
@@ -381,7 +381,7 @@ TEST_F(Render, RightSideAndPillFollowThePreferences)
     show(PlayerState::playing(song("1")));
     writeToGallery(QStringLiteral("apps"));
 
-    settings().setRightSide(QStringLiteral("stats"));
+    settings().set(Settings::rightSide, QStringLiteral("stats"));
     EXPECT_FALSE(app->panel.player()->cpuRow->isHidden());
     EXPECT_TRUE(app->panel.player()->apps->isHidden());
 }

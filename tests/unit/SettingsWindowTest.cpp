@@ -55,8 +55,8 @@ protected:
     void make(std::optional<QString> loginFailure = std::nullopt)
     {
         SettingsWindowController::Account account;
-        account.clientID = [this] { return scratch.settings.spotifyClientID(); };
-        account.setClientID = [this](const QString &id) { scratch.settings.setSpotifyClientID(id); };
+        account.clientID = [this] { return scratch.settings.value(Settings::spotifyClientID); };
+        account.setClientID = [this](const QString &id) { scratch.settings.set(Settings::spotifyClientID, id); };
         account.user = [] { return QString(); };
         account.isConnected = [] { return false; };
         account.connect = [this](std::function<void(std::optional<QString>)> done) {
@@ -89,10 +89,15 @@ protected:
 
 TEST_F(SettingsWindowTest, RefreshShowsTheStoredValues)
 {
-    scratch.settings.setText("spotifyClientID", QString(31, QLatin1Char('x')));
+    // A right side no control stores, as a hand-edited file may hold.
+    QFile file(scratch.settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nrightSide=sideways\n");
+    file.close();
+    ASSERT_TRUE(spinUntil([this] { return scratch.settings.value(Settings::rightSide) == QLatin1String("sideways"); }));
+    scratch.settings.set(Settings::spotifyClientID, QString(31, QLatin1Char('x')));
     scratch.settings.set(Settings::showInDock, false);
     scratch.settings.set(Settings::showInMenuBar, false);
-    scratch.settings.setText("rightSide", QStringLiteral("sideways"));
     scratch.settings.set(Settings::hoverDuration, 0);
     scratch.settings.set(Settings::showPill, false);
     make();
@@ -146,7 +151,7 @@ TEST_F(SettingsWindowTest, AnEditOfTheFileWhileTheWindowIsOpenShowsThere)
 TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
 {
     make();
-    struct Row { SettingsSwitch *control; Settings::BoolKey key; };
+    struct Row { SettingsSwitch *control; BoolKey key; };
     const Row rows[] = {
         {w->dockSwitch, Settings::showInDock},     {w->menuBarSwitch, Settings::showInMenuBar},
         {w->pillSwitch, Settings::showPill},       {w->glassSwitch, Settings::liquidGlass},
@@ -169,10 +174,10 @@ TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
     EXPECT_EQ(w->hoverValue->text(), QStringLiteral("instant"));
 
     controller->rightSideChanged(2);
-    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("none"));
+    EXPECT_EQ(scratch.settings.value(Settings::rightSide), QStringLiteral("none"));
     EXPECT_EQ(w->rightSidePopup->currentIndex(), 2);
     controller->toggleSide();
-    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("apps"));
+    EXPECT_EQ(scratch.settings.value(Settings::rightSide), QStringLiteral("apps"));
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->appsCard->graphicsEffect());
     EXPECT_TRUE(!fade || fade->opacity() == 1.0) << "the apps card is fully opaque while the apps show";
 }
@@ -184,17 +189,17 @@ TEST_F(SettingsWindowTest, AppsListAddsRemovesAndFallsBackToStats)
     EXPECT_TRUE(w->sideToggle->isHidden());
 
     controller->appsChosen({QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/a.desktop")});
-    EXPECT_EQ(scratch.settings.apps(), (QStringList{QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop")}));
-    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("apps"));
+    EXPECT_EQ(scratch.settings.value(Settings::apps), (QStringList{QStringLiteral("/apps/a.desktop"), QStringLiteral("/apps/b.desktop")}));
+    EXPECT_EQ(scratch.settings.value(Settings::rightSide), QStringLiteral("apps"));
     EXPECT_EQ(w->removeButtons().size(), 2);
     EXPECT_FALSE(w->sideToggle->isHidden());
     EXPECT_EQ(w->sideToggle->text(), QStringLiteral("Show CPU · RAM · HD instead"));
 
     w->removeButtons().at(0)->click();
-    EXPECT_EQ(scratch.settings.apps(), QStringList{QStringLiteral("/apps/b.desktop")});
+    EXPECT_EQ(scratch.settings.value(Settings::apps), QStringList{QStringLiteral("/apps/b.desktop")});
     w->removeButtons().at(0)->click();
-    EXPECT_TRUE(scratch.settings.apps().isEmpty());
-    EXPECT_EQ(scratch.settings.rightSide(), QStringLiteral("stats")) << "removing the last app while apps show";
+    EXPECT_TRUE(scratch.settings.value(Settings::apps).isEmpty());
+    EXPECT_EQ(scratch.settings.value(Settings::rightSide), QStringLiteral("stats")) << "removing the last app while apps show";
     EXPECT_EQ(changes, 3);
 }
 
@@ -215,7 +220,7 @@ TEST_F(SettingsWindowTest, ConnectSignsInAndShowsAFailureInTheErrorColour)
     w->clientField->setText(QStringLiteral("  abc  "));
     w->connectButton->click();
     ASSERT_EQ(connects, 1);
-    EXPECT_EQ(scratch.settings.spotifyClientID(), QStringLiteral("abc")) << "stored trimmed";
+    EXPECT_EQ(scratch.settings.value(Settings::spotifyClientID), QStringLiteral("abc")) << "stored trimmed";
     EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Waiting for Spotify in your browser…"));
     EXPECT_FALSE(w->connectButton->isEnabled());
     controller->refresh();
@@ -239,7 +244,7 @@ TEST_F(SettingsWindowTest, PasteTakesTheClipboardTrimmed)
     QGuiApplication::clipboard()->setText(QStringLiteral("  ") + id + QStringLiteral("\n"));
     controller->pasteClientID();
     EXPECT_EQ(w->clientField->text(), id);
-    EXPECT_EQ(scratch.settings.spotifyClientID(), id);
+    EXPECT_EQ(scratch.settings.value(Settings::spotifyClientID), id);
     EXPECT_EQ(w->spotifyStatus->text(), QStringLiteral("Client ID saved ✓ (32 characters). Now click Connect Spotify."));
     EXPECT_EQ(w->clientField->cursorPosition(), 32);
 }

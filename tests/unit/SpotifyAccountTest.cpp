@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         web.useIn(scratch.settings);
-        scratch.settings.setText("spotifyClientID", QStringLiteral("  client-7 \n"));
+        scratch.settings.set(Settings::spotifyClientID, QStringLiteral("  client-7 \n"));
     }
     void TearDown() override
     {
@@ -77,12 +77,12 @@ TEST_F(SpotifyAccountTest, ClientIdIsTrimmedAndConnectedNeedsBoth)
     EXPECT_EQ(changes, 1); // the stored link found at start
     account->setClientID(QStringLiteral(" "));
     EXPECT_FALSE(account->isConnected());
-    EXPECT_EQ(scratch.settings.spotifyClientID(), QString());
+    EXPECT_EQ(scratch.settings.value(Settings::spotifyClientID), QString());
 }
 
 TEST_F(SpotifyAccountTest, WithoutAClientIdTheKeyringIsNotAsked)
 {
-    scratch.settings.remove("spotifyClientID");
+    scratch.settings.remove(Settings::spotifyClientID);
     account = std::make_unique<SpotifyAccount>(scratch.settings, store, clock);
     test::spinFor(20);
     EXPECT_EQ(store->reads, 0);
@@ -137,14 +137,14 @@ TEST_F(SpotifyAccountTest, RefusedRefreshes)
     };
     for (const Case &c : cases) {
         store->secrets.clear();
-        scratch.settings.setText("spotifyUser", QStringLiteral("Someone"));
+        scratch.settings.set(Settings::spotifyUser, QStringLiteral("Someone"));
         changes = 0;
         make();
         web.tokenAnswer = c.answer;
         EXPECT_EQ(like(true), c.message) << c.name;
         EXPECT_EQ(account->isConnected(), !c.disconnects) << c.name;
         EXPECT_EQ(store->secrets.contains(refreshKey), !c.disconnects) << c.name;
-        EXPECT_EQ(scratch.settings.isPresent(QStringLiteral("spotifyUser")), !c.disconnects) << c.name;
+        EXPECT_EQ(scratch.settings.isPresent(Settings::spotifyUser), !c.disconnects) << c.name;
         EXPECT_EQ(changes, c.disconnects ? 2 : 1) << c.name;
         EXPECT_TRUE(web.apiCalls().isEmpty()) << c.name;
     }
@@ -238,7 +238,7 @@ TEST_F(SpotifyAccountTest, WithoutALinkNothingIsSent)
 TEST_F(SpotifyAccountTest, DisconnectForgetsEverything)
 {
     make();
-    scratch.settings.setText("spotifyUser", QStringLiteral("Someone"));
+    scratch.settings.set(Settings::spotifyUser, QStringLiteral("Someone"));
     lookup();
     ASSERT_TRUE(account->hasAccessToken());
     account->disconnect();
@@ -246,26 +246,26 @@ TEST_F(SpotifyAccountTest, DisconnectForgetsEverything)
     EXPECT_FALSE(account->isConnected());
     EXPECT_FALSE(account->hasAccessToken());
     EXPECT_FALSE(store->secrets.contains(refreshKey));
-    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyUser")));
+    EXPECT_FALSE(scratch.settings.isPresent(Settings::spotifyUser));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(like(true), QStringLiteral("Spotify is not connected."));
 }
 
 TEST_F(SpotifyAccountTest, AnOldStoredTokenMovesIntoTheKeyring)
 {
-    scratch.settings.setText(Settings::legacyRefreshTokenKey, QStringLiteral("OLD"));
+    scratch.settings.set(Settings::legacyRefreshToken, QStringLiteral("OLD"));
     make(std::nullopt);
     EXPECT_TRUE(account->isConnected());
     EXPECT_EQ(store->secrets.value(refreshKey), QStringLiteral("OLD"));
-    EXPECT_FALSE(scratch.settings.isPresent(refreshKey));
+    EXPECT_FALSE(scratch.settings.isPresent(Settings::legacyRefreshToken));
 
     // With no keyring the old value stays where it was, so the link is not lost.
     store->secrets.clear();
     store->unavailable = true;
-    scratch.settings.setText(Settings::legacyRefreshTokenKey, QStringLiteral("OLD"));
+    scratch.settings.set(Settings::legacyRefreshToken, QStringLiteral("OLD"));
     make(std::nullopt);
     EXPECT_TRUE(account->isConnected());
-    EXPECT_EQ(scratch.settings.legacyRefreshToken(), QStringLiteral("OLD"));
+    EXPECT_EQ(scratch.settings.value(Settings::legacyRefreshToken), QStringLiteral("OLD"));
 }
 
 TEST(SpotifyTrackID, OnlySpotifyAppSongs)
@@ -387,7 +387,7 @@ TEST_F(SpotifyAccountTest, ARefusedRemovalIsToldAndTriedAgainAndNeverRevivesTheL
     EXPECT_FALSE(account->isConnected());
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(like(true), QStringLiteral("Spotify is not connected."));
-    EXPECT_FALSE(scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")));
+    EXPECT_FALSE(scratch.settings.isPresent(Settings::spotifyForgetPending));
 }
 
 TEST_F(SpotifyAccountTest, ARemovalRefusedOnceSucceedsOnTheRetry)
@@ -399,7 +399,7 @@ TEST_F(SpotifyAccountTest, ARemovalRefusedOnceSucceedsOnTheRetry)
     test::spinFor(30);
     store->unavailable = false;
     EXPECT_TRUE(test::spinUntil([&] { return !store->secrets.contains(refreshKey); }, 3000));
-    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(QStringLiteral("spotifyForgetPending")); }, 1000));
+    EXPECT_TRUE(test::spinUntil([this] { return !scratch.settings.isPresent(Settings::spotifyForgetPending); }, 1000));
 }
 
 TEST_F(SpotifyAccountTest, AReadRefusedAtStartIsAskedAgainAtTheNextNeed)

@@ -160,7 +160,7 @@ TEST(SystemStats, ReadsThisMachine)
 
 class StatsRefresh : public ::testing::Test {
 protected:
-    void SetUp() override { scratch.settings.setRightSide(QStringLiteral("stats")); }
+    void SetUp() override { scratch.settings.set(Settings::rightSide, QStringLiteral("stats")); }
     void TearDown() override
     {
         if (probe)
@@ -215,15 +215,15 @@ TEST_F(StatsRefresh, NothingWithoutStatsAndLateResultsAfterASwitchAreDropped)
     int shown = 0;
     QObject::connect(refresher.get(), &StatsRefresher::snapshotTaken, [&](const SystemSnapshot &) { ++shown; });
 
-    scratch.settings.setRightSide(QStringLiteral("apps"));
+    scratch.settings.set(Settings::rightSide, QStringLiteral("apps"));
     refresher->refreshStats();
     queue.waitUntilIdle();
     EXPECT_EQ(probe->samples.load(), 0);
 
-    scratch.settings.setRightSide(QStringLiteral("stats"));
+    scratch.settings.set(Settings::rightSide, QStringLiteral("stats"));
     probe->hold = true;
     refresher->refreshStats();
-    scratch.settings.setRightSide(QStringLiteral("apps"));
+    scratch.settings.set(Settings::rightSide, QStringLiteral("apps"));
     probe->hold = false;
     ASSERT_TRUE(test::spinUntil([&] { return !refresher->isBusy(); }));
     EXPECT_EQ(probe->samples.load(), 1);

@@ -232,7 +232,7 @@ TEST(FaviconCandidates, TheSitesOwnThenTheService)
         EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), QString::fromLatin1(base)).size(), 1) << base;
     EXPECT_TRUE(faviconCandidates(QString(), QStringLiteral("https://icons.example")).isEmpty());
     test::ScratchSettings scratch;
-    EXPECT_EQ(scratch.settings.faviconServiceBase(), QStringLiteral("https://icons.duckduckgo.com"))
+    EXPECT_EQ(scratch.settings.value(Settings::faviconServiceBase), QUrl(QStringLiteral("https://icons.duckduckgo.com")))
         << "the default service is reached over HTTPS";
 
     // An empty value in the settings file switches the service off: only the site is asked.
@@ -240,7 +240,7 @@ TEST(FaviconCandidates, TheSitesOwnThenTheService)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[General]\nfaviconServiceBase=\n");
     file.close();
-    EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), Settings(file.fileName()).faviconServiceBase()),
+    EXPECT_EQ(faviconCandidates(QStringLiteral("a.example"), Settings(file.fileName()).value(Settings::faviconServiceBase).toString()),
               QList<QUrl>{QUrl(QStringLiteral("https://a.example/favicon.ico"))});
 }
 
