@@ -27,8 +27,8 @@ namespace velmora {
 
 AppDelegate::AppDelegate(Settings &settings, Services services, const Clock &clock, Switches switches)
     : sources_(services.sources), art_(services.art), tabIcons_(services.tabIcons), account_(services.account),
-      stats_(services.stats), motion_(services.motion), hover_(clock), repair_(clock),
-      sensor_(std::make_unique<NotchSensor>()), settings_(settings), clock_(clock), switches_(std::move(switches)),
+      stats_(services.stats), motion_(services.motion), display_(*services.display), hover_(clock), repair_(clock),
+      sensor_(std::make_unique<NotchSensor>(display_)), settings_(settings), clock_(clock), switches_(std::move(switches)),
       lastHoverDecision_(clock.now())
 {
     playback_ = new Playback(settings_, *sources_, *services.mediaKeys, clock_, switches_, this);

@@ -31,6 +31,7 @@ namespace velmora {
 
 class ArtworkCache;
 class CollapsedView;
+class DisplayBackend;
 class MediaSources;
 class MotionPreference;
 class NotchPanel;
@@ -198,6 +199,7 @@ private:
     SpotifyAccount *account_;
     StatsRefresher *stats_;
     MotionPreference *motion_;
+    DisplayBackend &display_;
     Playback *playback_ = nullptr;
     LikedSongs *likes_ = nullptr;
 
