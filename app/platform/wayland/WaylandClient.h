@@ -101,9 +101,9 @@ private:
     // The arrow shown while the pointer is over a surface of ours.
     Owned<wl_cursor_theme> cursorTheme_;
     Owned<wl_surface> cursorSurface_;
-    Owned<wl_pointer> pointer_;
     int cursorHotspotX_ = 0;
     int cursorHotspotY_ = 0;
+    Owned<wl_pointer> pointer_; // the seat's, while it has one
 
     QHash<wl_surface *, LayerSurface *> surfaces_;
     wl_surface *pointerFocus_ = nullptr;
