@@ -18,9 +18,7 @@
 #include "core/SessionRequest.h"
 #include "core/Switches.h"
 #include "platform/ActivationPolicy.h"
-#ifndef Q_OS_MACOS
-#include "platform/wayland/WaylandSurfaces.h"
-#endif
+#include "platform/DisplayBackend.h"
 #include "platform/SessionEnvironment.h"
 #include "platform/SessionInstance.h"
 #include "platform/DisplayStart.h"
@@ -98,21 +96,15 @@ int main(int argc, char **argv)
     if (!session)
         return status;
 
-#ifndef Q_OS_MACOS
-    // On the native Wayland route the panel and the sensor are layer surfaces on a connection of
-    // their own; Qt's windows (the settings) stay ordinary Wayland windows.
-    std::unique_ptr<velmora::wayland::WaylandSurfaces> surfaces;
-    if (route.route == velmora::DisplayRoute::nativeWayland) {
-        surfaces = std::make_unique<velmora::wayland::WaylandSurfaces>();
-        if (!surfaces->open(qgetenv("WAYLAND_DISPLAY")))
-            velmora::logLine(QStringLiteral("Notch: no Wayland connection for the panel; it cannot show"));
-    }
-#endif
+    // The display backend of the route, once; it outlives the panel's windows.
+    const std::unique_ptr<velmora::DisplayBackend> display = velmora::DisplayBackend::forRoute(route);
     velmora::MainMenu menu;
     // The composition root: the settings and the services outlive the owners they are handed to.
     velmora::Settings settings;
     QObject serviceOwner;
-    const velmora::Services services = velmora::Services::complete({}, settings, &serviceOwner);
+    velmora::Services given;
+    given.display = display.get();
+    const velmora::Services services = velmora::Services::complete(given, settings, &serviceOwner);
     services.account->logSignInAddress = switches.noBrowser;
     // The owners: the playback, Liked Songs, the panel, its presenter and the tray, connected.
     velmora::Owners owners(settings, services, velmora::Clock::system(), switches);

@@ -11,6 +11,7 @@
 
 #include "controller/AppDelegate.h"
 #include "core/Settings.h"
+#include "platform/DisplayBackend.h"
 
 // Xlib last: its macros (None, Bool...) clash with Qt headers.
 #include <X11/Xlib.h>
@@ -45,7 +46,10 @@ int main(int argc, char **argv)
 
     velmora::Settings settings;
     QObject serviceOwner;
-    AppDelegate delegate(settings, velmora::Services::complete({}, settings, &serviceOwner));
+    const auto display = velmora::DisplayBackend::forRoute({velmora::DisplayRoute::x11, {}, {}});
+    velmora::Services given;
+    given.display = display.get();
+    AppDelegate delegate(settings, velmora::Services::complete(given, settings, &serviceOwner));
     delegate.launch();
     warp(100, 500);
     spin(1000);

@@ -14,10 +14,10 @@
 
 namespace velmora {
 
-AppDelegate::AppDelegate(Settings &settings, const Playback &playback, MotionPreference *motion, const Clock &clock,
-                         Switches switches, QObject *parent)
-    : QObject(parent), settings_(settings), playback_(playback), motion_(motion), clock_(clock),
-      switches_(std::move(switches)), hover_(clock), repair_(clock), sensor_(std::make_unique<NotchSensor>()),
+AppDelegate::AppDelegate(Settings &settings, const Playback &playback, DisplayBackend &display, MotionPreference *motion,
+                         const Clock &clock, Switches switches, QObject *parent)
+    : QObject(parent), settings_(settings), playback_(playback), display_(display), motion_(motion), clock_(clock),
+      switches_(std::move(switches)), hover_(clock), repair_(clock), sensor_(std::make_unique<NotchSensor>(display)),
       lastHoverDecision_(clock.now())
 {
     connect(&settings_, &Settings::changed, this, &AppDelegate::settingsChanged);
@@ -52,10 +52,6 @@ void AppDelegate::launch()
     watchPointer();
     startHoverTimer();
     startWatchdog();
-    sensor_->onEnter = [self = QPointer(this)] {
-        if (self)
-            self->sensorEntered();
-    };
     systemEvents_ = new SystemEvents(this);
     connect(systemEvents_, &SystemEvents::happened, this, &AppDelegate::rePlace);
     if (motion_) {

@@ -19,10 +19,12 @@
 #include "core/ReducedMotion.h"
 #include "core/Switches.h"
 #include "platform/HoverTicker.h"
+#include "platform/Pointer.h"
 
 namespace velmora {
 
 class CollapsedView;
+class DisplayBackend;
 class MotionPreference;
 class NotchPanel;
 class NotchSensor;
@@ -35,7 +37,7 @@ class SystemEvents;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(Settings &settings, const Playback &playback, MotionPreference *motion,
+    AppDelegate(Settings &settings, const Playback &playback, DisplayBackend &display, MotionPreference *motion,
                 const Clock &clock = Clock::system(), Switches switches = {}, QObject *parent = nullptr);
     ~AppDelegate() override;
 
@@ -145,6 +147,7 @@ private:
 
     Settings &settings_;
     const Playback &playback_;
+    DisplayBackend &display_;
     MotionPreference *motion_;
     const Clock &clock_;
     const Switches switches_;

@@ -4,7 +4,7 @@
 
 #include "base/Log.h"
 #include "core/StateDescription.h"
-#include "platform/WindowSystem.h"
+#include "platform/DisplayBackend.h"
 #include "views/NotchPanel.h"
 #include "views/PlayerView.h"
 #include "views/ProgressBar.h"
@@ -19,7 +19,7 @@ QString AppDelegate::stateLine() const
         .arg(int(pinned_))
         .arg(int(isDragging()))
         .arg(int(panel_ && panel_->isVisible()))
-        .arg(int(WindowSystem::isOnScreen(panel_)))
+        .arg(int(display_.isOnScreen(panel_)))
         .arg(panel_ ? velmora::describe(panel_->frame()) : velmora::describe(Rect{}), velmora::describe(geometry_.fullFrame),
              velmora::describe(geometry_.behindNotchRect), velmora::describe(pointerLocation()),
              stackRows_ ? QStringLiteral("stack") : QStringLiteral("player"))

@@ -8,7 +8,7 @@
 #include "core/Settings.h"
 #include "core/ScreenCoordinates.h"
 #include "base/Log.h"
-#include "platform/Pointer.h"
+#include "platform/DisplayBackend.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
@@ -25,7 +25,7 @@ constexpr Point nowhere{-1e9, -1e9}; // where a lost pointer is: behind no notch
 
 Point AppDelegate::pointerLocation() const
 {
-    const QPointF sampled = Pointer::sample().position;
+    const QPointF sampled = display_.pointer().position;
     return knownPointer(sampled).value_or(fromQt(sampled, primaryTop_));
 }
 
@@ -33,7 +33,7 @@ std::optional<Point> AppDelegate::knownPointer(const QPointF &sampled) const
 {
     if (overPanel_ || overSensor_)
         return fromQt(lastEventPosition_, primaryTop_);
-    if (!Pointer::followsEverywhere())
+    if (!display_.pointerFollowsEverywhere())
         return std::nullopt;
     return fromQt(sampled, primaryTop_);
 }
@@ -43,7 +43,7 @@ void AppDelegate::watchPointer()
     hoverDeadline_ = new QTimer(this);
     hoverDeadline_->setSingleShot(true);
     hoverDeadline_->setTimerType(Qt::PreciseTimer);
-    connect(hoverDeadline_, &QTimer::timeout, this, [this] { decideHover(Pointer::sample()); });
+    connect(hoverDeadline_, &QTimer::timeout, this, [this] { decideHover(display_.pointer()); });
     const QPointer<AppDelegate> self(this);
     const auto watch = [self](QWidget *window, bool *over) {
         auto *events = new PointerWatch(window);
@@ -71,7 +71,7 @@ void AppDelegate::pointerLeft(bool *overWindow)
 {
     *overWindow = false;
     // Where X11 follows the pointer the sample says where it went; under XWayland it is lost.
-    decideHover(Pointer::sample());
+    decideHover(display_.pointer());
 }
 
 void AppDelegate::armHoverDeadline()
@@ -112,7 +112,7 @@ void AppDelegate::startHoverTimer()
     stopHoverTimer();
     if (switches_.noHoverTimer)
         return;
-    hoverTimer_ = HoverTicker::start(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
+    hoverTimer_ = display_.startHoverTicker(hoverInterval, clock_, [self = QPointer(this)](const Pointer::Sample &sample) {
         if (!self)
             return;
         self->lastHoverDecision_ = self->clock_.now();
@@ -156,7 +156,7 @@ void AppDelegate::updateHoverInterest()
         return;
     SamplingFacts facts;
     facts.overOurWindows = overPanel_ || overSensor_;
-    facts.globalPointer = Pointer::followsEverywhere();
+    facts.globalPointer = display_.pointerFollowsEverywhere();
     facts.isExpanded = isExpanded_;
     facts.pinned = pinned_;
     facts.pillHovered = pillHovered_;
@@ -181,7 +181,7 @@ void AppDelegate::sensorEntered()
     const double delay = settings_.value(Settings::hoverDuration);
     QTimer::singleShot(int(delay * 1000), this, [this] {
         // A pointer that left the sensor for where nothing can follow it is not behind the notch.
-        const std::optional<Point> pointer = knownPointer(Pointer::sample().position);
+        const std::optional<Point> pointer = knownPointer(display_.pointer().position);
         if (pointer && HoverMachine::sensorShouldOpen(geometry_, *pointer, isExpanded_))
             expand();
     });

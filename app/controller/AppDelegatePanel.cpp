@@ -31,8 +31,12 @@ void AppDelegate::buildPanel()
     root_ = new RootView(player_, pill_);
     root_->playerOpacity()->setOpacity(0); // the closed panel shows no player
     player_->hide();                       // and, hidden, its title does not scroll
-    panel_ = new NotchPanel(root_);
+    panel_ = new NotchPanel(root_, display_);
     panel_->cornerRadius = [r = QPointer(root_)] { return r ? r->cornerRadius() : 12.0; };
+    sensor_->onEnter = [self = QPointer(this)] {
+        if (self)
+            self->sensorEntered();
+    };
     placePanel();
     applySettings();
 }

@@ -10,7 +10,7 @@
 #include "core/HoverZones.h"
 #include "core/Settings.h"
 #include "core/Watchdog.h"
-#include "platform/WindowSystem.h"
+#include "platform/DisplayBackend.h"
 #include "views/NotchPanel.h"
 #include "views/NotchSensor.h"
 #include "views/PlayerView.h"
@@ -76,7 +76,7 @@ void AppDelegate::clearStuckDrag(unsigned pressedButtons)
 
 bool AppDelegate::keepOpenPanelOnScreen()
 {
-    switch (repair_.checkOpenPanel(WindowSystem::isOnScreen(panel_), openedAt_)) {
+    switch (repair_.checkOpenPanel(display_.isOnScreen(panel_), openedAt_)) {
     case VisibilityAction::none:
         return true;
     case VisibilityAction::refront:
@@ -98,7 +98,7 @@ bool AppDelegate::keepOpenPanelOnScreen()
 
 QString AppDelegate::windowsAbove() const
 {
-    return describeWindowsAbove(WindowSystem::windowsAbove(panel_), geometry_.fullFrame);
+    return describeWindowsAbove(display_.windowsAbove(panel_), geometry_.fullFrame);
 }
 
 } // namespace velmora

@@ -13,7 +13,7 @@ namespace velmora {
 Owners::Owners(Settings &settings, Services services, const Clock &clock, Switches switches)
     : playback(settings, *services.sources, *services.mediaKeys, clock, switches),
       likes(*services.account),
-      panel(settings, playback, services.motion, clock, switches),
+      panel(settings, playback, *services.display, services.motion, clock, switches),
       presenter(settings, playback, likes, panel, services, clock, switches),
       tray(settings, playback, *services.account),
       services_(services)

@@ -1,7 +1,7 @@
 // The frame timer: one precise single shot per tick, each aimed at its own 1/60 s mark.
 #include "views/FrameTimer.h"
 
-#include "platform/SurfaceHost.h"
+#include "views/TopSpaceWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ void FrameTimer::fire()
         started_.start();
         done_ = 0;
     }
-    if (const SurfaceHost *host = SurfaceHost::active(); host && pacedBy_ && !host->wantsFrames(pacedBy_->window())) {
+    if (const TopSpaceWindow *window = TopSpaceWindow::of(pacedBy_); window && !window->wantsFrames()) {
         // The compositor shows nothing new now: the animation holds, and goes on from here.
         next_ = done_ + 1;
         timer_.start(delayTo(elapsed(), next_));

@@ -3,8 +3,8 @@
 // fast); this one aims each shot at its own 1/60 s mark since it started, so the ticks average
 // exactly 60 a second. An animation whose next frames would change no pixel says so, and the
 // timer sleeps through them: the frames still count, the process just does not wake for them.
-// Where a compositor paces the frames (the native Wayland route), a timer paced by a widget holds
-// its animation while that widget's surface waits for a frame the compositor does not ask for.
+// Where a compositor paces the frames, a timer paced by a widget holds its animation while the
+// widget's top-space window (TopSpaceWindow) says its surface wants no frame.
 #pragma once
 #include <QElapsedTimer>
 #include <QPointer>
@@ -24,7 +24,7 @@ public:
 
     explicit FrameTimer(Tick tick);
 
-    // The widget the animation draws in: its surface's pacing holds the ticks.
+    // The widget the animation draws in: its window's pacing holds the ticks.
     void setPacedBy(QWidget *widget) { pacedBy_ = widget; }
 
     void start(); // (re)starts counting frames from now

@@ -7,8 +7,6 @@
 
 #include "core/ScreenCoordinates.h"
 #include "platform/Screens.h"
-#include "platform/TopSpace.h"
-#include "platform/WindowSystem.h"
 
 namespace velmora {
 
@@ -19,13 +17,12 @@ QEasingCurve panelCurve()
     return curve;
 }
 
-NotchPanel::NotchPanel(QWidget *content) : translucent_(WindowSystem::compositorRunning())
+NotchPanel::NotchPanel(QWidget *content, DisplayBackend &display) : TopSpaceWindow(display, level)
 {
-    TopSpace::prepare(this, level);
     setWindowTitle(QStringLiteral("Velmora panel"));
     setFocusPolicy(Qt::NoFocus);
     // Without a compositor translucent corners show black: a window mask rounds them instead.
-    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    setAttribute(Qt::WA_TranslucentBackground, translucent());
     content->setParent(this);
     content_ = content;
     resize(480, 200);
@@ -63,13 +60,6 @@ void NotchPanel::animateFrame(const Rect &to, double seconds, const QEasingCurve
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void NotchPanel::showOnTop()
-{
-    if (!isVisible())
-        show();
-    TopSpace::add(this);
-}
-
 void NotchPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -79,7 +69,7 @@ void NotchPanel::resizeEvent(QResizeEvent *event)
 
 void NotchPanel::updateMask()
 {
-    if (translucent_ || !cornerRadius)
+    if (translucent() || !cornerRadius)
         return;
     // Only the two bottom corners are rounded.
     const double r = cornerRadius();

@@ -10,15 +10,16 @@
 
 #include "core/Rect.h"
 #include "views/Accessible.h"
+#include "views/TopSpaceWindow.h"
 
 namespace velmora {
 
-class NotchPanel : public QWidget, public AccessibleView {
+class NotchPanel : public TopSpaceWindow, public AccessibleView {
     Q_OBJECT
 public:
     static constexpr int level = 1001; // one below the sensor's 1002
 
-    explicit NotchPanel(QWidget *content);
+    NotchPanel(QWidget *content, DisplayBackend &display);
     QAccessibleInterface *makeAccessible() override;
 
     Rect frame() const;
@@ -26,9 +27,6 @@ public:
     // Animates the frame; `done` runs when the animation ends (not when another replaces it).
     // No time (less motion): the frame is set at once and `done` runs before this returns.
     void animateFrame(const Rect &to, double seconds, const QEasingCurve &curve, std::function<void()> done = {});
-
-    // Shows the window without activating it, above every ordinary window.
-    void showOnTop();
 
     // The window's corner radius at its current width (the content view knows the rule).
     std::function<double()> cornerRadius;
@@ -40,7 +38,6 @@ private:
     void updateMask();
 
     QWidget *content_;
-    bool translucent_;
     QPointer<QPropertyAnimation> animation_;
 };
 

@@ -5,20 +5,18 @@
 
 #include "core/ScreenCoordinates.h"
 #include "platform/Screens.h"
-#include "platform/TopSpace.h"
-#include "platform/WindowSystem.h"
+#include "views/TopSpaceWindow.h"
 
 namespace velmora {
 
 namespace {
-class SensorView : public QWidget {
+class SensorView : public TopSpaceWindow {
 public:
-    explicit SensorView(NotchSensor *owner) : owner_(owner), translucent_(WindowSystem::compositorRunning())
+    SensorView(NotchSensor *owner, DisplayBackend &display) : TopSpaceWindow(display, NotchSensor::level), owner_(owner)
     {
-        TopSpace::prepare(this, NotchSensor::level);
         setWindowTitle(QStringLiteral("Velmora sensor"));
         setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TranslucentBackground, translucent_);
+        setAttribute(Qt::WA_TranslucentBackground, translucent());
     }
 
 protected:
@@ -30,7 +28,7 @@ protected:
     {
         // Never fully transparent: the window system passes events through fully clear pixels.
         // Without a compositor there is no blending, and black matches the notch.
-        QPainter(this).fillRect(rect(), QColor::fromRgbF(0, 0, 0, translucent_ ? 0.02f : 1.0f));
+        QPainter(this).fillRect(rect(), QColor::fromRgbF(0, 0, 0, translucent() ? 0.02f : 1.0f));
     }
 
 private:
@@ -41,13 +39,14 @@ private:
     }
 
     NotchSensor *owner_;
-    bool translucent_;
 };
 } // namespace
 
-NotchSensor::NotchSensor() : window_(std::make_unique<SensorView>(this)) {}
+NotchSensor::NotchSensor(DisplayBackend &display) : window_(std::make_unique<SensorView>(this, display)) {}
 
 NotchSensor::~NotchSensor() = default;
+
+QWidget *NotchSensor::window() const { return window_.get(); }
 
 void NotchSensor::place(const Rect &r)
 {
@@ -58,9 +57,7 @@ void NotchSensor::place(const Rect &r)
     const QRect target = toQt(r.tallerBy(1), Screens::primaryTop());
     if (window_->geometry() != target)
         window_->setGeometry(target);
-    if (!window_->isVisible())
-        window_->show();
-    TopSpace::add(window_.get());
+    window_->showOnTop();
 }
 
 } // namespace velmora

@@ -10,11 +10,14 @@
 
 namespace velmora {
 
+class DisplayBackend;
+class TopSpaceWindow;
+
 class NotchSensor {
 public:
     static constexpr int level = 1002; // one above the panel
 
-    NotchSensor();
+    explicit NotchSensor(DisplayBackend &display);
     ~NotchSensor();
 
     std::function<void()> onEnter;  // the pointer entered, or clicked
@@ -24,10 +27,10 @@ public:
     // `r` is empty.
     void place(const Rect &r);
 
-    QWidget *window() const { return window_.get(); }
+    QWidget *window() const;
 
 private:
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<TopSpaceWindow> window_;
 };
 
 } // namespace velmora

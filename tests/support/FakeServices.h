@@ -1,15 +1,19 @@
 // Every service the controller is handed, made of fakes: players that answer what a test sets
 // (no session bus, no perl), a media-key tap that grabs nothing, a keyring in memory, no
-// favicon downloads and desktop animation settings that a test sets; a test that still reaches for
-// D-Bus fails. A test sets a slot of `given` to use its own object there instead.
+// favicon downloads, desktop animation settings and a display that a test sets (no X
+// connection); a test that still reaches for D-Bus fails. A test sets a slot of `given` to use its
+// own object there instead.
 #pragma once
 #include <QObject>
+#include <QWidget>
+#include <map>
 #include <memory>
 
 #include "support/FakeReaders.h"
 #include "account/SpotifyAccount.h"
 #include "controller/Services.h"
 #include "controller/StatsRefresher.h"
+#include "platform/DisplayBackend.h"
 #include "platform/MediaKeyTap.h"
 #include "platform/MotionPreference.h"
 #include "sources/ArtworkCache.h"
@@ -40,6 +44,43 @@ public:
     using MotionPreference::MotionPreference;
     void start() override { ++starts; }
     int starts = 0;
+};
+
+// A display whose facts a test sets: the pointer where the test puts it, the window facts as Qt
+// shows the windows. Remembers each top-space window's level and counts its raises.
+class FakeDisplay : public DisplayBackend {
+public:
+    Pointer::Sample pointer() const override { return seen; }
+    bool pointerFollowsEverywhere() const override { return followsEverywhere; }
+    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) override
+    {
+        return HoverTicker::polling(intervalMs, clock, [this] { return seen; }, std::move(tick));
+    }
+    void prepare(QWidget *window, int level) override
+    {
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        levels[window] = level;
+    }
+    void raise(QWidget *window) override
+    {
+        window->raise();
+        ++raises[window];
+    }
+    bool compositorRunning() const override { return compositor; }
+    bool isOnScreen(const QWidget *window) const override
+    {
+        return window && window->isVisible() && window->testAttribute(Qt::WA_WState_Created);
+    }
+    std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *) const override { return std::nullopt; }
+    bool wantsFrames(const QWidget *) const override { return framesWanted; }
+
+    Pointer::Sample seen;          // where the pointer is, and the buttons held
+    bool followsEverywhere = true; // as X11 does; false as under XWayland or native Wayland
+    bool compositor = false;
+    bool framesWanted = true;
+    std::map<const QWidget *, int> levels; // each prepared window's level
+    std::map<const QWidget *, int> raises; // how often each window was brought to the top
 };
 
 class FakeServices {
@@ -74,11 +115,14 @@ public:
             services.stats = new StatsRefresher(settings);
             services.stats->setParent(&owner);
         }
+        if (!services.display)
+            services.display = &display;
     }
 
     ~FakeServices() { EXPECT_EQ(bus.connections(), 0) << "the controller reached for a D-Bus daemon"; }
 
     UnreachableBus bus; // the session and system bus addresses lead nowhere while these services live
+    FakeDisplay display; // the display unless `given` had one; outlives the owner's services
     QObject owner; // owns every service made here
     FakeSpotify *spotify = nullptr; // set when the sources were made here
     FakeMotion *motion = nullptr;   // set when the motion settings were made here

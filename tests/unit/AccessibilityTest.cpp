@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <gtest/gtest.h>
 
+#include "support/FakeServices.h"
 #include "base/Clock.h"
 #include "views/CollapsedView.h"
 #include "views/NotchPanel.h"
@@ -57,7 +58,7 @@ protected:
         root = new RootView(player, pill);
         root->fullSize = QSizeF(480, 144);
         root->pillSize = QSizeF(236, 32);
-        panel = std::make_unique<NotchPanel>(root);
+        panel = std::make_unique<NotchPanel>(root, display);
         panel->resize(480, 144);
         player->setTopInset(32);
         panel->show();
@@ -87,6 +88,7 @@ protected:
     }
 
     ManualClock clock;
+    test::FakeDisplay display;
     PlayerView *player;
     CollapsedView *pill;
     RootView *root;

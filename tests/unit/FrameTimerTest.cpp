@@ -1,11 +1,12 @@
 // The 60 Hz frame timer: shots fired when aimed keep exactly 60 ticks a second (a
 // 16 ms interval would give 62.5), whatever the millisecond rounding; a tick woken after a skip
-// is told how many frames passed.
+// is told how many frames passed; an animation holds while its window's surface wants no frame.
 #include <gtest/gtest.h>
 
+#include "support/FakeServices.h"
 #include "support/Wait.h"
-#include "platform/SurfaceHost.h"
 #include "views/FrameTimer.h"
+#include "views/TopSpaceWindow.h"
 
 using namespace velmora;
 
@@ -53,36 +54,26 @@ TEST(FrameTimer, ATickWokenAfterASkipIsToldHowManyFramesPassed)
     }
 }
 
-namespace {
-// A surface host whose compositor has, or has not, asked for the next frame.
-struct PacingHost : SurfaceHost {
-    bool wanted = false;
-    void adopt(QWidget *, int) override {}
-    bool isOnScreen(const QWidget *) const override { return true; }
-    bool wantsFrames(const QWidget *) const override { return wanted; }
-    Pointer::Sample pointer() const override { return {}; }
-};
-} // namespace
-
 // Where the compositor paces the frames, an animation holds while its window's surface waits, and
-// then goes on one frame at a time rather than catching up in a jump.
+// then goes on one frame at a time rather than catching up in a jump. The animation draws in a
+// widget inside the window, as the scrolling title and the sound bars do.
 TEST(FrameTimer, AnAnimationHoldsWhileTheCompositorAsksForNoFrame)
 {
-    PacingHost host;
-    SurfaceHost::setActive(&host);
-    QWidget window;
+    test::FakeDisplay display;
+    display.framesWanted = false;
+    TopSpaceWindow window(display, 1001);
+    QWidget drawnIn(&window);
     QList<int> told;
     FrameTimer frames([&](int passed) {
         told << passed;
         return 1;
     });
-    frames.setPacedBy(&window);
+    frames.setPacedBy(&drawnIn);
     frames.start();
     test::spinFor(200);
     EXPECT_TRUE(told.isEmpty()) << told.size() << " ticks while the compositor asked for none";
-    host.wanted = true;
+    display.framesWanted = true;
     EXPECT_TRUE(test::spinUntil([&] { return told.size() >= 3; }, 5000));
     EXPECT_EQ(told.first(), 1);
     frames.stop();
-    SurfaceHost::setActive(nullptr);
 }

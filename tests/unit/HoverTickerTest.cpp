@@ -1,5 +1,5 @@
-// The hover ticker off X11 (the native Wayland route; offscreen here): its samples carry the
-// pointer as the active surface host saw it, buttons included, so a seek drag held still on a
+// The polling hover ticker (the native Wayland route's, over what its surfaces saw): its samples
+// carry the pointer as its reading gives it, buttons included, so a seek drag held still on a
 // layer surface stands through any number of ticks, and a drag whose release was lost is still
 // cleared after two.
 #include <gtest/gtest.h>
@@ -7,29 +7,15 @@
 
 #include "core/PanelRepair.h"
 #include "platform/HoverTicker.h"
-#include "platform/SurfaceHost.h"
 #include "support/Wait.h"
 
 using namespace velmora;
 
-namespace {
-// The surfaces' last report of the pointer: over the seek bar, some buttons held.
-struct SeenPointer : SurfaceHost {
-    Pointer::Sample seen;
-    SeenPointer() { SurfaceHost::setActive(this); }
-    ~SeenPointer() override { SurfaceHost::setActive(nullptr); }
-    void adopt(QWidget *, int) override {}
-    bool isOnScreen(const QWidget *) const override { return true; }
-    bool wantsFrames(const QWidget *) const override { return true; }
-    Pointer::Sample pointer() const override { return seen; }
-};
-} // namespace
-
-TEST(HoverTicker, OffX11TheTicksCarryTheButtonsTheSurfacesSaw)
+TEST(HoverTicker, APollingTickerCarriesTheButtonsItsReadingSaw)
 {
     struct Row {
         const char *name;
-        unsigned held;   // the buttons the surfaces saw held
+        unsigned held;   // the buttons the reading gives
         int stuckAtTick; // the tick at which the drag counts as stuck; 0: never
     };
     const Row rows[] = {
@@ -40,18 +26,17 @@ TEST(HoverTicker, OffX11TheTicksCarryTheButtonsTheSurfacesSaw)
     constexpr int ticks = 5;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        SeenPointer host;
-        host.seen = {QPointF(900, 87), row.held};
+        const Pointer::Sample seen{QPointF(900, 87), row.held}; // over the seek bar
         ManualClock clock;
         PanelRepair repair(clock);
         std::vector<Pointer::Sample> samples;
-        const auto ticker = HoverTicker::start(5, clock, [&](const Pointer::Sample &s) { samples.push_back(s); });
+        const auto ticker = HoverTicker::polling(5, clock, [&] { return seen; }, [&](const Pointer::Sample &s) { samples.push_back(s); });
         ticker->setInterest(SampleNeed::every);
         ASSERT_TRUE(test::spinUntil([&] { return samples.size() >= std::size_t(ticks); }, 5000));
         for (int tick = 1; tick <= ticks; ++tick) {
             const Pointer::Sample &sample = samples[std::size_t(tick - 1)];
             EXPECT_EQ(sample.buttons, row.held) << "tick " << tick;
-            EXPECT_EQ(sample.position, host.seen.position) << "tick " << tick;
+            EXPECT_EQ(sample.position, seen.position) << "tick " << tick;
             EXPECT_EQ(repair.dragIsStuck(true, sample.buttons), row.stuckAtTick != 0 && tick >= row.stuckAtTick) << "tick " << tick;
         }
     }

@@ -2,13 +2,12 @@
 // 30 ms and posts only interesting samples to the main thread. While nothing can change (the
 // pointer is still and no decision is pending) it sleeps until XInput 2 reports pointer motion,
 // waking once a second for its heartbeat, so an idle app costs next to nothing; while no sample
-// is needed it ignores motion and only beats. Without XInput 2 it simply ticks; without X (the
-// native Wayland route, offscreen tests) a main-thread timer samples instead.
-#include "platform/HoverTicker.h"
+// is needed it ignores motion and only beats. Without XInput 2 it simply ticks; without an X
+// server (offscreen) a main-thread timer samples the pointer reading instead.
+#include "platform/linux/X11Display.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,18 +28,6 @@
 namespace velmora {
 
 namespace {
-
-struct Interest {
-    SampleNeed need = SampleNeed::every;
-    QRectF region;
-
-    // Whether a sample reaches the owner; the heartbeat's always does while no sample is needed.
-    bool wants(const QPointF &p, bool heartbeat) const
-    {
-        return need == SampleNeed::every || (need == SampleNeed::none && heartbeat) ||
-               (need == SampleNeed::inZone && region.contains(p));
-    }
-};
 
 class ThreadTicker : public HoverTicker {
 public:
@@ -215,43 +202,9 @@ bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
     return error == nullptr;
 }
 
-// Off X11: a main-thread timer reading Pointer::sample(): on the native Wayland route the pointer
-// and the buttons as our surfaces last saw them (a drag held still keeps its button), offscreen
-// QCursor (tests move it with QCursor::setPos).
-class TimerTicker : public HoverTicker {
-public:
-    TimerTicker(int intervalMs, const Clock &clock, Tick tick) : interval_(intervalMs)
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(intervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick)] {
-            lastBeat_ = clock.now();
-            const Pointer::Sample sample = Pointer::sample();
-            if (interest_.wants(sample.position, interest_.need == SampleNeed::none))
-                tick(sample);
-        });
-        timer_.start();
-    }
-    void setInterest(SampleNeed need, const QRectF &region) override
-    {
-        interest_ = {need, region};
-        // While no sample is needed only the heartbeat runs.
-        const int interval = need == SampleNeed::none ? heartbeatMs : interval_;
-        if (timer_.interval() != interval)
-            timer_.setInterval(interval);
-    }
-    double lastBeat() const override { return lastBeat_; }
-
-private:
-    int interval_;
-    QTimer timer_;
-    Interest interest_;
-    double lastBeat_ = 0;
-};
-
 } // namespace
 
-std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clock, Tick tick)
+std::unique_ptr<HoverTicker> X11Display::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick)
 {
     const bool onX11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (onX11) {
@@ -270,7 +223,7 @@ std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clo
         if (c)
             xcb_disconnect(c);
     }
-    return std::make_unique<TimerTicker>(intervalMs, clock, std::move(tick));
+    return HoverTicker::polling(intervalMs, clock, [this] { return pointer(); }, std::move(tick));
 }
 
 } // namespace velmora

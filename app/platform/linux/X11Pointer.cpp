@@ -1,7 +1,7 @@
 // The pointer through XQueryPointer on the root window: Qt's own button state only covers
 // presses on our windows. Off X11 (offscreen tests) the position comes from QCursor, no buttons.
 // XWayland is told apart by its extension or, in older servers, by its RandR output names.
-#include "platform/Pointer.h"
+#include "platform/linux/X11Display.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,15 +10,12 @@
 #include <xcb/randr.h>
 
 #include "platform/Screens.h"
-#include "platform/SurfaceHost.h"
 #include "platform/linux/X11Connection.h"
 
-namespace velmora::Pointer {
+namespace velmora {
 
-Sample sample()
+Pointer::Sample X11Display::pointer() const
 {
-    if (const SurfaceHost *host = SurfaceHost::active())
-        return host->pointer(); // Wayland tells a client of the pointer only over its surfaces
     static xcb_connection_t *const c = x11::connection();
     static const xcb_window_t root = x11::rootWindow();
     if (!c || root == XCB_NONE)
@@ -26,7 +23,7 @@ Sample sample()
     xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
     if (!reply)
         return {QCursor::pos(), 0};
-    Sample s{rootToLogical(QPointF(reply->root_x, reply->root_y), Screens::native()), unsigned(reply->mask >> 8) & 0x1Fu};
+    Pointer::Sample s{rootToLogical(QPointF(reply->root_x, reply->root_y), Screens::native()), unsigned(reply->mask >> 8) & 0x1Fu};
     std::free(reply);
     return s;
 }
@@ -61,10 +58,8 @@ bool isXwayland(xcb_connection_t *c, xcb_window_t root)
 }
 } // namespace
 
-bool followsEverywhere()
+bool X11Display::pointerFollowsEverywhere() const
 {
-    if (SurfaceHost::active())
-        return false;
     static const bool everywhere = [] {
         xcb_connection_t *c = x11::connection();
         return !c || !isXwayland(c, x11::rootWindow()); // offscreen: QCursor follows the virtual pointer
@@ -72,4 +67,4 @@ bool followsEverywhere()
     return everywhere;
 }
 
-} // namespace velmora::Pointer
+} // namespace velmora

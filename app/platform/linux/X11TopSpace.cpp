@@ -6,7 +6,7 @@
 // second at most against one window (RaiseLimit). X has no window levels: after a window is
 // raised, every shown top-space window of a higher level is raised again, lowest first, so the
 // order of the levels holds.
-#include "platform/TopSpace.h"
+#include "platform/linux/X11Display.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,9 +22,8 @@
 #include "core/TopSpaceOrder.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackWatch.h"
-#include "platform/SurfaceHost.h"
 
-namespace velmora::TopSpace {
+namespace velmora {
 
 namespace {
 struct Member {
@@ -133,13 +132,8 @@ void keepOnTop(const std::vector<xcb_window_t> &restacked)
 }
 } // namespace
 
-void prepare(QWidget *window, int level)
+void X11Display::prepare(QWidget *window, int level)
 {
-    if (SurfaceHost *host = SurfaceHost::active()) {
-        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        host->adopt(window, level); // a layer surface, above every window by itself
-        return;
-    }
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -152,9 +146,9 @@ void prepare(QWidget *window, int level)
     (void)following;
 }
 
-void add(QWidget *window)
+void X11Display::raise(QWidget *window)
 {
-    if (SurfaceHost::active() || !shown(window))
+    if (!shown(window))
         return;
     window->raise();
     const auto self = std::find_if(members().begin(), members().end(), [window](const Member &m) { return m.window == window; });
@@ -165,4 +159,4 @@ void add(QWidget *window)
             m.window->raise();
 }
 
-} // namespace velmora::TopSpace
+} // namespace velmora

@@ -3,7 +3,7 @@
 // input-output windows of other programs above it overlap it. The visibility check reads the
 // stack again only after the X server reported a change to it. Off X11 every window that Qt shows
 // counts as on screen, there is no compositor and the stack cannot be read.
-#include "platform/WindowSystem.h"
+#include "platform/linux/X11Display.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -18,12 +18,11 @@
 #include <unistd.h>
 
 #include "core/ScreenCoordinates.h"
-#include "platform/SurfaceHost.h"
 #include "platform/Screens.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackWatch.h"
 
-namespace velmora::WindowSystem {
+namespace velmora {
 
 namespace {
 
@@ -228,10 +227,8 @@ int layerOf(xcb_connection_t *c, xcb_window_t client)
 
 } // namespace
 
-bool compositorRunning()
+bool X11Display::compositorRunning() const
 {
-    if (SurfaceHost::active())
-        return true; // a Wayland compositor always blends
     xcb_connection_t *c = x11::connection();
     if (!c)
         return false;
@@ -242,10 +239,8 @@ bool compositorRunning()
     return owner && owner->owner != XCB_NONE;
 }
 
-bool isOnScreen(const QWidget *window)
+bool X11Display::isOnScreen(const QWidget *window) const
 {
-    if (const SurfaceHost *host = SurfaceHost::active())
-        return host->isOnScreen(window);
     if (!window || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created))
         return false;
     if (!x11::connection())
@@ -274,10 +269,8 @@ bool isOnScreen(const QWidget *window)
     return !seen.isEmpty();
 }
 
-std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window)
+std::optional<std::vector<CoveringWindow>> X11Display::windowsAbove(const QWidget *window) const
 {
-    if (SurfaceHost::active())
-        return std::vector<CoveringWindow>{}; // nothing lies above the overlay layer
     xcb_connection_t *c = x11::connection();
     if (!window || !c)
         return std::nullopt;
@@ -300,4 +293,4 @@ std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window)
     return windows;
 }
 
-} // namespace velmora::WindowSystem
+} // namespace velmora

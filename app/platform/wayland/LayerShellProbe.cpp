@@ -7,13 +7,15 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include "platform/wayland/Owned.h"
+
 namespace velmora::LayerShellProbe {
 
 namespace {
 struct Listing {
     bool layerShell = false;
     bool complete = false;
-    wl_callback *sync = nullptr;
+    wayland::Owned<wl_callback> sync;
 };
 
 void global(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
@@ -26,12 +28,11 @@ void globalRemove(void *, wl_registry *, uint32_t) {}
 
 const wl_registry_listener registryListener{.global = global, .global_remove = globalRemove};
 
-void synced(void *data, wl_callback *callback, uint32_t)
+void synced(void *data, wl_callback *, uint32_t)
 {
     auto *listing = static_cast<Listing *>(data);
     listing->complete = true; // every global was announced before this answer
-    wl_callback_destroy(callback);
-    listing->sync = nullptr;
+    listing->sync.reset();
 }
 
 const wl_callback_listener syncListener{.done = synced};
@@ -71,20 +72,16 @@ std::optional<bool> offersLayerShell(const QByteArray &display, int timeoutMs)
 {
     if (display.isEmpty())
         return std::nullopt;
-    wl_display *connection = wl_display_connect(display.constData());
+    // Gone in the reverse order: the round trip, the registry, then the connection.
+    const wayland::Owned<wl_display> connection(wl_display_connect(display.constData()));
     if (!connection)
         return std::nullopt;
+    const wayland::Owned<wl_registry> registry(wl_display_get_registry(connection.get()));
     Listing listing;
-    wl_registry *registry = wl_display_get_registry(connection);
-    wl_registry_add_listener(registry, &registryListener, &listing);
-    listing.sync = wl_display_sync(connection);
-    wl_callback_add_listener(listing.sync, &syncListener, &listing);
-    const bool complete = readUntilComplete(connection, listing, timeoutMs);
-    if (listing.sync)
-        wl_callback_destroy(listing.sync);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(connection);
-    if (!complete)
+    wl_registry_add_listener(registry.get(), &registryListener, &listing);
+    listing.sync.reset(wl_display_sync(connection.get()));
+    wl_callback_add_listener(listing.sync.get(), &syncListener, &listing);
+    if (!readUntilComplete(connection.get(), listing, timeoutMs))
         return std::nullopt;
     return listing.layerShell;
 }

@@ -42,11 +42,10 @@ struct LayerSurfaceEvents {
         surface->mapped_ = false;
         emit surface->closed();
     }
-    static void frameDone(void *data, wl_callback *callback, uint32_t)
+    static void frameDone(void *data, wl_callback *, uint32_t)
     {
         auto *surface = static_cast<LayerSurface *>(data);
-        wl_callback_destroy(callback);
-        surface->frameCallback_ = nullptr;
+        surface->frameCallback_.reset(); // answered
         emit surface->frameDone();
     }
 };
@@ -64,14 +63,15 @@ LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const Q
         closed_ = true; // nowhere to show
         return;
     }
-    surface_ = wl_compositor_create_surface(client.compositor());
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), surface_, client.outputProxy(outputGlobal),
-                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, nameSpace.constData());
-    zwlr_layer_surface_v1_add_listener(layer_, &layerListener, this);
-    zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1); // over everything, moving nothing
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    client.attach(surface_, this);
+    surface_.reset(wl_compositor_create_surface(client.compositor()));
+    layer_.reset(zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), surface_.get(), client.outputProxy(outputGlobal),
+                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, nameSpace.constData()));
+    zwlr_layer_surface_v1 *layer = layer_.get();
+    zwlr_layer_surface_v1_add_listener(layer, &layerListener, this);
+    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer, -1); // over everything, moving nothing
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    client.attach(surface_.get(), this);
     if (const auto output = client.output(outputGlobal))
         scale_ = output->scale;
     connect(&client, &WaylandClient::outputsChanged, this, &LayerSurface::followOutputScale);
@@ -84,24 +84,18 @@ LayerSurface::~LayerSurface()
         return;
     WaylandClient *client = client_;
     if (surface_)
-        client->detach(surface_);
+        client->detach(surface_.get());
     release();
     client->flush();
 }
 
 void LayerSurface::release()
 {
-    if (frameCallback_)
-        wl_callback_destroy(frameCallback_);
-    frameCallback_ = nullptr;
+    frameCallback_.reset();
     for (auto &buffer : buffers_)
         buffer.reset();
-    if (layer_)
-        zwlr_layer_surface_v1_destroy(layer_);
-    layer_ = nullptr;
-    if (surface_)
-        wl_surface_destroy(surface_);
-    surface_ = nullptr;
+    layer_.reset();
+    surface_.reset();
     mapped_ = false;
     client_ = nullptr;
 }
@@ -112,8 +106,8 @@ void LayerSurface::setFrame(const QRect &onOutput)
         return;
     const bool resized = onOutput.size() != frame_.size();
     frame_ = onOutput;
-    zwlr_layer_surface_v1_set_size(layer_, uint32_t(onOutput.width()), uint32_t(onOutput.height()));
-    zwlr_layer_surface_v1_set_margin(layer_, onOutput.y(), 0, 0, onOutput.x());
+    zwlr_layer_surface_v1_set_size(layer_.get(), uint32_t(onOutput.width()), uint32_t(onOutput.height()));
+    zwlr_layer_surface_v1_set_margin(layer_.get(), onOutput.y(), 0, 0, onOutput.x());
     // A shown surface's new size needs no asking (the compositor echoes it), so the owner draws
     // at once; before the first picture the compositor's answer brings configured().
     if (resized && sizing_.ask(onOutput.size(), mapped_)) {
@@ -151,11 +145,12 @@ void LayerSurface::setInputRegion(const QRegion &local)
 {
     if (!surface_ || closed_)
         return;
-    wl_region *region = wl_compositor_create_region(client_->compositor());
-    for (const QRect &r : local)
-        wl_region_add(region, r.x(), r.y(), r.width(), r.height());
-    wl_surface_set_input_region(surface_, region);
-    wl_region_destroy(region);
+    {
+        const Owned<wl_region> region(wl_compositor_create_region(client_->compositor()));
+        for (const QRect &r : local)
+            wl_region_add(region.get(), r.x(), r.y(), r.width(), r.height());
+        wl_surface_set_input_region(surface_.get(), region.get());
+    } // the surface keeps a copy of the region
     if (committed_ && !resizeAwaitsPicture_)
         commit(); // before the first commit, or during a resize, it goes out with the next one
     else
@@ -164,7 +159,7 @@ void LayerSurface::setInputRegion(const QRegion &local)
 
 void LayerSurface::commit()
 {
-    wl_surface_commit(surface_);
+    wl_surface_commit(surface_.get());
     committed_ = true;
     client_->flush();
 }
@@ -217,20 +212,21 @@ bool LayerSurface::present(const QImage &frame, const QRegion &damage)
     }
     const BufferRefresh::Plan plan = refresh_.write(buffer == buffers_[0].get() ? 0 : 1, changed);
     buffer->copy(image, plan.copy);
-    wl_surface_attach(surface_, buffer->buffer(), 0, 0);
-    if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface *surface = surface_.get();
+    wl_surface_attach(surface, buffer->buffer(), 0, 0);
+    if (wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
         for (const QRect &r : plan.damage)
-            wl_surface_damage_buffer(surface_, r.x(), r.y(), r.width(), r.height());
+            wl_surface_damage_buffer(surface, r.x(), r.y(), r.width(), r.height());
     } else {
-        wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
     }
     if (scale != bufferScale_) {
-        wl_surface_set_buffer_scale(surface_, scale);
+        wl_surface_set_buffer_scale(surface, scale);
         bufferScale_ = scale;
     }
     if (!frameCallback_) {
-        frameCallback_ = wl_surface_frame(surface_);
-        wl_callback_add_listener(frameCallback_, &frameListener, this);
+        frameCallback_.reset(wl_surface_frame(surface));
+        wl_callback_add_listener(frameCallback_.get(), &frameListener, this);
     }
     buffer->markAttached();
     mapped_ = true;

@@ -16,10 +16,7 @@
 
 #include "core/BufferRefresh.h"
 #include "core/SurfaceSizing.h"
-
-struct wl_callback;
-struct wl_surface;
-struct zwlr_layer_surface_v1;
+#include "platform/wayland/Owned.h"
 
 namespace velmora::wayland {
 
@@ -91,10 +88,12 @@ private:
 
     QPointer<WaylandClient> client_;
     uint32_t outputGlobal_ = 0;
-    wl_surface *surface_ = nullptr;
-    zwlr_layer_surface_v1 *layer_ = nullptr;
-    wl_callback *frameCallback_ = nullptr;
+    // Released in the reverse order: the frame callback and the buffers, the layer surface, then
+    // the surface it was made of.
+    Owned<wl_surface> surface_;
+    Owned<zwlr_layer_surface_v1> layer_;
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
+    Owned<wl_callback> frameCallback_;
     BufferRefresh refresh_{2};
     QRect frame_;
     SurfaceSizing sizing_;

@@ -29,18 +29,18 @@ ShmBuffer::ShmBuffer(wl_shm *shm, QSize pixels) : size_(pixels), stride_(pixels.
         return;
     }
     pixels_ = static_cast<uchar *>(mapped);
-    wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(bytes_));
-    buffer_ = wl_shm_pool_create_buffer(pool, 0, pixels.width(), pixels.height(), stride_, WL_SHM_FORMAT_ARGB8888);
-    wl_buffer_add_listener(buffer_, &bufferListener, &busy_);
-    wl_shm_pool_destroy(pool); // the buffer keeps the memory shared
+    {
+        const Owned<wl_shm_pool> pool(wl_shm_create_pool(shm, fd, int32_t(bytes_)));
+        buffer_.reset(wl_shm_pool_create_buffer(pool.get(), 0, pixels.width(), pixels.height(), stride_, WL_SHM_FORMAT_ARGB8888));
+        wl_buffer_add_listener(buffer_.get(), &bufferListener, &busy_);
+    } // the pool goes; the buffer keeps the memory shared
     close(fd);
 }
 
 ShmBuffer::~ShmBuffer()
 {
     // The compositor holds its own mapping of a buffer it still shows.
-    if (buffer_)
-        wl_buffer_destroy(buffer_);
+    buffer_.reset();
     if (pixels_)
         munmap(pixels_, bytes_);
 }

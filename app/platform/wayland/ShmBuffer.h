@@ -5,9 +5,9 @@
 #include <QSize>
 #include <cstddef>
 
+#include "platform/wayland/Owned.h"
+
 class QImage;
-struct wl_buffer;
-struct wl_shm;
 
 namespace velmora::wayland {
 
@@ -21,7 +21,7 @@ public:
 
     bool isValid() const { return buffer_ != nullptr; }
     QSize size() const { return size_; }
-    wl_buffer *buffer() const { return buffer_; }
+    wl_buffer *buffer() const { return buffer_.get(); }
 
     // Copies `region` of `frame` (same size, ARGB32 premultiplied) into the buffer.
     void copy(const QImage &frame, const QRegion &region);
@@ -34,7 +34,7 @@ private:
     int stride_ = 0;
     uchar *pixels_ = nullptr;
     std::size_t bytes_ = 0;
-    wl_buffer *buffer_ = nullptr;
+    Owned<wl_buffer> buffer_;
     bool busy_ = false;
 };
 

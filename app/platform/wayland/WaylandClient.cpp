@@ -23,9 +23,8 @@ namespace velmora::wayland {
 struct WaylandClient::Output {
     WaylandClient *client = nullptr;
     uint32_t global = 0;
-    uint32_t version = 0;
-    wl_output *proxy = nullptr;
-    zxdg_output_v1 *xdg = nullptr;
+    Owned<wl_output> proxy;
+    Owned<zxdg_output_v1> xdg; // goes before its output
     bool described = false; // a `done` has come: `shown` holds what the output is
     WaylandOutput shown;
     // Pending until the next `done`.
@@ -40,16 +39,16 @@ struct RegistryEvents {
         const auto is = [interface](const wl_interface &i) { return std::strcmp(interface, i.name) == 0; };
         if (is(wl_compositor_interface) && !client->compositor_) {
             // 4: damage in buffer pixels.
-            client->compositor_ = static_cast<wl_compositor *>(
-                wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+            client->compositor_.reset(static_cast<wl_compositor *>(
+                wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u))));
         } else if (is(wl_shm_interface) && !client->shm_) {
-            client->shm_ = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+            client->shm_.reset(static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
         } else if (is(zwlr_layer_shell_v1_interface) && !client->layerShell_) {
-            client->layerShell_ = static_cast<zwlr_layer_shell_v1 *>(
-                wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 3u)));
+            client->layerShell_.reset(static_cast<zwlr_layer_shell_v1 *>(
+                wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 3u))));
         } else if (is(zxdg_output_manager_v1_interface) && !client->xdgOutputs_) {
-            client->xdgOutputs_ = static_cast<zxdg_output_manager_v1 *>(
-                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u)));
+            client->xdgOutputs_.reset(static_cast<zxdg_output_manager_v1 *>(
+                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u))));
             for (auto &output : client->outputs_)
                 client->askLogicalGeometry(*output);
         } else if (is(wl_output_interface)) {
@@ -62,10 +61,10 @@ struct RegistryEvents {
     {
         static_cast<WaylandClient *>(data)->removeGlobal(name);
     }
-    static void synced(void *data, wl_callback *callback, uint32_t)
+    static void synced(void *data, wl_callback *, uint32_t)
     {
         auto *client = static_cast<WaylandClient *>(data);
-        wl_callback_destroy(callback);
+        client->sync_.reset(); // answered
         client->synced();
     }
 };
@@ -149,56 +148,37 @@ WaylandClient::WaylandClient(QObject *parent) : QObject(parent) {}
 
 WaylandClient::~WaylandClient()
 {
+    // The surfaces first, while the connection they drew through is still there; the rest goes
+    // with the members, in their reverse order.
     for (LayerSurface *surface : std::as_const(surfaces_))
         surface->release();
     surfaces_.clear();
-    if (!display_)
-        return;
     ready_ = false; // nothing is announced while going
-    setPointer(false);
-    if (cursorSurface_)
-        wl_surface_destroy(cursorSurface_);
-    if (cursorTheme_)
-        wl_cursor_theme_destroy(cursorTheme_);
-    while (!outputs_.empty())
-        removeGlobal(outputs_.back()->global);
-    if (seat_)
-        wl_seat_destroy(seat_);
-    if (xdgOutputs_)
-        zxdg_output_manager_v1_destroy(xdgOutputs_);
-    if (layerShell_)
-        zwlr_layer_shell_v1_destroy(layerShell_);
-    if (shm_)
-        wl_shm_destroy(shm_);
-    if (compositor_)
-        wl_compositor_destroy(compositor_);
-    if (registry_)
-        wl_registry_destroy(registry_);
-    wl_display_flush(display_);
-    wl_display_disconnect(display_);
+    pointerFocus_ = nullptr;
 }
 
 bool WaylandClient::open(const QByteArray &display)
 {
     if (display_ || display.isEmpty())
         return false;
-    display_ = wl_display_connect(display.constData());
+    display_.reset(wl_display_connect(display.constData()));
     if (!display_)
         return false;
-    readable_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
+    readable_ = new QSocketNotifier(wl_display_get_fd(display_.get()), QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &WaylandClient::readEvents);
-    writable_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Write, this);
+    writable_ = new QSocketNotifier(wl_display_get_fd(display_.get()), QSocketNotifier::Write, this);
     writable_->setEnabled(false);
     connect(writable_, &QSocketNotifier::activated, this, &WaylandClient::flush);
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &registryListener, this);
+    registry_.reset(wl_display_get_registry(display_.get()));
+    wl_registry_add_listener(registry_.get(), &registryListener, this);
     sync();
     return true;
 }
 
 void WaylandClient::sync()
 {
-    wl_callback_add_listener(wl_display_sync(display_), &syncListener, this);
+    sync_.reset(wl_display_sync(display_.get()));
+    wl_callback_add_listener(sync_.get(), &syncListener, this);
     flush();
 }
 
@@ -218,12 +198,13 @@ void WaylandClient::readEvents()
 {
     if (lost_)
         return;
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0)
-            return fail(connectionError(display_));
+    wl_display *display = display_.get();
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0)
+            return fail(connectionError(display));
     }
-    if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0)
-        return fail(connectionError(display_));
+    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+        return fail(connectionError(display));
     flush();
 }
 
@@ -231,12 +212,12 @@ void WaylandClient::flush()
 {
     if (!display_ || lost_)
         return;
-    if (wl_display_flush(display_) >= 0) {
+    if (wl_display_flush(display_.get()) >= 0) {
         writable_->setEnabled(false);
     } else if (errno == EAGAIN) {
         writable_->setEnabled(true); // the rest goes out once the socket takes more
     } else {
-        fail(connectionError(display_));
+        fail(connectionError(display_.get()));
     }
 }
 
@@ -257,9 +238,9 @@ void WaylandClient::bindOutput(uint32_t global, uint32_t version)
     auto output = std::make_unique<Output>();
     output->client = this;
     output->global = global;
-    output->version = std::min(version, 4u); // 4: the connector's name
-    output->proxy = static_cast<wl_output *>(wl_registry_bind(registry_, global, &wl_output_interface, output->version));
-    wl_output_add_listener(output->proxy, &outputListener, output.get());
+    const uint32_t bound = std::min(version, 4u); // 4: the connector's name
+    output->proxy.reset(static_cast<wl_output *>(wl_registry_bind(registry_.get(), global, &wl_output_interface, bound)));
+    wl_output_add_listener(output->proxy.get(), &outputListener, output.get());
     askLogicalGeometry(*output);
     outputs_.push_back(std::move(output));
 }
@@ -268,8 +249,8 @@ void WaylandClient::askLogicalGeometry(Output &output)
 {
     if (!xdgOutputs_ || output.xdg)
         return;
-    output.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.proxy);
-    zxdg_output_v1_add_listener(output.xdg, &xdgOutputListener, &output);
+    output.xdg.reset(zxdg_output_manager_v1_get_xdg_output(xdgOutputs_.get(), output.proxy.get()));
+    zxdg_output_v1_add_listener(output.xdg.get(), &xdgOutputListener, &output);
 }
 
 void WaylandClient::outputDone(Output &output)
@@ -286,23 +267,15 @@ void WaylandClient::removeGlobal(uint32_t global)
 {
     if (global == seatGlobal_) {
         setPointer(false);
-        wl_seat_destroy(seat_);
-        seat_ = nullptr;
+        seat_.reset();
         seatGlobal_ = 0;
         return;
     }
     const auto found = std::find_if(outputs_.begin(), outputs_.end(), [global](const auto &o) { return o->global == global; });
     if (found == outputs_.end())
         return;
-    Output &output = **found;
-    if (output.xdg)
-        zxdg_output_v1_destroy(output.xdg);
-    if (output.version >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output.proxy);
-    else
-        wl_output_destroy(output.proxy);
-    const bool wasListed = output.described;
-    outputs_.erase(found);
+    const bool wasListed = (*found)->described;
+    outputs_.erase(found); // its xdg-output, then the output
     if (wasListed && ready_ && !lost_)
         emit outputsChanged();
 }
@@ -328,7 +301,7 @@ wl_output *WaylandClient::outputProxy(uint32_t global) const
 {
     for (const auto &output : outputs_)
         if (output->global == global)
-            return output->proxy;
+            return output->proxy.get();
     return nullptr;
 }
 

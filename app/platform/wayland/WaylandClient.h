@@ -14,19 +14,9 @@
 #include <vector>
 
 #include "core/WheelDelta.h"
+#include "platform/wayland/Owned.h"
 
 class QSocketNotifier;
-struct wl_display;
-struct wl_registry;
-struct wl_compositor;
-struct wl_shm;
-struct wl_seat;
-struct wl_pointer;
-struct wl_surface;
-struct wl_output;
-struct wl_cursor_theme;
-struct zwlr_layer_shell_v1;
-struct zxdg_output_manager_v1;
 
 namespace velmora::wayland {
 
@@ -68,9 +58,9 @@ signals:
 private:
     // For LayerSurface: the bound globals, sending what was requested, and the pointer's routing.
     friend class LayerSurface;
-    wl_compositor *compositor() const { return compositor_; }
-    wl_shm *shm() const { return shm_; }
-    zwlr_layer_shell_v1 *layerShell() const { return layerShell_; }
+    wl_compositor *compositor() const { return compositor_.get(); }
+    wl_shm *shm() const { return shm_.get(); }
+    zwlr_layer_shell_v1 *layerShell() const { return layerShell_.get(); }
     wl_output *outputProxy(uint32_t global) const;
     void flush();
     void attach(wl_surface *surface, LayerSurface *owner);
@@ -95,22 +85,25 @@ private:
     void showArrow(uint32_t serial);
     LayerSurface *focused() const;
 
-    wl_display *display_ = nullptr;
-    wl_registry *registry_ = nullptr;
-    wl_compositor *compositor_ = nullptr;
-    wl_shm *shm_ = nullptr;
-    wl_seat *seat_ = nullptr;
+    // The objects go in the reverse order of these members: the pointer and the arrow first, then
+    // the outputs, the seat and the globals, the connection last (flushed as it closes).
+    Owned<wl_display> display_;
+    Owned<wl_registry> registry_;
+    Owned<wl_callback> sync_; // the round trip asked while starting
+    Owned<wl_compositor> compositor_;
+    Owned<wl_shm> shm_;
+    Owned<zwlr_layer_shell_v1> layerShell_;
+    Owned<zxdg_output_manager_v1> xdgOutputs_;
+    Owned<wl_seat> seat_;
     uint32_t seatGlobal_ = 0;
-    wl_pointer *pointer_ = nullptr;
-    zwlr_layer_shell_v1 *layerShell_ = nullptr;
-    zxdg_output_manager_v1 *xdgOutputs_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
 
     // The arrow shown while the pointer is over a surface of ours.
-    wl_cursor_theme *cursorTheme_ = nullptr;
-    wl_surface *cursorSurface_ = nullptr;
+    Owned<wl_cursor_theme> cursorTheme_;
+    Owned<wl_surface> cursorSurface_;
     int cursorHotspotX_ = 0;
     int cursorHotspotY_ = 0;
+    Owned<wl_pointer> pointer_; // the seat's, while it has one
 
     QHash<wl_surface *, LayerSurface *> surfaces_;
     wl_surface *pointerFocus_ = nullptr;

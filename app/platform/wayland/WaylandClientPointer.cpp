@@ -112,24 +112,20 @@ void WaylandClient::bindSeat(uint32_t global, uint32_t version)
 {
     seatVersion_ = std::min(version, 5u); // 5: pointer frames and whole wheel notches
     seatGlobal_ = global;
-    seat_ = static_cast<wl_seat *>(wl_registry_bind(registry_, global, &wl_seat_interface, seatVersion_));
-    wl_seat_add_listener(seat_, &seatListener, this);
+    seat_.reset(static_cast<wl_seat *>(wl_registry_bind(registry_.get(), global, &wl_seat_interface, seatVersion_)));
+    wl_seat_add_listener(seat_.get(), &seatListener, this);
 }
 
 void WaylandClient::setPointer(bool present)
 {
     if (present && !pointer_ && seat_) {
-        pointer_ = wl_seat_get_pointer(seat_);
-        wl_pointer_add_listener(pointer_, &pointerListener, this);
+        pointer_.reset(wl_seat_get_pointer(seat_.get()));
+        wl_pointer_add_listener(pointer_.get(), &pointerListener, this);
     } else if (!present && pointer_) {
         if (LayerSurface *owner = focused())
             emit owner->pointerLeft();
         pointerFocus_ = nullptr;
-        if (seatVersion_ >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(pointer_);
-        else
-            wl_pointer_destroy(pointer_);
-        pointer_ = nullptr;
+        pointer_.reset(); // released where the seat's version offers it
     }
 }
 
@@ -138,25 +134,25 @@ void WaylandClient::showArrow(uint32_t serial)
     if (!cursorTheme_ && shm_) {
         const char *size = std::getenv("XCURSOR_SIZE");
         const int pixels = size && std::atoi(size) > 0 ? std::atoi(size) : 24;
-        cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels, shm_);
+        cursorTheme_.reset(wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels, shm_.get()));
         wl_cursor *arrow = nullptr;
         if (cursorTheme_)
-            arrow = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
+            arrow = wl_cursor_theme_get_cursor(cursorTheme_.get(), "left_ptr");
         if (cursorTheme_ && !arrow)
-            arrow = wl_cursor_theme_get_cursor(cursorTheme_, "default");
+            arrow = wl_cursor_theme_get_cursor(cursorTheme_.get(), "default");
         if (arrow && arrow->image_count > 0) {
             wl_cursor_image *image = arrow->images[0];
-            cursorSurface_ = wl_compositor_create_surface(compositor_);
-            wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(image), 0, 0);
-            wl_surface_damage(cursorSurface_, 0, 0, int(image->width), int(image->height));
-            wl_surface_commit(cursorSurface_);
+            cursorSurface_.reset(wl_compositor_create_surface(compositor_.get()));
+            wl_surface_attach(cursorSurface_.get(), wl_cursor_image_get_buffer(image), 0, 0);
+            wl_surface_damage(cursorSurface_.get(), 0, 0, int(image->width), int(image->height));
+            wl_surface_commit(cursorSurface_.get());
             cursorHotspotX_ = int(image->hotspot_x);
             cursorHotspotY_ = int(image->hotspot_y);
         }
     }
     // Without a theme the compositor keeps the cursor it shows: still visible.
     if (cursorSurface_)
-        wl_pointer_set_cursor(pointer_, serial, cursorSurface_, cursorHotspotX_, cursorHotspotY_);
+        wl_pointer_set_cursor(pointer_.get(), serial, cursorSurface_.get(), cursorHotspotX_, cursorHotspotY_);
 }
 
 LayerSurface *WaylandClient::focused() const

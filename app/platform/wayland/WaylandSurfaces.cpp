@@ -1,4 +1,4 @@
-// The native Wayland surface host.
+// The native Wayland route's surfaces.
 #include "platform/wayland/WaylandSurfaces.h"
 
 #include <QWidget>
@@ -14,8 +14,6 @@ WaylandSurfaces::WaylandSurfaces() : client_(std::make_unique<WaylandClient>()) 
 
 WaylandSurfaces::~WaylandSurfaces()
 {
-    if (SurfaceHost::active() == this)
-        SurfaceHost::setActive(nullptr);
     toolTip_.reset();
     qDeleteAll(surfaces_); // before the connection they draw through
     surfaces_.clear();
@@ -26,7 +24,6 @@ bool WaylandSurfaces::open(const QByteArray &display)
     if (!client_->open(display))
         return false;
     connect(client_.get(), &WaylandClient::lost, this, [] { logLine(QStringLiteral("Notch: the compositor closed our Wayland connection")); });
-    SurfaceHost::setActive(this);
     toolTip_ = std::make_unique<SurfaceToolTip>([this](QWidget *label) { adoptAs(label, toolTipLevel, false); });
     return true;
 }

@@ -1,5 +1,5 @@
-// The surface host of the native Wayland route: Velmora's own connection to the compositor, and
-// one layer surface for each window the top space adopts (the panel, the sensor). Keeps the
+// The surfaces of the native Wayland route: Velmora's own connection to the compositor, and one
+// layer surface for each window it adopts (the panel, the sensor, their tool tip). Keeps the
 // pointer as those surfaces report it, for the hover timer's samples.
 #pragma once
 #include <QByteArray>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/SurfaceHost.h"
+#include "platform/Pointer.h"
 
 namespace velmora::wayland {
 
@@ -17,21 +17,28 @@ class SurfaceToolTip;
 class WaylandClient;
 class WidgetSurface;
 
-class WaylandSurfaces : public QObject, public SurfaceHost {
+class WaylandSurfaces : public QObject {
     Q_OBJECT
 public:
     WaylandSurfaces();
-    ~WaylandSurfaces() override; // no longer the active host
+    ~WaylandSurfaces() override;
 
-    // Connects to the compositor (a WAYLAND_DISPLAY name or a socket path) and becomes the active
-    // host; false when no compositor answers there.
+    // Connects to the compositor (a WAYLAND_DISPLAY name or a socket path); false when no
+    // compositor answers there.
     bool open(const QByteArray &display);
     WaylandClient &client() { return *client_; }
 
-    void adopt(QWidget *window, int level) override;
-    bool isOnScreen(const QWidget *window) const override;
-    bool wantsFrames(const QWidget *window) const override;
-    Pointer::Sample pointer() const override;
+    // Takes a top-level window before it is first shown: from then on it appears as a layer
+    // surface at `level` (a higher level stays above a lower one), never as a Qt window.
+    void adopt(QWidget *window, int level);
+    // The window's surface is configured and shows a frame.
+    bool isOnScreen(const QWidget *window) const;
+    // False while the window's surface holds a frame the compositor has not asked to follow.
+    bool wantsFrames(const QWidget *window) const;
+    // The pointer as our surfaces last saw it: where, in Qt global coordinates, and the buttons
+    // held (known while it is over a surface and through a drag that began on one). Safe from
+    // any thread.
+    Pointer::Sample pointer() const;
 
     // The surface shown for `window`, if it was adopted.
     WidgetSurface *surfaceOf(const QWidget *window) const;

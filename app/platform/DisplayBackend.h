@@ -1,0 +1,61 @@
+// What the panel needs of the display, one backend per route, chosen once at start: where the
+// pointer is, the top space (each window at its level, raised above the windows people work in),
+// the window facts the repair reads, and whether a window's surface wants frames. X11 (and
+// XWayland, and offscreen) in linux/X11Display, the native Wayland route in wayland/WaylandDisplay.
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/Clock.h"
+#include "core/CoveringWindows.h"
+#include "core/DisplayRoute.h"
+#include "platform/HoverTicker.h"
+#include "platform/Pointer.h"
+
+class QWidget;
+
+namespace velmora {
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    // The backend of `choice`'s route, made after the application object and before the panel;
+    // it outlives every window it prepared. On the native Wayland route it connects to the
+    // compositor (a log line says so when none answers: the panel cannot show).
+    static std::unique_ptr<DisplayBackend> forRoute(const DisplayChoice &choice);
+
+    // The pointer: one reading, cheap enough for a 30 ms timer.
+    virtual Pointer::Sample pointer() const = 0;
+    // Whether a reading places the pointer anywhere on the screen. False where the display tells
+    // of the pointer only while it is over one of our windows (XWayland, native Wayland): there
+    // only our windows' own events say where it is.
+    virtual bool pointerFollowsEverywhere() const = 0;
+    // The hover timer's clock and eyes over this display's pointer (HoverTicker).
+    virtual std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) = 0;
+
+    // The top space. Before a window is first shown: its window flags and its level there (the
+    // panel 1001, the sensor 1002 above it); a window of a higher level always stays above one
+    // of a lower level.
+    virtual void prepare(QWidget *window, int level) = 0;
+    // Brings the window to the top again, below the top space's windows of higher levels. Called
+    // after every re-front; a window that has never been on screen is skipped.
+    virtual void raise(QWidget *window) = 0;
+
+    // A compositor runs, so translucent windows blend with what lies below them.
+    virtual bool compositorRunning() const = 0;
+    // The window is mapped, and some part of it lies on the screen and is not covered by another
+    // program's window stacked above it.
+    virtual bool isOnScreen(const QWidget *window) const = 0;
+    // Other programs' windows stacked above `window` (all of them while it was never shown),
+    // topmost first, with their owners and levels; none when the display cannot tell. One read
+    // of the whole stack: only for log lines.
+    virtual std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const = 0;
+
+    // False while the window's surface holds a frame the compositor has not asked to follow (a
+    // hidden or sleeping output): animations drawn in it wait. Always true where nothing paces.
+    virtual bool wantsFrames(const QWidget *window) const = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+// The display backend on X11 (and XWayland, and offscreen, where no X server answers): the
+// pointer through XQueryPointer (X11Pointer), the top space of override-redirect windows
+// (X11TopSpace), the window facts from the root window's stack (X11WindowSystem) and the hover
+// ticker's own X connection (X11HoverTicker). Nothing paces frames here.
+#pragma once
+#include "platform/DisplayBackend.h"
+
+namespace velmora {
+
+class X11Display : public DisplayBackend {
+public:
+    Pointer::Sample pointer() const override;
+    bool pointerFollowsEverywhere() const override;
+    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) override;
+
+    void prepare(QWidget *window, int level) override;
+    void raise(QWidget *window) override;
+
+    bool compositorRunning() const override;
+    bool isOnScreen(const QWidget *window) const override;
+    std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const override;
+
+    bool wantsFrames(const QWidget *) const override { return true; }
+};
+
+} // namespace velmora
