@@ -9,14 +9,12 @@
 #include <numeric>
 #include <vector>
 
-#include "controller/AppDelegate.h"
+#include "controller/Owners.h"
 #include "core/Settings.h"
 #include "platform/DisplayBackend.h"
 
 // Xlib last: its macros (None, Bool...) clash with Qt headers.
 #include <X11/Xlib.h>
-
-using velmora::AppDelegate;
 
 namespace {
 void spin(int ms)
@@ -49,8 +47,8 @@ int main(int argc, char **argv)
     const auto display = velmora::DisplayBackend::forRoute({velmora::DisplayRoute::x11, {}, {}});
     velmora::Services given;
     given.display = display.get();
-    AppDelegate delegate(settings, velmora::Services::complete(given, settings, &serviceOwner));
-    delegate.launch();
+    velmora::Owners owners(settings, velmora::Services::complete(given, settings, &serviceOwner));
+    owners.launch();
     warp(100, 500);
     spin(1000);
 
@@ -63,7 +61,7 @@ int main(int argc, char **argv)
         QElapsedTimer since;
         warp(756, 0);
         since.start();
-        while (!delegate.isExpanded() && since.elapsed() < 3000)
+        while (!owners.panel.isExpanded() && since.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         delays.push_back(since.nsecsElapsed() / 1e6);
     }
