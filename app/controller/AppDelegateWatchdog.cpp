@@ -23,7 +23,7 @@ void AppDelegate::startWatchdog()
 {
     // Its own thread keeps the beat even when the main thread's timers are starved; the work
     // itself runs on the main thread.
-    watchdog_ = std::make_unique<BackgroundTimer>(Watchdog::firstDelay, Watchdog::interval, [self = QPointer(this)] {
+    watchdog_ = std::make_unique<BackgroundTimer>("velmora.watchdg", Watchdog::firstDelay, Watchdog::interval, [self = QPointer(this)] {
         runOnMain([self] {
             if (self)
                 self->watchdogTick();

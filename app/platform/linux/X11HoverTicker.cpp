@@ -23,6 +23,7 @@
 
 #include "base/Clock.h"
 #include "base/MainThread.h"
+#include "base/ThreadName.h"
 #include "core/RootPosition.h"
 #include "platform/Screens.h"
 
@@ -50,7 +51,10 @@ public:
           tick_(std::make_shared<Tick>(std::move(tick))), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         lastBeat_ = clock_.now();
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            nameThisThread("velmora.hover");
+            run();
+        });
     }
 
     ~ThreadTicker() override
