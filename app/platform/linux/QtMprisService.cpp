@@ -113,9 +113,9 @@ QtMprisService::QtMprisService(const QDBusConnection &bus, QStringList dataDirs)
     state_->bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
                         QStringList{playerInterface}, QString(), this, SLOT(playersChanged()));
     state_->bus.connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(playersChanged()));
-    state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                        SLOT(nameOwnerChanged(QString, QString, QString)));
+    state_->hearsNames = state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                                             this, SLOT(nameOwnerChanged(QString, QString, QString)));
 }
 
 void QtMprisService::playersChanged()
@@ -152,7 +152,8 @@ void QtMprisService::readAsked()
 
 QList<MprisReading> QtMprisService::State::read()
 {
-    if (changed.exchange(false) || !lastRead.isValid() || lastRead.hasExpired(quietRefreshMs)) {
+    const bool quietPlayers = lastRead.isValid() && lastRead.hasExpired(quietRefreshMs) && !(noPlayers && hearsNames);
+    if (changed.exchange(false) || !lastRead.isValid() || quietPlayers) {
         last = readAll();
         lastRead.start();
         return last;
@@ -198,6 +199,7 @@ QList<MprisReading> QtMprisService::State::readAll()
         if (name.startsWith(prefix) && name != playerctldName)
             names << name;
     names.sort();
+    noPlayers = list.type() == QDBusMessage::ReplyMessage && names.isEmpty();
     for (auto it = identities.begin(); it != identities.end();)
         it = names.contains(it.key()) ? std::next(it) : identities.erase(it);
 
