@@ -1,5 +1,6 @@
 // The watchdog's rule, once a second: restart the hover timer when its heartbeat has been quiet
-// too long, and put the sensor back in place every five seconds. Decides only.
+// too long, and put the sensor back in place every five seconds. Decides only; and decides, on
+// the watchdog's own thread, whether a beat is worth waking the main thread for.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,5 +19,11 @@ struct Decision {
 // `noTimer`: the hover timer is off on purpose (VELMORA_TEST_NOTIMER), so silence is expected.
 // `wholeSeconds`: the clock's seconds, truncated; the sensor is put back on each multiple of five.
 Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t wholeSeconds);
+
+// Whether the main thread's tick, a moment later, may act, judged from the hover ticker's own
+// heartbeat (never later than the main thread's last hover check): a quiet heartbeat, or a
+// second that is, or is just before, a multiple of five (the main thread's clock may already read
+// the next one). False lets a healthy beat between the fives pass without waking anyone.
+bool mayAct(double now, double lastHeartbeat, bool noTimer, std::int64_t wholeSeconds);
 
 } // namespace velmora::Watchdog

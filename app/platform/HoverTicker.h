@@ -5,6 +5,7 @@
 // the owner. Reads the pointer only; decides nothing about hover.
 #pragma once
 #include <QRectF>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -18,9 +19,14 @@ class HoverTicker {
 public:
     using Tick = std::function<void(const Pointer::Sample &)>;
 
+    // When a ticker last beat, readable from any thread; shared with whoever watches the tickers
+    // (the watchdog's thread), so it outlives each one.
+    using Heartbeat = std::atomic<double>;
+
     // Starts ticking every `intervalMs`; `tick` runs on the main thread. `clock` (read from the
-    // ticker's own thread) stamps lastBeat().
-    static std::unique_ptr<HoverTicker> start(int intervalMs, const Clock &clock, Tick tick);
+    // ticker's own thread) stamps lastBeat(), and `heartbeat` too when given.
+    static std::unique_ptr<HoverTicker> start(int intervalMs, const Clock &clock, Tick tick,
+                                              std::shared_ptr<Heartbeat> heartbeat = {});
     virtual ~HoverTicker() = default;
 
     static constexpr int heartbeatMs = 1000;

@@ -200,6 +200,7 @@ TEST(PanelRepair, StuckDragNeedsTheBarDraggingWithNoButtonHeldOnTwoChecksInARow)
 
 TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
 {
+    // `wakesMain`: whether the watchdog's own thread hands the beat to the main thread.
     struct Row {
         const char *name;
         double quiet;
@@ -207,14 +208,17 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
         std::int64_t seconds;
         std::optional<double> restart;
         bool sensor;
+        bool wakesMain;
     };
     const Row rows[] = {
-        {"healthy", 1.0, false, 1700000001, std::nullopt, false},
-        {"exactly 1.5 s: not yet", 1.5, false, 1700000002, std::nullopt, false},
-        {"quiet 2.3 s", 2.3, false, 1700000003, 2.3, false},
-        {"quiet but no timer on purpose", 9, true, 1700000004, std::nullopt, false},
-        {"a multiple of five", 0.5, false, 1700000005, std::nullopt, true},
-        {"quiet on a five", 3, false, 1700000010, 3.0, true},
+        {"healthy", 1.0, false, 1700000001, std::nullopt, false, false},
+        {"exactly 1.5 s: not yet", 1.5, false, 1700000002, std::nullopt, false, false},
+        {"quiet 2.3 s", 2.3, false, 1700000003, 2.3, false, true},
+        {"no timer on purpose", 9, true, 1700000002, std::nullopt, false, false},
+        {"no timer, the second before a five", 9, true, 1700000004, std::nullopt, false, true},
+        {"healthy, the second before a five", 0.5, false, 1700000014, std::nullopt, false, true},
+        {"a multiple of five", 0.5, false, 1700000005, std::nullopt, true, true},
+        {"quiet on a five", 3, false, 1700000010, 3.0, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -224,6 +228,7 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
             EXPECT_NEAR(*d.restartAfterQuiet, *row.restart, 1e-9);
         }
         EXPECT_EQ(d.placeSensor, row.sensor);
+        EXPECT_EQ(Watchdog::mayAct(100 + row.quiet, 100, row.noTimer, row.seconds), row.wakesMain);
     }
 }
 

@@ -46,11 +46,12 @@ struct Interest {
 class ThreadTicker : public HoverTicker {
 public:
     ThreadTicker(xcb_connection_t *c, xcb_window_t root, std::vector<NativeScreen> screens, bool rawMotion, int intervalMs,
-                 const Clock &clock, Tick tick)
+                 const Clock &clock, Tick tick, std::shared_ptr<Heartbeat> heartbeat)
         : connection_(c), root_(root), screens_(std::move(screens)), rawMotion_(rawMotion), interval_(intervalMs), clock_(clock),
-          tick_(std::make_shared<Tick>(std::move(tick))), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+          tick_(std::make_shared<Tick>(std::move(tick))), heartbeat_(std::move(heartbeat)),
+          wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        lastBeat_ = clock_.now();
+        beat();
         thread_ = std::thread([this] {
             nameThisThread("velmora.hover");
             run();
@@ -163,9 +164,16 @@ private:
         }
     }
 
-    void sampleOnce(const Interest &interest, bool heartbeat)
+    void beat()
     {
         lastBeat_ = clock_.now();
+        if (heartbeat_)
+            *heartbeat_ = lastBeat_.load();
+    }
+
+    void sampleOnce(const Interest &interest, bool heartbeat)
+    {
+        beat();
         xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
         if (!reply)
             return;
@@ -187,6 +195,7 @@ private:
     std::chrono::milliseconds interval_;
     const Clock &clock_;
     std::shared_ptr<Tick> tick_;
+    std::shared_ptr<Heartbeat> heartbeat_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<double> lastBeat_{0};
     mutable std::mutex mutex_;
@@ -224,12 +233,14 @@ bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
 // QCursor (tests move it with QCursor::setPos).
 class TimerTicker : public HoverTicker {
 public:
-    TimerTicker(int intervalMs, const Clock &clock, Tick tick) : interval_(intervalMs)
+    TimerTicker(int intervalMs, const Clock &clock, Tick tick, std::shared_ptr<Heartbeat> heartbeat) : interval_(intervalMs)
     {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(intervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick)] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, tick = std::move(tick), heartbeat = std::move(heartbeat)] {
             lastBeat_ = clock.now();
+            if (heartbeat)
+                *heartbeat = lastBeat_;
             const Pointer::Sample sample = Pointer::sample();
             if (interest_.wants(sample.position, interest_.need == SampleNeed::none))
                 tick(sample);
@@ -255,7 +266,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clock, Tick tick)
+std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clock, Tick tick, std::shared_ptr<Heartbeat> heartbeat)
 {
     const bool onX11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (onX11) {
@@ -268,13 +279,13 @@ std::unique_ptr<HoverTicker> HoverTicker::start(int intervalMs, const Clock &clo
             if (it.rem) {
                 const bool rawMotion = selectRawMotion(c, it.data->root);
                 return std::make_unique<ThreadTicker>(c, it.data->root, Screens::native(), rawMotion, intervalMs, clock,
-                                                      std::move(tick));
+                                                      std::move(tick), std::move(heartbeat));
             }
         }
         if (c)
             xcb_disconnect(c);
     }
-    return std::make_unique<TimerTicker>(intervalMs, clock, std::move(tick));
+    return std::make_unique<TimerTicker>(intervalMs, clock, std::move(tick), std::move(heartbeat));
 }
 
 } // namespace velmora
