@@ -2,7 +2,7 @@
 // desktop entry), one known only by its Identity, and one that never answers. The app's reader
 // and Quillfeed name them alike; the hung one costs a read no more than its bound; commands reach
 // the player they name; the players' change signals reach the reader's watchers at once.
-// With no player at all the reader asks the bus nothing until one comes.
+// With no player at all the reader asks the bus nothing, and wakes no thread, until one comes.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "base/MainThread.h"
 #include "integration/MprisHarness.h"
 #include "platform/linux/QtMprisService.h"
 #include "support/FakeMprisPlayer.h"
@@ -203,8 +204,17 @@ TEST(MprisReaderWithoutPlayers, AsksTheBusNothingUntilAPlayerComes)
     spinFor(QtMprisService::quietRefreshMs + 300);
     const qint64 busRuns = bus.timesRun();
     ASSERT_GE(busRuns, 0);
-    EXPECT_TRUE(readOnce(service).isEmpty());
-    EXPECT_TRUE(readOnce(service).isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        bool onMain = false;
+        std::optional<QList<MprisReading>> got;
+        service.read([&](QList<MprisReading> readings) {
+            onMain = isMainThread();
+            got = std::move(readings);
+        });
+        ASSERT_TRUE(spinUntil([&] { return got.has_value(); }, 10000));
+        EXPECT_TRUE(got->isEmpty());
+        EXPECT_TRUE(onMain) << "answered without waking the read queue";
+    }
     EXPECT_EQ(bus.timesRun(), busRuns) << "the bus was asked something";
 
     FakeMprisPlayer newcomer{bus.address(), QStringLiteral("newcomer")};

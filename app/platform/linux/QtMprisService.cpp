@@ -142,8 +142,17 @@ void QtMprisService::read(std::function<void(QList<MprisReading>)> done)
 
 void QtMprisService::readAsked()
 {
-    std::lock_guard guard(askedLock_);
-    readQueue().async([state = state_, asked = std::exchange(asked_, {})] {
+    QList<std::function<void(QList<MprisReading>)>> asked;
+    {
+        std::lock_guard guard(askedLock_);
+        asked = std::exchange(asked_, {});
+    }
+    if (state_->hearsNames && state_->noPlayers && !state_->changed) {
+        for (const auto &done : asked) // no player, and none came since: nothing to ask anyone
+            done({});
+        return;
+    }
+    readQueue().async([state = state_, asked = std::move(asked)] {
         const QList<MprisReading> readings = state->read();
         for (const auto &done : asked)
             done(readings);
