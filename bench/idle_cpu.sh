@@ -2,8 +2,9 @@
 # Idle cost of Velmora: CPU over a window (default 60 s) with the panel closed, the pointer away
 # from the notch and no player at all, for Velmora, Quillfeed's perl and the private bus daemon
 # together, from the scheduler's nanosecond counters of every thread (/proc/PID/task/*/schedstat),
-# with every thread's share and run count by name; then a bare Qt program over the same time.
-# Prints figures; never fails on a time. Usage: bench/idle_cpu.sh [seconds]
+# with every thread's share and run count by name; then a bare Qt program over the same time
+# (IDLE_BARE_QT=0 leaves it out). Prints figures; never fails on a time.
+# Usage: bench/idle_cpu.sh [seconds]
 source "$(dirname "$0")/common.sh"
 SECONDS_TO_MEASURE=${1:-60}
 start_x
@@ -67,6 +68,7 @@ fi
 kill "$VELMORA_PID"
 wait "$VELMORA_PID" 2>/dev/null || true
 echo "load at the end $(cut -d' ' -f1-3 /proc/loadavg)"
+[ "${IDLE_BARE_QT:-1}" = 0 ] && exit 0
 
 "$BUILD/bench/velmora_bench_bare_qt" 2>/dev/null &
 BARE_PID=$!

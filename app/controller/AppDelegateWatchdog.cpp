@@ -26,8 +26,7 @@ void AppDelegate::startWatchdog()
     watchdog_ = std::make_unique<BackgroundTimer>("velmora.watchdg", Watchdog::firstDelay, Watchdog::interval,
                                                   [self = QPointer(this), &clock = clock_, heartbeat = hoverHeartbeat_,
                                                    noTimer = switches_.noHoverTimer] {
-        const double now = clock.now();
-        if (!Watchdog::mayAct(now, *heartbeat, noTimer, std::int64_t(now)))
+        if (!Watchdog::mayAct(clock.now(), *heartbeat, noTimer))
             return;
         runOnMain([self] {
             if (self)

@@ -20,10 +20,12 @@ struct Decision {
 // `wholeSeconds`: the clock's seconds, truncated; the sensor is put back on each multiple of five.
 Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t wholeSeconds);
 
-// Whether the main thread's tick, a moment later, may act, judged from the hover ticker's own
-// heartbeat (never later than the main thread's last hover check): a quiet heartbeat, or a
-// second that is, or is just before, a multiple of five (the main thread's clock may already read
-// the next one). False lets a healthy beat between the fives pass without waking anyone.
-bool mayAct(double now, double lastHeartbeat, bool noTimer, std::int64_t wholeSeconds);
+// Whether the main thread's tick, a moment later, may act, judged on the watchdog's own thread
+// from the hover ticker's heartbeat (never later than the main thread's last hover check): a
+// quiet heartbeat, or a multiple of five reached now or within `mainDelay` (the main thread's
+// clock may read it already). False lets a healthy beat between the fives pass without waking
+// anyone.
+inline constexpr double mainDelay = 0.1; // the beat's leeway
+bool mayAct(double now, double lastHeartbeat, bool noTimer);
 
 } // namespace velmora::Watchdog

@@ -200,7 +200,6 @@ TEST(PanelRepair, StuckDragNeedsTheBarDraggingWithNoButtonHeldOnTwoChecksInARow)
 
 TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
 {
-    // `wakesMain`: whether the watchdog's own thread hands the beat to the main thread.
     struct Row {
         const char *name;
         double quiet;
@@ -208,17 +207,14 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
         std::int64_t seconds;
         std::optional<double> restart;
         bool sensor;
-        bool wakesMain;
     };
     const Row rows[] = {
-        {"healthy", 1.0, false, 1700000001, std::nullopt, false, false},
-        {"exactly 1.5 s: not yet", 1.5, false, 1700000002, std::nullopt, false, false},
-        {"quiet 2.3 s", 2.3, false, 1700000003, 2.3, false, true},
-        {"no timer on purpose", 9, true, 1700000002, std::nullopt, false, false},
-        {"no timer, the second before a five", 9, true, 1700000004, std::nullopt, false, true},
-        {"healthy, the second before a five", 0.5, false, 1700000014, std::nullopt, false, true},
-        {"a multiple of five", 0.5, false, 1700000005, std::nullopt, true, true},
-        {"quiet on a five", 3, false, 1700000010, 3.0, true, true},
+        {"healthy", 1.0, false, 1700000001, std::nullopt, false},
+        {"exactly 1.5 s: not yet", 1.5, false, 1700000002, std::nullopt, false},
+        {"quiet 2.3 s", 2.3, false, 1700000003, 2.3, false},
+        {"quiet but no timer on purpose", 9, true, 1700000004, std::nullopt, false},
+        {"a multiple of five", 0.5, false, 1700000005, std::nullopt, true},
+        {"quiet on a five", 3, false, 1700000010, 3.0, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -228,8 +224,29 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
             EXPECT_NEAR(*d.restartAfterQuiet, *row.restart, 1e-9);
         }
         EXPECT_EQ(d.placeSensor, row.sensor);
-        EXPECT_EQ(Watchdog::mayAct(100 + row.quiet, 100, row.noTimer, row.seconds), row.wakesMain);
     }
+}
+
+TEST(Watchdog, ItsThreadWakesTheMainThreadOnlyForABeatThatMayAct)
+{
+    struct Row {
+        const char *name;
+        double now;
+        double quiet; // since the hover ticker's last heartbeat
+        bool noTimer;
+        bool wakesMain;
+    };
+    const Row rows[] = {
+        {"healthy, mid-cycle", 1700000001.5, 1.0, false, false},
+        {"healthy, exactly 1.5 s quiet", 1700000002.5, 1.5, false, false},
+        {"quiet 2.3 s", 1700000003.5, 2.3, false, true},
+        {"no timer on purpose", 1700000003.5, 9, true, false},
+        {"a five", 1700000005.5, 0.5, false, true},
+        {"a five within the leeway", 1700000004.95, 0.5, false, true},
+        {"a five farther than the leeway", 1700000004.85, 0.5, false, false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Watchdog::mayAct(row.now, row.now - row.quiet, row.noTimer), row.wakesMain) << row.name;
 }
 
 TEST(CoveringWindows, NamesOnlyWindowsOverTheOpenPanel)
