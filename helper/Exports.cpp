@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 #include "linux/MprisBus.h"
+#include "linux/ParentWatch.h"
 #include "linux/Streamer.h"
 #include "logic/Command.h"
 
@@ -38,14 +41,29 @@ bool writeAll(const std::string &text)
     return true;
 }
 
+// A line a second while a player is there; with none, one line and then sleep until a player's
+// name comes. The parent's end (its pidfd) or a reader gone (an error on standard output) wakes
+// the rest at once, so the checks below end the loop without a look at the parent every second.
 void stream()
 {
     const pid_t parent = getppid();
+    const quillfeed::ParentWatch parentWatch(parent);
+    std::vector<pollfd> watched{{STDOUT_FILENO, 0, 0}}; // errors only: the reader is gone
+    int idleLimitMs = 1000; // the parent looked at once a second where it cannot wake us
+    if (parentWatch.fd() >= 0) {
+        watched.push_back({parentWatch.fd(), POLLIN, 0});
+        idleLimitMs = -1;
+    }
     quillfeed::Streamer streamer;
+    bool woken = false;
     while (getppid() == parent) {
         if (!writeAll(streamer.pass()))
             return;
-        pause(std::chrono::seconds(1));
+        if (woken) { // a descriptor reported something that ended nothing: no longer trust it
+            watched.clear();
+            idleLimitMs = 1000;
+        }
+        woken = streamer.rest(watched, idleLimitMs) == quillfeed::MprisBus::Wake::fd;
     }
 }
 

@@ -4,14 +4,17 @@
 
 #include <chrono>
 
+#include "base/ThreadName.h"
+
 namespace velmora {
 
-BackgroundTimer::BackgroundTimer(double firstDelay, double interval, std::function<void()> fire)
+BackgroundTimer::BackgroundTimer(const char *name, double firstDelay, double interval, std::function<void()> fire)
 {
     using namespace std::chrono;
     const auto step = duration_cast<steady_clock::duration>(duration<double>(interval));
     auto next = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(firstDelay));
-    thread_ = std::thread([this, step, next, fire = std::move(fire)]() mutable {
+    thread_ = std::thread([this, name, step, next, fire = std::move(fire)]() mutable {
+        nameThisThread(name);
         std::unique_lock lock(mutex_);
         while (!stop_.wait_until(lock, next, [this] { return stopping_; })) {
             lock.unlock();

@@ -11,8 +11,9 @@ namespace velmora {
 
 class BackgroundTimer {
 public:
-    // First call `firstDelay` seconds from now, then every `interval` seconds.
-    BackgroundTimer(double firstDelay, double interval, std::function<void()> fire);
+    // First call `firstDelay` seconds from now, then every `interval` seconds, on a thread named
+    // `name` (at most 15 bytes are kept).
+    BackgroundTimer(const char *name, double firstDelay, double interval, std::function<void()> fire);
     ~BackgroundTimer();
     BackgroundTimer(const BackgroundTimer &) = delete;
     BackgroundTimer &operator=(const BackgroundTimer &) = delete;

@@ -1,6 +1,7 @@
 // The injectable clock. Hover timing, staleness, the watchdog and token expiry all read time
 // through it, so tests step a fake clock instead of sleeping.
 #pragma once
+#include <atomic>
 
 namespace velmora {
 
@@ -14,16 +15,17 @@ public:
     static Clock &system();
 };
 
-// A clock that moves only when told to. Used by tests and benchmarks.
+// A clock that moves only when told to. Used by tests and benchmarks. Other threads (the
+// watchdog's, a hover ticker's) may read it while the test moves it.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(double start = 1000.0) : t_(start) {}
-    double now() const override { return t_; }
-    void advance(double seconds) { t_ += seconds; }
-    void set(double seconds) { t_ = seconds; }
+    double now() const override { return t_.load(); }
+    void advance(double seconds) { t_.store(t_.load() + seconds); }
+    void set(double seconds) { t_.store(seconds); }
 
 private:
-    double t_;
+    std::atomic<double> t_;
 };
 
 } // namespace velmora

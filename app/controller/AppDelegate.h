@@ -170,6 +170,8 @@ private:
 
     double primaryTop_ = 0;
     std::unique_ptr<HoverTicker> hoverTimer_;
+    // Every hover ticker's heartbeat, for the watchdog's thread (never later than lastHoverCheck()).
+    const std::shared_ptr<HoverTicker::Heartbeat> hoverHeartbeat_ = std::make_shared<HoverTicker::Heartbeat>(-1e9);
     std::unique_ptr<BackgroundTimer> watchdog_;
     double lastHoverDecision_;
     bool overPanel_ = false;   // the last pointer event on the panel was an enter or a motion

@@ -117,7 +117,7 @@ void AppDelegate::startHoverTimer()
             return;
         self->lastHoverDecision_ = self->clock_.now();
         self->decideHover(sample);
-    });
+    }, hoverHeartbeat_);
     updateHoverInterest();
 }
 

@@ -21,8 +21,12 @@ namespace velmora {
 void AppDelegate::startWatchdog()
 {
     // Its own thread keeps the beat even when the main thread's timers are starved; the work
-    // itself runs on the main thread.
-    watchdog_ = std::make_unique<BackgroundTimer>(Watchdog::firstDelay, Watchdog::interval, [self = QPointer(this)] {
+    // itself runs on the main thread, woken only for a beat that may act.
+    watchdog_ = std::make_unique<BackgroundTimer>("velmora.watchdg", Watchdog::firstDelay, Watchdog::interval,
+                                                  [self = QPointer(this), &clock = clock_, heartbeat = hoverHeartbeat_,
+                                                   noTimer = switches_.noHoverTimer] {
+        if (!Watchdog::mayAct(clock.now(), *heartbeat, noTimer))
+            return;
         runOnMain([self] {
             if (self)
                 self->watchdogTick();

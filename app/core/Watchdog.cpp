@@ -13,4 +13,10 @@ Decision tick(double now, double lastHoverCheck, bool noTimer, std::int64_t whol
     return d;
 }
 
+bool mayAct(double now, double lastHeartbeat, bool noTimer)
+{
+    const Decision d = tick(now, lastHeartbeat, noTimer, std::int64_t(now));
+    return d.restartAfterQuiet || d.placeSensor || std::int64_t(now + mainDelay) % 5 == 0;
+}
+
 } // namespace velmora::Watchdog

@@ -1,6 +1,8 @@
 // posix_spawn with a pipe or the null device, a reader thread and a reaper.
 #include "platform/ChildProcess.h"
 
+#include "base/ThreadName.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,6 +65,7 @@ QList<QByteArray> environmentWith(const QMap<QString, QString> &changes)
 void reapOnThread(pid_t pid, std::function<void()> after = {})
 {
     std::thread([pid, after = std::move(after)] {
+        nameThisThread("velmora.reaper");
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         if (after)
@@ -106,6 +109,7 @@ std::shared_ptr<StreamingChild> StreamingChild::start(const QString &program, co
     state->pid = pid;
     const int readEnd = fds[0];
     std::thread([state, readEnd, onChunk = std::move(onChunk)] {
+        nameThisThread("velmora.pipe");
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(readEnd, buffer, sizeof buffer);

@@ -33,7 +33,8 @@ public:
     // only our windows' own events say where it is.
     virtual bool pointerFollowsEverywhere() const = 0;
     // The hover timer's clock and eyes over this display's pointer (HoverTicker).
-    virtual std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) = 0;
+    virtual std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                          std::shared_ptr<HoverTicker::Heartbeat> heartbeat = {}) = 0;
 
     // The top space. Before a window is first shown: its window flags and its level there (the
     // panel 1001, the sensor 1002 above it); a window of a higher level always stays above one

@@ -9,12 +9,15 @@ namespace velmora {
 namespace {
 class PollingTicker : public HoverTicker {
 public:
-    PollingTicker(int intervalMs, const Clock &clock, Read read, Tick tick) : interval_(intervalMs)
+    PollingTicker(int intervalMs, const Clock &clock, Read read, Tick tick, std::shared_ptr<Heartbeat> heartbeat)
+        : interval_(intervalMs)
     {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(intervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, read = std::move(read), tick = std::move(tick)] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &clock, read = std::move(read), tick = std::move(tick), heartbeat = std::move(heartbeat)] {
             lastBeat_ = clock.now();
+            if (heartbeat)
+                *heartbeat = lastBeat_;
             const Pointer::Sample sample = read();
             if (interest_.wants(sample.position, interest_.need == SampleNeed::none))
                 tick(sample);
@@ -39,9 +42,10 @@ private:
 };
 } // namespace
 
-std::unique_ptr<HoverTicker> HoverTicker::polling(int intervalMs, const Clock &clock, Read read, Tick tick)
+std::unique_ptr<HoverTicker> HoverTicker::polling(int intervalMs, const Clock &clock, Read read, Tick tick,
+                                                std::shared_ptr<Heartbeat> heartbeat)
 {
-    return std::make_unique<PollingTicker>(intervalMs, clock, std::move(read), std::move(tick));
+    return std::make_unique<PollingTicker>(intervalMs, clock, std::move(read), std::move(tick), std::move(heartbeat));
 }
 
 } // namespace velmora

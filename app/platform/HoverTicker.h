@@ -6,6 +6,7 @@
 // own (DisplayBackend::startHoverTicker); a main-thread timer over any pointer reading is here.
 #pragma once
 #include <QRectF>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,11 +20,16 @@ class HoverTicker {
 public:
     using Tick = std::function<void(const Pointer::Sample &)>;
 
+    // When a ticker last beat, readable from any thread; shared with whoever watches the tickers
+    // (the watchdog's thread), so it outlives each one.
+    using Heartbeat = std::atomic<double>;
     using Read = std::function<Pointer::Sample()>;
 
     // Ticks every `intervalMs` on a main-thread timer, each tick one reading by `read`; `clock`
-    // stamps lastBeat(). For displays whose pointer is known without asking a server.
-    static std::unique_ptr<HoverTicker> polling(int intervalMs, const Clock &clock, Read read, Tick tick);
+    // stamps lastBeat(), and `heartbeat` too when given. For displays whose pointer is known
+    // without asking a server.
+    static std::unique_ptr<HoverTicker> polling(int intervalMs, const Clock &clock, Read read, Tick tick,
+                                                std::shared_ptr<Heartbeat> heartbeat = {});
     virtual ~HoverTicker() = default;
 
     static constexpr int heartbeatMs = 1000;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <curl/curl.h>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "logic/ArtUrl.h"
@@ -78,6 +79,7 @@ std::string download(HttpFetcher::Shared &shared, const std::string &url)
 
 void work(std::shared_ptr<HttpFetcher::Shared> shared)
 {
+    pthread_setname_np(pthread_self(), "quillfeed.art"); // as `top -H` and bench/idle_cpu.sh show it
     std::unique_lock lock(shared->mutex);
     std::uint64_t served = 0;
     for (;;) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <systemd/sd-bus.h>
 
 namespace quillfeed {
@@ -14,6 +16,10 @@ constexpr const char *kObject = "/org/mpris/MediaPlayer2";
 constexpr const char *kPlayerIface = "org.mpris.MediaPlayer2.Player";
 constexpr const char *kPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char *kMirror = "org.mpris.MediaPlayer2.playerctld";
+constexpr const char *kNamesRule = "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                                   "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+                                   "arg0namespace='org.mpris.MediaPlayer2'";
+constexpr int kNoBusWaitMs = 1000;
 
 // Frees a message and an error at scope end.
 struct Reply {
@@ -137,11 +143,19 @@ sd_bus *MprisBus::bus()
         bus_ = nullptr;
     }
     if (!bus_) {
+        listening_ = false;
         if (sd_bus_open_user(&bus_) < 0) {
             bus_ = nullptr;
             return nullptr;
         }
         sd_bus_set_method_call_timeout(bus_, kQuestionTimeoutUs);
+        if (wantNames_) {
+            const auto told = [](sd_bus_message *, void *self, sd_bus_error *) {
+                static_cast<MprisBus *>(self)->namesChanged_ = true;
+                return 0;
+            };
+            listening_ = sd_bus_add_match(bus_, nullptr, kNamesRule, told, this) >= 0;
+        }
     }
     return bus_;
 }
@@ -160,6 +174,11 @@ std::vector<std::string> MprisBus::playerNames()
     sd_bus *b = bus();
     if (!b)
         return names;
+    // Names announced before this question are in its answer: handle them now, so they do not
+    // pile up while players are present, and forget them.
+    while (listening_ && sd_bus_process(b, nullptr) > 0) {
+    }
+    namesChanged_ = false;
     Reply r;
     const int rc = sd_bus_call_method(b, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                       "ListNames", &r.error, &r.msg, "");
@@ -285,6 +304,44 @@ bool MprisBus::setPosition(const std::string &name, const std::string &trackId, 
                                       trackId.c_str(), positionUs);
     dropIfBroken(rc);
     return rc >= 0;
+}
+
+MprisBus::Wake MprisBus::wait(const std::vector<pollfd> &watched, int timeoutMs, bool orNames)
+{
+    using namespace std::chrono;
+    // Only a connection the last pass asked on: a new one would not know which players are there.
+    sd_bus *const b = orNames && listening_ ? bus_ : nullptr;
+    if (orNames && !b && (timeoutMs < 0 || timeoutMs > kNoBusWaitMs))
+        timeoutMs = kNoBusWaitMs;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    for (;;) {
+        if (b) {
+            int rc;
+            while ((rc = sd_bus_process(b, nullptr)) > 0) {
+            }
+            if (rc < 0) {
+                sd_bus_close_unref(bus_); // the next pass opens another and looks again
+                bus_ = nullptr;
+                return Wake::names;
+            }
+            if (namesChanged_)
+                return Wake::names;
+        }
+        std::vector<pollfd> polled = watched;
+        if (b)
+            polled.push_back({sd_bus_get_fd(b), short(std::max(0, sd_bus_get_events(b))), 0});
+        int waitMs = -1;
+        if (timeoutMs >= 0)
+            waitMs = int(std::max<std::int64_t>(0, duration_cast<milliseconds>(deadline - steady_clock::now()).count()));
+        const int ready = ::poll(polled.data(), nfds_t(polled.size()), waitMs);
+        if (ready < 0 && errno != EINTR)
+            return Wake::timeout;
+        for (std::size_t i = 0; ready > 0 && i < watched.size(); ++i)
+            if (polled[i].revents)
+                return Wake::fd;
+        if (ready == 0 && timeoutMs >= 0 && steady_clock::now() >= deadline)
+            return Wake::timeout;
+    }
 }
 
 } // namespace quillfeed

@@ -1,8 +1,10 @@
 // Questions and commands to MPRIS players over the D-Bus session bus (sd-bus). Each question
 // gives up after 1.5 s; a failed question answers "nothing". It never decides which player
-// matters (PlayerChooser does).
+// matters (PlayerChooser does). It can also wait for a player's name to come or go, which the bus
+// itself announces (NameOwnerChanged), so nothing needs asking while no player is there.
 #pragma once
 #include <cstdint>
+#include <poll.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ struct PlayerProps {
 
 class MprisBus {
 public:
+    enum class Wake { timeout, fd, names };
+
     MprisBus() = default;
     ~MprisBus();
     MprisBus(const MprisBus &) = delete;
@@ -40,12 +44,24 @@ public:
     bool call(const std::string &name, const char *method);
     bool setPosition(const std::string &name, const std::string &trackId, std::int64_t positionUs);
 
+    // From now on every connection, before its first question, listens for players' names
+    // coming and going (org.mpris.MediaPlayer2.*), which wait() reports.
+    void listenForNames() { wantNames_ = true; }
+    // Waits up to `timeoutMs` (-1: no limit) until one of `watched` reports one of its events, an
+    // error or a hang-up: Wake::fd; or, with `orNames`, until a player's name came or went since
+    // the last playerNames(): Wake::names. Without a connection that listens it waits at most a
+    // second, so the bus is tried again.
+    Wake wait(const std::vector<pollfd> &watched, int timeoutMs, bool orNames);
+
 private:
     sd_bus *bus();     // opens lazily; nullptr when no bus can be reached
     void dropIfBroken(int result);
     std::optional<std::string> rootText(const std::string &name, const char *property);
 
     sd_bus *bus_ = nullptr;
+    bool wantNames_ = false;
+    bool listening_ = false;    // the current connection reports players' names
+    bool namesChanged_ = false; // one came or went since the last playerNames()
 };
 
 } // namespace quillfeed

@@ -71,6 +71,7 @@ std::optional<std::string> Streamer::bundleOf(const std::string &busName)
 std::string Streamer::pass()
 {
     const std::vector<std::string> names = bus_.playerNames();
+    sawPlayers_ = !names.empty();
     for (auto it = bundles_.begin(); it != bundles_.end();)
         it = std::binary_search(names.begin(), names.end(), it->first) ? std::next(it) : bundles_.erase(it);
 
@@ -103,6 +104,13 @@ std::string Streamer::pass()
     Line line = buildLine(np, previousArtHash_);
     previousArtHash_ = line.artHash;
     return std::move(line.text);
+}
+
+MprisBus::Wake Streamer::rest(const std::vector<pollfd> &watched, int idleLimitMs)
+{
+    if (sawPlayers_)
+        return bus_.wait(watched, 1000, false);
+    return bus_.wait(watched, idleLimitMs, true);
 }
 
 std::optional<std::string> choosePlayerOnce(MprisBus &bus)

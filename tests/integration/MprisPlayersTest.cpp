@@ -2,6 +2,7 @@
 // desktop entry), one known only by its Identity, and one that never answers. The app's reader
 // and Quillfeed name them alike; the hung one costs a read no more than its bound; commands reach
 // the player they name; the players' change signals reach the reader's watchers at once.
+// With no player at all the reader asks the bus nothing, and wakes no thread, until one comes.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "base/MainThread.h"
 #include "integration/MprisHarness.h"
 #include "platform/linux/QtMprisService.h"
 #include "support/FakeMprisPlayer.h"
@@ -21,6 +23,19 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
+// One read through the service's own queue, the test's loop serving the fake players.
+QList<MprisReading> readOnce(QtMprisService &service, qint64 *elapsedMs = nullptr)
+{
+    std::optional<QList<MprisReading>> got;
+    QElapsedTimer timer;
+    timer.start();
+    service.read([&](QList<MprisReading> readings) { got = std::move(readings); });
+    EXPECT_TRUE(spinUntil([&] { return got.has_value(); }, 10000));
+    if (elapsedMs)
+        *elapsedMs = timer.elapsed();
+    return got.value_or(QList<MprisReading>());
+}
+
 class MprisPlayersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,18 +56,7 @@ protected:
         ASSERT_TRUE(chromium.registered() && tuner.registered() && stuck.registered());
     }
 
-    // One read through the service's own queue, the test's loop serving the fake players.
-    QList<MprisReading> read(QtMprisService &service, qint64 *elapsedMs = nullptr)
-    {
-        std::optional<QList<MprisReading>> got;
-        QElapsedTimer timer;
-        timer.start();
-        service.read([&](QList<MprisReading> readings) { got = std::move(readings); });
-        EXPECT_TRUE(spinUntil([&] { return got.has_value(); }, 10000));
-        if (elapsedMs)
-            *elapsedMs = timer.elapsed();
-        return got.value_or(QList<MprisReading>());
-    }
+    QList<MprisReading> read(QtMprisService &service, qint64 *elapsedMs = nullptr) { return readOnce(service, elapsedMs); }
 
     PrivateBus bus;
     QTemporaryDir data;
@@ -188,4 +192,33 @@ TEST_F(MprisPlayersTest, PlayersChangesReachTheWatchersAtOnce)
     EXPECT_EQ(told, 0);
     newcomer.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("not-a-player"));
+}
+
+TEST(MprisReaderWithoutPlayers, AsksTheBusNothingUntilAPlayerComes)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QtMprisService service(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-none")), {});
+    EXPECT_TRUE(readOnce(service).isEmpty());
+    // Past the quiet spell after which a player that signals nothing is looked at again.
+    spinFor(QtMprisService::quietRefreshMs + 300);
+    const qint64 busRuns = bus.timesRun();
+    ASSERT_GE(busRuns, 0);
+    for (int i = 0; i < 2; ++i) {
+        bool onMain = false;
+        std::optional<QList<MprisReading>> got;
+        service.read([&](QList<MprisReading> readings) {
+            onMain = isMainThread();
+            got = std::move(readings);
+        });
+        ASSERT_TRUE(spinUntil([&] { return got.has_value(); }, 10000));
+        EXPECT_TRUE(got->isEmpty());
+        EXPECT_TRUE(onMain) << "answered without waking the read queue";
+    }
+    EXPECT_EQ(bus.timesRun(), busRuns) << "the bus was asked something";
+
+    FakeMprisPlayer newcomer{bus.address(), QStringLiteral("newcomer")};
+    ASSERT_TRUE(newcomer.registered());
+    EXPECT_TRUE(spinUntil([&] { return readOnce(service).size() == 1; }, 3000)) << "the player's coming was heard";
+    QDBusConnection::disconnectFromBus(QStringLiteral("mpris-none"));
 }

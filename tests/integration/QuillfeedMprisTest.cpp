@@ -109,16 +109,34 @@ TEST_F(QuillfeedMpris, CommandsChangeThePlayer)
     EXPECT_LT(std::abs(position() - before), 3.0);
 }
 
-TEST_F(QuillfeedMpris, NoPlayerGivesOnlyPlayingBundleAndParent)
+TEST_F(QuillfeedMpris, NoPlayerGivesOneLineThenSleepsUntilOneComes)
 {
     StreamRun run;
-    for (int i = 0; i < 2; ++i) {
-        const QJsonObject o = run.next();
-        EXPECT_EQ(keysOf(o), (QSet<QString>{"playing", "bundle", "parent"}));
-        EXPECT_EQ(o["playing"].toInt(-1), 0);
-        EXPECT_TRUE(o["bundle"].isNull());
-        EXPECT_TRUE(o["parent"].isNull());
+    const QJsonObject o = run.next();
+    EXPECT_EQ(keysOf(o), (QSet<QString>{"playing", "bundle", "parent"}));
+    EXPECT_EQ(o["playing"].toInt(-1), 0);
+    EXPECT_TRUE(o["bundle"].isNull());
+    EXPECT_TRUE(o["parent"].isNull());
+
+    // Nothing can change while no player is there: no line, and no question to the bus.
+    const qint64 busRuns = bus.timesRun();
+    ASSERT_GE(busRuns, 0);
+    spinFor(3500);
+    EXPECT_EQ(bus.timesRun(), busRuns) << "the bus was asked something";
+    EXPECT_TRUE(run.nextRaw(100).isEmpty()) << "a line came while nothing changed";
+
+    // A player coming and going is told at once, not at the next look.
+    auto mpv = std::make_unique<Mpv>();
+    EXPECT_TRUE(spinUntil([&] { return run.next(2000)["title"].toString() == "Tone One"; }, 10000));
+    mpv.reset();
+    QElapsedTimer gone;
+    gone.start();
+    QJsonObject last;
+    while (gone.elapsed() < 5000 && (last = run.next(5000)).contains("title")) {
     }
+    EXPECT_FALSE(last.contains("title")) << "the player left";
+    EXPECT_EQ(keysOf(last), (QSet<QString>{"playing", "bundle", "parent"}));
+    EXPECT_TRUE(run.nextRaw(2500).isEmpty()) << "and the stream sleeps again";
     EXPECT_EQ(runCommand(QStringLiteral("toggle")), 0) << "a command without a player still ends cleanly";
 }
 
@@ -165,19 +183,26 @@ TEST_F(QuillfeedMpris, AFrozenOnlyPlayerStillGetsALine)
 
 TEST_F(QuillfeedMpris, ClosedReaderEndsTheStreamWithStatusZero)
 {
-    Mpv mpv;
-    ASSERT_TRUE(mpv.waitPlaying());
-    // head takes one line and leaves: the next write finds no reader.
-    QProcess shell;
-    shell.start(QStringLiteral("/bin/bash"),
-                {QStringLiteral("-c"), QStringLiteral("/usr/bin/perl -e \"$0\" \"$1\" np_stream | head -n 1; echo \"status ${PIPESTATUS[0]}\""),
-                 SystemNowPlaying::perlProgram(), quillfeedPath()});
-    ASSERT_TRUE(shell.waitForFinished(20000));
-    const QList<QByteArray> out = shell.readAllStandardOutput().trimmed().split('\n');
-    ASSERT_EQ(out.size(), 2);
-    EXPECT_TRUE(QJsonDocument::fromJson(out[0]).isObject());
-    EXPECT_EQ(out[1], "status 0") << "no death by SIGPIPE (141)";
-    EXPECT_TRUE(shell.readAllStandardError().isEmpty()) << "nothing on standard error";
+    // With a player the next line's write finds no reader; with none no line is due, and the
+    // sleeping stream must notice the reader leave by itself.
+    for (const bool withPlayer : {true, false}) {
+        std::unique_ptr<Mpv> mpv;
+        if (withPlayer) {
+            mpv = std::make_unique<Mpv>();
+            ASSERT_TRUE(mpv->waitPlaying());
+        }
+        // head takes one line and leaves.
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), QStringLiteral("/usr/bin/perl -e \"$0\" \"$1\" np_stream | head -n 1; echo \"status ${PIPESTATUS[0]}\""),
+                     SystemNowPlaying::perlProgram(), quillfeedPath()});
+        ASSERT_TRUE(shell.waitForFinished(20000)) << "with a player: " << withPlayer;
+        const QList<QByteArray> out = shell.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(out.size(), 2);
+        EXPECT_TRUE(QJsonDocument::fromJson(out[0]).isObject());
+        EXPECT_EQ(out[1], "status 0") << "no death by SIGPIPE (141)";
+        EXPECT_TRUE(shell.readAllStandardError().isEmpty()) << "nothing on standard error";
+    }
 }
 
 TEST_F(QuillfeedMpris, StreamEndsSoonAfterItsParent)

@@ -52,9 +52,10 @@ class FakeDisplay : public DisplayBackend {
 public:
     Pointer::Sample pointer() const override { return seen; }
     bool pointerFollowsEverywhere() const override { return followsEverywhere; }
-    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) override
+    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                  std::shared_ptr<HoverTicker::Heartbeat> heartbeat) override
     {
-        return HoverTicker::polling(intervalMs, clock, [this] { return seen; }, std::move(tick));
+        return HoverTicker::polling(intervalMs, clock, [this] { return seen; }, std::move(tick), std::move(heartbeat));
     }
     void prepare(QWidget *window, int level) override
     {

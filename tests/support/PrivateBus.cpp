@@ -78,4 +78,13 @@ PrivateBus::~PrivateBus()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+qint64 PrivateBus::timesRun() const
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid_));
+    if (pid_ <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() >= 3 ? fields[2].trimmed().toLongLong() : -1;
+}
+
 } // namespace velmora::test

@@ -22,6 +22,10 @@ public:
     // connection and may connect again); false when the new one did not start.
     bool restart();
     qint64 pid() const { return pid_; }
+    // How many times the daemon has been given the processor (the scheduler's count): it runs
+    // only when a client sends it something, so an unchanged count says nobody asked the bus
+    // anything meanwhile. -1 when it cannot be read.
+    qint64 timesRun() const;
 
 private:
     QString address_;

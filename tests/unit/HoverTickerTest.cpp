@@ -1,7 +1,7 @@
 // The polling hover ticker (the native Wayland route's, over what its surfaces saw): its samples
 // carry the pointer as its reading gives it, buttons included, so a seek drag held still on a
 // layer surface stands through any number of ticks, and a drag whose release was lost is still
-// cleared after two.
+// cleared after two. The heartbeat it shares with the watchdog's thread follows its beats.
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -40,4 +40,20 @@ TEST(HoverTicker, APollingTickerCarriesTheButtonsItsReadingSaw)
             EXPECT_EQ(repair.dragIsStuck(true, sample.buttons), row.stuckAtTick != 0 && tick >= row.stuckAtTick) << "tick " << tick;
         }
     }
+}
+
+TEST(HoverTicker, TheSharedHeartbeatFollowsEachBeatAndStopsWithTheTicker)
+{
+    ManualClock clock(500);
+    auto heartbeat = std::make_shared<HoverTicker::Heartbeat>(-1e9);
+    {
+        const auto ticker = HoverTicker::polling(5, clock, [] { return Pointer::Sample{}; }, [](const Pointer::Sample &) {}, heartbeat);
+        ticker->setInterest(SampleNeed::every);
+        clock.set(510);
+        EXPECT_TRUE(test::spinUntil([&] { return heartbeat->load() == 510; }, 5000));
+        EXPECT_EQ(ticker->lastBeat(), 510);
+    }
+    clock.set(520);
+    test::spinFor(50);
+    EXPECT_EQ(heartbeat->load(), 510) << "a ticker gone beats no more, so the watchdog finds it quiet";
 }

@@ -227,6 +227,28 @@ TEST(Watchdog, RestartsAQuietTimerAndPlacesTheSensorOnFives)
     }
 }
 
+TEST(Watchdog, ItsThreadWakesTheMainThreadOnlyForABeatThatMayAct)
+{
+    struct Row {
+        const char *name;
+        double now;
+        double quiet; // since the hover ticker's last heartbeat
+        bool noTimer;
+        bool wakesMain;
+    };
+    const Row rows[] = {
+        {"healthy, mid-cycle", 1700000001.5, 1.0, false, false},
+        {"healthy, exactly 1.5 s quiet", 1700000002.5, 1.5, false, false},
+        {"quiet 2.3 s", 1700000003.5, 2.3, false, true},
+        {"no timer on purpose", 1700000003.5, 9, true, false},
+        {"a five", 1700000005.5, 0.5, false, true},
+        {"a five within the leeway", 1700000004.95, 0.5, false, true},
+        {"a five farther than the leeway", 1700000004.85, 0.5, false, false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Watchdog::mayAct(row.now, row.now - row.quiet, row.noTimer), row.wakesMain) << row.name;
+}
+
 TEST(CoveringWindows, NamesOnlyWindowsOverTheOpenPanel)
 {
     const Rect full = geometry.fullFrame;

@@ -113,9 +113,9 @@ QtMprisService::QtMprisService(const QDBusConnection &bus, QStringList dataDirs)
     state_->bus.connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
                         QStringList{playerInterface}, QString(), this, SLOT(playersChanged()));
     state_->bus.connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(playersChanged()));
-    state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                        SLOT(nameOwnerChanged(QString, QString, QString)));
+    state_->hearsNames = state_->bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                                             this, SLOT(nameOwnerChanged(QString, QString, QString)));
 }
 
 void QtMprisService::playersChanged()
@@ -142,8 +142,17 @@ void QtMprisService::read(std::function<void(QList<MprisReading>)> done)
 
 void QtMprisService::readAsked()
 {
-    std::lock_guard guard(askedLock_);
-    readQueue().async([state = state_, asked = std::exchange(asked_, {})] {
+    QList<std::function<void(QList<MprisReading>)>> asked;
+    {
+        std::lock_guard guard(askedLock_);
+        asked = std::exchange(asked_, {});
+    }
+    if (state_->hearsNames && state_->noPlayers && !state_->changed) {
+        for (const auto &done : asked) // no player, and none came since: nothing to ask anyone
+            done({});
+        return;
+    }
+    readQueue().async([state = state_, asked = std::move(asked)] {
         const QList<MprisReading> readings = state->read();
         for (const auto &done : asked)
             done(readings);
@@ -152,7 +161,8 @@ void QtMprisService::readAsked()
 
 QList<MprisReading> QtMprisService::State::read()
 {
-    if (changed.exchange(false) || !lastRead.isValid() || lastRead.hasExpired(quietRefreshMs)) {
+    const bool quietPlayers = lastRead.isValid() && lastRead.hasExpired(quietRefreshMs) && !(noPlayers && hearsNames);
+    if (changed.exchange(false) || !lastRead.isValid() || quietPlayers) {
         last = readAll();
         lastRead.start();
         return last;
@@ -198,6 +208,7 @@ QList<MprisReading> QtMprisService::State::readAll()
         if (name.startsWith(prefix) && name != playerctldName)
             names << name;
     names.sort();
+    noPlayers = list.type() == QDBusMessage::ReplyMessage && names.isEmpty();
     for (auto it = identities.begin(); it != identities.end();)
         it = names.contains(it.key()) ? std::next(it) : identities.erase(it);
 

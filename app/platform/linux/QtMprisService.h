@@ -2,7 +2,9 @@
 // come within the bound; a player's identity (DesktopEntry, Identity, CanRaise) is asked once per
 // bus name. Between full reads, which follow any change the players signal (properties, seeks,
 // players coming and going), a command of ours, or 5 s of quiet, a read answers from the last one
-// with positions carried forward. Those signals also reach the watchers at once, on the main
+// with positions carried forward. While no player is on the bus there is no quiet player to look
+// at: a player's coming is announced by the bus itself, so until then the reads ask nothing and
+// are answered on the main thread without a turn of the read queue. Those signals also reach the watchers at once, on the main
 // thread. Reads asked for in one turn of the main loop (the players' and Spotify's in one fetch)
 // share one read. Reads run on the "velmora.mpris" queue and commands on
 // "velmora.mpris.commands", never on the main thread.
@@ -58,6 +60,8 @@ private:
         QStringList dataDirs;
         QHash<QString, Identity> identities; // by bus name, for the names still present
         std::atomic<bool> changed{true};     // a full read is due
+        bool hearsNames = false;             // the bus tells of players coming and going
+        std::atomic<bool> noPlayers{false};  // the last full read found no player's name
         QList<MprisReading> last;            // the last full read, and when it was taken
         QElapsedTimer lastRead;
         QList<MprisReading> read();          // full when due, else the last one carried forward

@@ -11,7 +11,8 @@ class X11Display : public DisplayBackend {
 public:
     Pointer::Sample pointer() const override;
     bool pointerFollowsEverywhere() const override;
-    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) override;
+    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                  std::shared_ptr<HoverTicker::Heartbeat> heartbeat) override;
 
     void prepare(QWidget *window, int level) override;
     void raise(QWidget *window) override;

@@ -22,6 +22,7 @@
 
 #include "base/Clock.h"
 #include "base/MainThread.h"
+#include "base/ThreadName.h"
 #include "core/RootPosition.h"
 #include "platform/Screens.h"
 
@@ -32,12 +33,16 @@ namespace {
 class ThreadTicker : public HoverTicker {
 public:
     ThreadTicker(xcb_connection_t *c, xcb_window_t root, std::vector<NativeScreen> screens, bool rawMotion, int intervalMs,
-                 const Clock &clock, Tick tick)
+                 const Clock &clock, Tick tick, std::shared_ptr<Heartbeat> heartbeat)
         : connection_(c), root_(root), screens_(std::move(screens)), rawMotion_(rawMotion), interval_(intervalMs), clock_(clock),
-          tick_(std::make_shared<Tick>(std::move(tick))), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+          tick_(std::make_shared<Tick>(std::move(tick))), heartbeat_(std::move(heartbeat)),
+          wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        lastBeat_ = clock_.now();
-        thread_ = std::thread([this] { run(); });
+        beat();
+        thread_ = std::thread([this] {
+            nameThisThread("velmora.hover");
+            run();
+        });
     }
 
     ~ThreadTicker() override
@@ -146,9 +151,16 @@ private:
         }
     }
 
-    void sampleOnce(const Interest &interest, bool heartbeat)
+    void beat()
     {
         lastBeat_ = clock_.now();
+        if (heartbeat_)
+            *heartbeat_ = lastBeat_.load();
+    }
+
+    void sampleOnce(const Interest &interest, bool heartbeat)
+    {
+        beat();
         xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr);
         if (!reply)
             return;
@@ -170,6 +182,7 @@ private:
     std::chrono::milliseconds interval_;
     const Clock &clock_;
     std::shared_ptr<Tick> tick_;
+    std::shared_ptr<Heartbeat> heartbeat_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<double> lastBeat_{0};
     mutable std::mutex mutex_;
@@ -204,7 +217,8 @@ bool selectRawMotion(xcb_connection_t *c, xcb_window_t root)
 
 } // namespace
 
-std::unique_ptr<HoverTicker> X11Display::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick)
+std::unique_ptr<HoverTicker> X11Display::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                          std::shared_ptr<HoverTicker::Heartbeat> heartbeat)
 {
     const bool onX11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (onX11) {
@@ -217,13 +231,13 @@ std::unique_ptr<HoverTicker> X11Display::startHoverTicker(int intervalMs, const 
             if (it.rem) {
                 const bool rawMotion = selectRawMotion(c, it.data->root);
                 return std::make_unique<ThreadTicker>(c, it.data->root, Screens::native(), rawMotion, intervalMs, clock,
-                                                      std::move(tick));
+                                                      std::move(tick), std::move(heartbeat));
             }
         }
         if (c)
             xcb_disconnect(c);
     }
-    return HoverTicker::polling(intervalMs, clock, [this] { return pointer(); }, std::move(tick));
+    return HoverTicker::polling(intervalMs, clock, [this] { return pointer(); }, std::move(tick), std::move(heartbeat));
 }
 
 } // namespace velmora

@@ -6,11 +6,12 @@
 
 namespace velmora::wayland {
 
-std::unique_ptr<HoverTicker> WaylandDisplay::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick)
+std::unique_ptr<HoverTicker> WaylandDisplay::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                              std::shared_ptr<HoverTicker::Heartbeat> heartbeat)
 {
     // Wayland tells a client of the pointer only over its surfaces: no server to ask, so a
     // main-thread timer reads what they last saw (a drag held still keeps its button).
-    return HoverTicker::polling(intervalMs, clock, [this] { return surfaces_.pointer(); }, std::move(tick));
+    return HoverTicker::polling(intervalMs, clock, [this] { return surfaces_.pointer(); }, std::move(tick), std::move(heartbeat));
 }
 
 void WaylandDisplay::prepare(QWidget *window, int level)

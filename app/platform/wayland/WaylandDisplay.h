@@ -18,7 +18,8 @@ public:
 
     Pointer::Sample pointer() const override { return surfaces_.pointer(); }
     bool pointerFollowsEverywhere() const override { return false; }
-    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick) override;
+    std::unique_ptr<HoverTicker> startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
+                                                  std::shared_ptr<HoverTicker::Heartbeat> heartbeat) override;
 
     void prepare(QWidget *window, int level) override;
     void raise(QWidget *) override {} // a layer surface stays above every window by itself
