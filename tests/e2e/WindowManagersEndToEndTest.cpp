@@ -290,7 +290,7 @@ TEST_P(StepsAsideEndToEnd, AFullScreenWindowHidesThePillUnlessTheSettingSaysShow
     video.setFullScreen(true);
     spinFor(1500);
     EXPECT_TRUE(viewable(QStringLiteral("Velmora panel")) && viewable(QStringLiteral("Velmora sensor")))
-        << "with \"show\" the pill stays over the full-screen window";
+        << "with \"show\" the pill stays over the full-screen window\n" << app.logText().toStdString();
     const QStringList stack = stackOrder();
     EXPECT_GT(stack.indexOf(x.window(QStringLiteral("Velmora panel"))->id), stack.indexOf(rootChildHolding(video.id())))
         << "the pill lies below the full-screen window";

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11ManagedClient.h"
 
 namespace velmora::x11 {
 
@@ -190,9 +191,12 @@ std::vector<CoverWatch::Seen> CoverWatch::read()
     std::vector<xcb_get_geometry_cookie_t> geometries;
     for (xcb_window_t w : unmanaged)
         geometries.push_back(xcb_get_geometry(connection_, w));
-    for (xcb_get_geometry_cookie_t cookie : geometries)
-        if (auto g = reply(xcb_get_geometry_reply(connection_, cookie, nullptr)))
+    for (size_t i = 0; i < unmanaged.size(); ++i) {
+        auto g = reply(xcb_get_geometry_reply(connection_, geometries[i], nullptr));
+        // A window manager's own frame (i3 makes them override-redirect) is managed after all.
+        if (g && !holdsManagedClient(connection_, unmanaged[i]))
             seen.push_back({QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width), false, true});
+    }
     return seen;
 }
 

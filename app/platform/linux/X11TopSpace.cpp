@@ -25,6 +25,7 @@
 #include "core/RaiseLimit.h"
 #include "core/TopSpaceOrder.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11ManagedClient.h"
 #include "platform/linux/X11StackWatch.h"
 
 namespace velmora {
@@ -48,26 +49,6 @@ bool shown(const QWidget *window)
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T> Reply<T> reply(T *r) { return Reply<T>(r, &std::free); }
-
-// A window the window manager manages (or one inside its frame): ICCCM has the manager set
-// WM_STATE on every client it manages, and the frame holds the client one or two levels down.
-bool holdsManagedClient(xcb_connection_t *c, xcb_window_t w, int depth = 0)
-{
-    static const xcb_atom_t wmState = x11::atom("WM_STATE");
-    auto state = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmState, XCB_ATOM_ANY, 0, 0), nullptr));
-    if (state && state->type != XCB_NONE)
-        return true;
-    if (depth == 2)
-        return false;
-    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-    if (!tree)
-        return false;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        if (holdsManagedClient(c, children[i], depth + 1))
-            return true;
-    return false;
-}
 
 // Whether an unmanaged window of `rect` (root pixels) covers one whole screen.
 bool overAWholeScreen(const QRect &rect)
@@ -124,8 +105,11 @@ Stack readStack(xcb_connection_t *c)
         if (const auto m = memberOf(children[i]); m != members().end()) {
             stack.entries.push_back({true, m->level, false});
         } else if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
-            const bool covers = i > first && (!a->override_redirect || holdsManagedClient(c, children[i]));
-            const bool shields = g && overAWholeScreen(QRect(g->x, g->y, g->width, g->height));
+            // Asked once, and only where it matters: above ours, or over a whole screen.
+            const bool overScreen = g && overAWholeScreen(QRect(g->x, g->y, g->width, g->height));
+            const bool managed = a->override_redirect && (i > first || overScreen) && x11::holdsManagedClient(c, children[i]);
+            const bool covers = i > first && (!a->override_redirect || managed);
+            const bool shields = overScreen && !managed; // a frame (i3's) is no shield
             stack.entries.push_back({false, 0, covers, shields});
         } else {
             continue;
