@@ -114,12 +114,18 @@ bool CoverWatch::concerns(const xcb_generic_event_t *event) const
         const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         return (e->window == root_ && e->atom == activeAtom_) || (e->window == active_ && e->atom == stateAtom_);
     }
-    case XCB_MAP_NOTIFY:
-        return !ours(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+    case XCB_MAP_NOTIFY: {
+        const auto *e = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        return e->override_redirect && !ours(e->window);
+    }
     case XCB_UNMAP_NOTIFY:
         return !ours(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
-    case XCB_CONFIGURE_NOTIFY:
-        return !ours(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
+    case XCB_CONFIGURE_NOTIFY: {
+        // The active window moved or resized, or an unmanaged one did; managed windows moving
+        // about (and ours) change nothing here.
+        const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        return e->window == active_ || (e->override_redirect && !ours(e->window));
+    }
     case XCB_DESTROY_NOTIFY:
         return true;
     default:
