@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "core/Settings.h"
+#include "platform/DisplayBackend.h"
 #include "platform/MotionPreference.h"
 #include "platform/SystemEvents.h"
 #include "views/NotchPanel.h"
@@ -32,6 +33,10 @@ void AppDelegate::settingsChanged(const QStringList &keys)
     applySettings();
     if (keys.contains(QLatin1String(Settings::screen.name)))
         placePanel();
+    if (keys.contains(QLatin1String(Settings::fullScreenBehaviour.name))) {
+        display_.setAboveFullScreen(!hideOverFullScreen());
+        coversChanged();
+    }
 }
 
 void AppDelegate::applySettings()
@@ -78,6 +83,8 @@ void AppDelegate::watchScreens()
 
 void AppDelegate::togglePin()
 {
+    if (aside_ != ScreenCover::Aside::none)
+        return; // nothing of the panel shows on this screen now
     setPinned(!pinned_);
     if (pinned_)
         expand();

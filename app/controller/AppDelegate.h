@@ -17,6 +17,7 @@
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
 #include "core/ReducedMotion.h"
+#include "core/ScreenCover.h"
 #include "core/Switches.h"
 #include "platform/HoverTicker.h"
 #include "platform/Pointer.h"
@@ -41,7 +42,8 @@ public:
                 const Clock &clock = Clock::system(), Switches switches = {}, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Builds the views and places them over the notch; the presenter fills them afterwards.
+    // Builds the views, places them over the notch and watches what may cover its screen (full
+    // screen, lockers); the presenter fills them afterwards.
     void buildPanel();
     // Watches the screens, the pointer and the system's events, and starts the hover timer and
     // the watchdog (after buildPanel).
@@ -80,6 +82,10 @@ public:
     void applyMotion(const MotionFacts &facts);
     bool reducedMotion() const { return reducedMotion_; }
 
+    // Full screen and lockers (AppDelegateFullScreen.cpp): whether the panel stands aside on its
+    // screen now (nothing of it shows or takes input there).
+    ScreenCover::Aside aside() const { return aside_; }
+
     NotchPanel *panel() const { return panel_; }
     RootView *root() const { return root_; }
     PlayerView *player() const { return player_; }
@@ -109,6 +115,15 @@ private:
     void setPinned(bool pinned);
     // The one write of the open state.
     void setExpanded(bool expanded);
+
+    // Full screen and lockers (AppDelegateFullScreen.cpp).
+    void watchCovers();
+    // The display's covers, the target screen or the setting changed: judge them again.
+    void coversChanged();
+    bool hideOverFullScreen() const;
+    // The one write of `aside_`: steps aside (closing at once for a full-screen window, which ends
+    // the pin; keeping the open state and the pin for a shield) or comes back.
+    void setAside(ScreenCover::Aside aside);
 
     // Hover (AppDelegateHover.cpp).
     Point pointerLocation() const;
@@ -156,6 +171,7 @@ private:
     bool pinned_ = false;
     bool pillHovered_ = false;
     bool reducedMotion_ = false;
+    ScreenCover::Aside aside_ = ScreenCover::Aside::none;
     double openedAt_ = -1e9; // the distant past
     std::optional<int> stackRows_;
     NotchGeometry geometry_;

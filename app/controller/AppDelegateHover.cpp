@@ -76,6 +76,11 @@ void AppDelegate::pointerLeft(bool *overWindow)
 
 void AppDelegate::armHoverDeadline()
 {
+    if (aside_ != ScreenCover::Aside::none) {
+        if (hoverDeadline_) // none before launch
+            hoverDeadline_->stop();
+        return;
+    }
     const bool hovering = !isExpanded_ && hover_.hoverStart();
     const std::optional<double> deadline = hover_.nextDeadline(isExpanded_, hovering ? hoverPrefs().hoverDuration : 0);
     if (!deadline) {
@@ -123,6 +128,8 @@ void AppDelegate::startHoverTimer()
 
 void AppDelegate::decideHover(const Pointer::Sample &sample)
 {
+    if (aside_ != ScreenCover::Aside::none)
+        return; // nothing shows: nothing opens, and nothing hidden is a fault
     const std::optional<Point> pointer = knownPointer(sample.position);
     // Self-repair first (AppDelegateWatchdog.cpp); a reset of a hidden open panel ends the check.
     repairIfStuck(pointer.value_or(nowhere));
@@ -154,6 +161,10 @@ void AppDelegate::updateHoverInterest()
 {
     if (!hoverTimer_)
         return;
+    if (aside_ != ScreenCover::Aside::none) {
+        hoverTimer_->setInterest(SampleNeed::none);
+        return;
+    }
     SamplingFacts facts;
     facts.overOurWindows = overPanel_ || overSensor_;
     facts.globalPointer = display_.pointerFollowsEverywhere();

@@ -17,7 +17,7 @@ void AppDelegate::setExpanded(bool expanded) { isExpanded_ = expanded; }
 
 void AppDelegate::expand()
 {
-    if (isExpanded_ || !panel_)
+    if (isExpanded_ || !panel_ || aside_ != ScreenCover::Aside::none)
         return;
     setExpanded(true);
     openedAt_ = clock_.now();

@@ -38,12 +38,16 @@ void AppDelegate::buildPanel()
             self->sensorEntered();
     };
     placePanel();
+    // Before anything shows: a full-screen window or a locker already up keeps the pill away.
+    watchCovers();
     applySettings();
 }
 
 void AppDelegate::placeSensor()
 {
-    sensor_->place(HoverZones::sensorRect(geometry_, settings_.value(Settings::strictHover)));
+    // Hidden while the panel stands aside.
+    sensor_->place(aside_ != ScreenCover::Aside::none ? Rect{}
+                                                      : HoverZones::sensorRect(geometry_, settings_.value(Settings::strictHover)));
 }
 
 void AppDelegate::placePanel()
@@ -63,6 +67,7 @@ void AppDelegate::placePanel()
     panel_->setFrame(isExpanded_ ? geometry_.fullFrame : geometry_.pillFrame);
     root_->relayout();
     updateHoverInterest();
+    coversChanged(); // the screen may be another one now
 }
 
 void AppDelegate::setStackRows(std::optional<int> rows)

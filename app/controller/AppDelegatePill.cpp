@@ -13,8 +13,8 @@ bool AppDelegate::pillStays() const { return showingTrack() && settings_.value(S
 
 void AppDelegate::syncPill()
 {
-    if (isExpanded_ || !panel_)
-        return; // the open panel covers the pill
+    if (isExpanded_ || !panel_ || aside_ != ScreenCover::Aside::none)
+        return; // the open panel covers the pill; nothing shows while the panel stands aside
     if (pillStays()) {
         root_->pillOpacity()->setOpacity(1);
         pill_->show(); // hidden while the panel was open

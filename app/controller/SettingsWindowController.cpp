@@ -54,6 +54,8 @@ SettingsWindowController::SettingsWindowController(Settings &settings, Account a
     connect(w->loginSwitch, &QAbstractButton::clicked, this, &SettingsWindowController::loginChanged);
     connect(w->rightSidePopup, &QComboBox::activated, this,
             [this](int index) { rightSideChanged(window_->rightSidePopup->itemData(index).toInt()); });
+    connect(w->fullScreenPopup, &QComboBox::activated, this,
+            [this](int index) { settings_.set(Settings::fullScreenBehaviour, fullScreenForIndex(index)); });
     connect(w->hoverSlider, &QSlider::valueChanged, this, &SettingsWindowController::hoverChanged);
     connect(w->closeSlider, &QSlider::valueChanged, this, &SettingsWindowController::closeChanged);
     connect(w->sideToggle, &QPushButton::clicked, this, &SettingsWindowController::toggleSide);
@@ -137,6 +139,7 @@ void SettingsWindowController::refresh()
     w->glassSwitch->setChecked(s.glass);
     w->strictSwitch->setChecked(s.strict);
     w->rightSidePopup->setCurrentIndex(s.rightSideIndex);
+    w->fullScreenPopup->setCurrentIndex(s.fullScreenIndex);
 
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->appsCard->graphicsEffect());
     if (s.appsCardOpacity < 1 && !fade) {

@@ -42,6 +42,9 @@ public:
     // What the panel shows beside the player; "showStats" decides while it is absent.
     static constexpr const char *rightSideChoices[] = {"stats", "apps", "none"};
     static constexpr ChoiceKey rightSide{"rightSide", rightSideChoices, "stats", &showStats, "none"};
+    // Over a full-screen window on the panel's screen: "hide" steps aside, "show" stays above it.
+    static constexpr const char *fullScreenBehaviourChoices[] = {"hide", "show"};
+    static constexpr ChoiceKey fullScreenBehaviour{"fullScreenBehaviour", fullScreenBehaviourChoices, "hide", nullptr, nullptr};
     static constexpr TextKey spotifyClientID{"spotifyClientID", true};
     // The signed-in user's display name, else the user id.
     static constexpr TextKey spotifyUser{"spotifyUser", false};

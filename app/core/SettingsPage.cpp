@@ -53,6 +53,7 @@ SettingsFacts SettingsFacts::fromSettings(const Settings &settings)
     f.liquidGlass = settings.value(Settings::liquidGlass);
     f.strictHover = settings.value(Settings::strictHover);
     f.rightSide = settings.value(Settings::rightSide);
+    f.fullScreenBehaviour = settings.value(Settings::fullScreenBehaviour);
     f.apps = settings.value(Settings::apps);
     f.hoverDuration = settings.value(Settings::hoverDuration);
     f.closeDuration = settings.value(Settings::closeDuration);
@@ -75,6 +76,7 @@ SettingsShown settingsShown(const SettingsFacts &f)
     s.glass = f.liquidGlass;
     s.strict = f.strictHover;
     s.rightSideIndex = rightSideIndex(f.rightSide);
+    s.fullScreenIndex = fullScreenIndex(f.fullScreenBehaviour);
 
     const bool appsShown = f.rightSide == QLatin1String("apps");
     s.appsCardOpacity = appsShown ? 1.0 : 0.75;
@@ -119,6 +121,9 @@ QString durationText(double seconds, bool allowInstant)
 
 int rightSideIndex(const QString &rightSide) { return std::max(0, Settings::rightSide.indexOf(rightSide)); }
 QString rightSideForTag(int tag) { return Settings::rightSide.at(tag); }
+
+int fullScreenIndex(const QString &behaviour) { return std::max(0, Settings::fullScreenBehaviour.indexOf(behaviour)); }
+QString fullScreenForIndex(int index) { return Settings::fullScreenBehaviour.at(index); }
 
 QString toggledRightSide(const QString &rightSide)
 {

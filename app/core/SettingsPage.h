@@ -15,6 +15,7 @@ struct SettingsFacts {
     bool loginEnabled = false;
     bool showInDock = false, showInMenuBar = true, showPill = true, liquidGlass = false, strictHover = true;
     QString rightSide = QStringLiteral("stats");
+    QString fullScreenBehaviour = QStringLiteral("hide");
     QStringList apps;
     double hoverDuration = 0.15, closeDuration = 0.35;
     bool youtubeChrome = false, youtubeSafari = false, systemNowPlaying = true, mediaKeys = true;
@@ -36,6 +37,7 @@ enum class StatusTone { normal, error };
 struct SettingsShown {
     bool login, dock, menuBar, pill, glass, strict;
     int rightSideIndex;     // 0 stats, 1 apps, 2 nothing
+    int fullScreenIndex;    // 0 hide, 1 show
     double appsCardOpacity; // 1 while the right side shows the apps, else 0.75
     bool sideToggleHidden;
     QString sideToggleTitle;
@@ -69,6 +71,10 @@ QString durationText(double seconds, bool allowInstant);
 // stored for a chosen tag (clamped to the three items).
 int rightSideIndex(const QString &rightSide);
 QString rightSideForTag(int tag);
+// The pop-up's index for a stored full-screen behaviour (anything unknown is "hide", the first),
+// and the value stored for a chosen index.
+int fullScreenIndex(const QString &behaviour);
+QString fullScreenForIndex(int index);
 // The side toggle: "stats" while the apps show, else "apps".
 QString toggledRightSide(const QString &rightSide);
 

@@ -3,6 +3,7 @@
 // the window facts the repair reads, and whether a window's surface wants frames. X11 (and
 // XWayland, and offscreen) in linux/X11Display, the native Wayland route in wayland/WaylandDisplay.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/Clock.h"
 #include "core/CoveringWindows.h"
 #include "core/DisplayRoute.h"
+#include "core/ScreenCover.h"
 #include "platform/HoverTicker.h"
 #include "platform/Pointer.h"
 
@@ -53,6 +55,17 @@ public:
     // topmost first, with their owners and levels; none when the display cannot tell. One read
     // of the whole stack: only for log lines.
     virtual std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const = 0;
+
+    // Full screen and lockers. The windows that may cover a screen (full-screen windows, other
+    // programs' unmanaged windows over a whole screen), frames in global points, bottom-left
+    // origin; empty where the display cannot tell (the native Wayland route, where the layer
+    // decides). `changed` runs on the main thread, from the display's own events (never a poll),
+    // whenever the list may have changed; one watcher.
+    virtual void watchCovers(std::function<void()> changed) { (void)changed; }
+    virtual std::vector<ScreenCover::Window> covers() const { return {}; }
+    // Whether the windows stay above full-screen windows ("show") or under them ("hide"), where
+    // the compositor stacks them by layer; elsewhere the panel steps aside by itself.
+    virtual void setAboveFullScreen(bool above) { (void)above; }
 
     // False while the window's surface holds a frame the compositor has not asked to follow (a
     // hidden or sleeping output): animations drawn in it wait. Always true where nothing paces.

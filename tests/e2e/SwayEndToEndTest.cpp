@@ -278,3 +278,49 @@ TEST(SwayEndToEnd, ThePanelFollowsItsOutputThroughAResizeAndOntoTheNextWhenItGoe
     spinFor(500);
     EXPECT_TRUE(shown()) << app.stateLine().toStdString() << "\n" << app.logText().toStdString();
 }
+
+// Full screen on the native route: with the default setting the surfaces sit on the top layer, so
+// a window sway makes full screen covers the pill; once it is no longer full screen the pill shows
+// again; with "show" (an edit of the file while running) they move to the overlay layer, above it.
+TEST(SwayEndToEnd, AFullScreenWindowCoversThePillUnlessTheSettingSaysShow)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    const QString folder = user.home() + QStringLiteral("/.config/Velmora");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/Velmora.ini");
+    QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("showPill"), true);
+    user.own(folder);
+    user.own(file);
+    SessionApp app(user);
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip,
+                           {{QStringLiteral("VELMORA_FAKE_ART"), QStringLiteral("file:///nonexistent/cover.png")}}))
+        << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
+
+    // The pill's middle against the window right below it.
+    const auto pillShows = [&] {
+        const QImage top = sway.capture(QRect(900, 0, 120, 60));
+        return !top.isNull() && !near(top.pixel(60, 12), QColor::fromRgb(top.pixel(60, 50)), 24);
+    };
+    ASSERT_TRUE(spinUntil(pillShows, 5000)) << "no pill at the top centre";
+
+    ASSERT_TRUE(sway.exec(QStringLiteral("xmessage -name video -title video -bg '#d0d0d0' ' '")));
+    ASSERT_TRUE(spinUntil([&] { return sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains(QStringLiteral("\"video\"")); }, 10000));
+    const auto fullScreen = [&](bool on) {
+        sway.swaymsg({QStringLiteral("[title=\"video\"] fullscreen %1").arg(on ? QStringLiteral("enable") : QStringLiteral("disable"))});
+    };
+    fullScreen(true);
+    EXPECT_TRUE(spinUntil([&] { return !pillShows(); }, 5000)) << "the pill is drawn over the full-screen window";
+    fullScreen(false);
+    EXPECT_TRUE(spinUntil(pillShows, 5000)) << "the pill did not come back after full screen";
+
+    user.run(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/^showPill=.*/showPill=true\\nfullScreenBehaviour=show/"), file});
+    spinFor(1000); // the app reads the edited file
+    fullScreen(true);
+    spinFor(1000);
+    EXPECT_TRUE(pillShows()) << "with \"show\" the pill is under the full-screen window\n" << app.logText().toStdString();
+}

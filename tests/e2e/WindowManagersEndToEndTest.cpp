@@ -6,10 +6,12 @@
 // open panel, and the panel closes when the pointer leaves. The screen is 1512 x 982 without a
 // notch: the pill is 264 x 24 at (624, 0), the open panel 480 x 136 at (516, 0), the sensor the
 // strip behind the notch (x 656..855, the top 4 rows) one row taller upwards.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
 
 #include "SessionTest.h"
@@ -103,6 +105,19 @@ protected:
                 return top;
         }
         return {};
+    }
+
+    // The root's child that holds window `id` (its window manager's frame, or itself).
+    QString rootChildHolding(QString id)
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            const QString info = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id});
+            const auto parent = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?")).match(info);
+            if (!parent.hasMatch() || !parent.captured(2).isEmpty())
+                return id;
+            id = parent.captured(1);
+        }
+        return id;
     }
 
     QStringList clientList()
@@ -219,14 +234,107 @@ TEST_P(WindowManagersEndToEnd, PanelKeepsItsPlaceOpensAndClosesWithoutSpinning)
     EXPECT_TRUE(spinUntil([&] { return collapsed(); }, 5000)) << app.logText().toStdString();
 }
 
+const WindowManager openbox{"openbox", "openbox", {QStringLiteral("--sm-disable")}};
+const WindowManager xfwm4{"xfwm4", "xfwm4", {QStringLiteral("--compositor=off")}};
+const WindowManager i3{"i3", "i3", {QStringLiteral("-c"), QStringLiteral("%config")}};
+const auto byName = [](const ::testing::TestParamInfo<WindowManager> &info) { return std::string(info.param.name); };
+
 INSTANTIATE_TEST_SUITE_P(
     Debian, WindowManagersEndToEnd,
-    ::testing::Values(WindowManager{"openbox", "openbox", {QStringLiteral("--sm-disable")}},
-                      WindowManager{"xfwm4", "xfwm4", {QStringLiteral("--compositor=off")}},
-                      WindowManager{"marco", "marco", {QStringLiteral("--no-composite")}},
+    ::testing::Values(openbox, xfwm4, WindowManager{"marco", "marco", {QStringLiteral("--no-composite")}},
                       WindowManager{"mutter", "mutter", {QStringLiteral("--x11"), QStringLiteral("--replace"), QStringLiteral("--sm-disable")}},
-                      WindowManager{"kwin_x11", "kwin_x11", {QStringLiteral("--replace")}},
-                      WindowManager{"i3", "i3", {QStringLiteral("-c"), QStringLiteral("%config")}}),
-    [](const ::testing::TestParamInfo<WindowManager> &info) { return std::string(info.param.name); });
+                      WindowManager{"kwin_x11", "kwin_x11", {QStringLiteral("--replace")}}, i3),
+    byName);
+
+// The panel steps aside. A window of ours made full screen through the window manager (EWMH):
+// with the default setting nothing of Velmora stays viewable or opens while it is full screen, and
+// the pill is back right after; with "show" the pill stays above it. A locker of our own (an
+// unmanaged window over the screen that grabs the pointer and the keyboard and never raises itself
+// again) over a pinned panel: nothing of ours goes above it, even after a push into the notch and
+// the watchdog's rounds, the app idles, and the pin is still set when it goes.
+using StepsAsideEndToEnd = WindowManagersEndToEnd;
+
+TEST_P(StepsAsideEndToEnd, AFullScreenWindowHidesThePillUnlessTheSettingSaysShow)
+{
+    ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    const auto viewable = [&](const QString &title) {
+        const auto p = placed(title);
+        return p && p->viewable;
+    };
+    const auto nothingShows = [&] { return !viewable(QStringLiteral("Velmora panel")) && !viewable(QStringLiteral("Velmora sensor")); };
+    ASSERT_TRUE(spinUntil([&] { return !nothingShows(); }, 3000));
+
+    OrdinaryWindow video(x.display(), QRect(100, 200, 400, 300), "Video");
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), video.id()});
+    video.setFullScreen(true);
+    EXPECT_TRUE(spinUntil(nothingShows, 3000)) << "the pill or the sensor stays over the full-screen window\n"
+                                                << app.logText().toStdString();
+    pushIntoTheNotch();
+    spinFor(1500);
+    EXPECT_TRUE(collapsed()) << "a push opened the panel over the full-screen window";
+    EXPECT_TRUE(nothingShows());
+
+    video.setFullScreen(false);
+    QElapsedTimer back;
+    back.start();
+    EXPECT_TRUE(spinUntil([&] { return viewable(QStringLiteral("Velmora panel")) && viewable(QStringLiteral("Velmora sensor")); }, 3000))
+        << app.logText().toStdString();
+    std::cout << "[ figure   ] the pill was back " << back.elapsed() << " ms after full screen ended\n";
+
+    app.setPreference(QStringLiteral("fullScreenBehaviour"), QStringLiteral("show"));
+    spinFor(1000); // the app reads the edited file
+    video.setFullScreen(true);
+    spinFor(1500);
+    EXPECT_TRUE(viewable(QStringLiteral("Velmora panel")) && viewable(QStringLiteral("Velmora sensor")))
+        << "with \"show\" the pill stays over the full-screen window\n" << app.logText().toStdString();
+    const QStringList stack = stackOrder();
+    EXPECT_GT(stack.indexOf(x.window(QStringLiteral("Velmora panel"))->id), stack.indexOf(rootChildHolding(video.id())))
+        << "the pill lies below the full-screen window";
+}
+
+TEST_P(StepsAsideEndToEnd, NothingGoesAboveALockerAndAPinSurvivesIt)
+{
+    ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return expanded() && app.field(QStringLiteral("pinned")) == 1; }, 20000)) << app.logText().toStdString();
+    const QString panel = x.window(QStringLiteral("Velmora panel"))->id;
+    const QString sensor = x.window(QStringLiteral("Velmora sensor"))->id;
+
+    auto locker = std::make_unique<UnmanagedWindow>(x.display(), QRect(0, 0, 1512, 982), "Locker");
+    ASSERT_TRUE(locker->grabInput());
+    // Ours are either unmapped or below the locker, at every look over a push into the notch and
+    // the watchdog's rounds (the sensor is put back every 5 s).
+    const auto belowLocker = [&] {
+        const QStringList stack = stackOrder();
+        const auto under = [&](const QString &id) {
+            const auto p = x.window(id == panel ? QStringLiteral("Velmora panel") : QStringLiteral("Velmora sensor"));
+            return !p || !p->viewable || stack.indexOf(id) < stack.indexOf(locker->id());
+        };
+        return under(panel) && under(sensor);
+    };
+    const qint64 before = cpuTicks(app.process().processId());
+    pushIntoTheNotch();
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(belowLocker()) << "one of ours went above the locker after " << i * 250 << " ms\n" << app.logText().toStdString();
+        spinFor(250);
+    }
+    const double share = double(cpuTicks(app.process().processId()) - before) / double(::sysconf(_SC_CLK_TCK)) / 6.0;
+    EXPECT_LT(share, 0.05) << "the app used " << share * 100 << " % of a core under the locker (a raise war?)";
+    EXPECT_EQ(app.field(QStringLiteral("pinned")), 1) << "the pin ended under the locker";
+
+    locker.reset();
+    EXPECT_TRUE(spinUntil([&] { const auto p = placed(QStringLiteral("Velmora panel")); return p && p->viewable && p->geometry == openFrame; }, 3000))
+        << "the pinned panel did not come back\n" << app.logText().toStdString();
+    EXPECT_EQ(app.field(QStringLiteral("pinned")), 1);
+    EXPECT_TRUE(expanded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, StepsAsideEndToEnd, ::testing::Values(openbox, xfwm4, i3), byName);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QProcessEnvironment>
 #include <cstdlib>
+#include <cstring>
 
 #include "XSession.h"
 #include "support/Wait.h"
@@ -69,6 +70,23 @@ void UnmanagedWindow::moveTo(int x, int y)
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+bool UnmanagedWindow::grabInput()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    auto *pointer = xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    auto *keyboard = xcb_grab_keyboard_reply(
+        connection_, xcb_grab_keyboard(connection_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool granted = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS && keyboard &&
+                         keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointer);
+    std::free(keyboard);
+    return granted;
+}
+
 OrdinaryWindow::OrdinaryWindow(const QString &display, const QRect &geometry, const QByteArray &wmClass)
 {
     connection_ = xcb_connect(display.toUtf8().constData(), nullptr);
@@ -85,6 +103,27 @@ OrdinaryWindow::~OrdinaryWindow()
 }
 
 QString OrdinaryWindow::id() const { return QStringLiteral("0x%1").arg(window_, 0, 16); }
+
+void OrdinaryWindow::setFullScreen(bool on)
+{
+    const auto atom = [this](const char *name) {
+        auto *r = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD, _REMOVE
+    message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 1; // from an ordinary application
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
 
 void OrdinaryWindow::circulateRootUp()
 {

@@ -37,7 +37,11 @@ public:
     UnmanagedWindow(const UnmanagedWindow &) = delete;
     UnmanagedWindow &operator=(const UnmanagedWindow &) = delete;
     bool shown() const { return window_ != XCB_NONE; }
+    QString id() const { return QStringLiteral("0x%1").arg(window_, 0, 16); }
     void moveTo(int x, int y);
+    // Takes the pointer and the keyboard, as a screen locker does; true when both were granted.
+    // It never raises itself again.
+    bool grabInput();
 
 private:
     xcb_connection_t *connection_ = nullptr;
@@ -54,6 +58,8 @@ public:
     OrdinaryWindow &operator=(const OrdinaryWindow &) = delete;
     bool shown() const { return window_ != XCB_NONE; }
     QString id() const; // "0x...", as xwininfo and xdotool name it
+    // Asks the window manager to make it full screen, or no longer (EWMH _NET_WM_STATE).
+    void setFullScreen(bool on);
 
     // XCirculateSubwindowsUp on the root: the lowest shown window another one covers comes to the
     // top (a circulation, which no ConfigureNotify reports).

@@ -75,6 +75,17 @@ public:
     }
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *) const override { return std::nullopt; }
     bool wantsFrames(const QWidget *) const override { return framesWanted; }
+    void watchCovers(std::function<void()> changed) override { coversChanged = std::move(changed); }
+    std::vector<ScreenCover::Window> covers() const override { return coverWindows; }
+    void setAboveFullScreen(bool above) override { aboveFullScreen = above; }
+
+    // Tells the panel that what covers the screens is now `windows`, as a display's events do.
+    void cover(std::vector<ScreenCover::Window> windows)
+    {
+        coverWindows = std::move(windows);
+        if (coversChanged)
+            coversChanged();
+    }
 
     Pointer::Sample seen;          // where the pointer is, and the buttons held
     bool followsEverywhere = true; // as X11 does; false as under XWayland or native Wayland
@@ -82,6 +93,9 @@ public:
     bool framesWanted = true;
     std::map<const QWidget *, int> levels; // each prepared window's level
     std::map<const QWidget *, int> raises; // how often each window was brought to the top
+    std::vector<ScreenCover::Window> coverWindows;
+    std::function<void()> coversChanged; // the panel's watch, once it watches
+    std::optional<bool> aboveFullScreen; // as last told
 };
 
 class FakeServices {

@@ -92,6 +92,20 @@ TEST(SettingsPage, RightSidePopupToggleAndAppsCard)
     EXPECT_EQ(rightSideForTag(9), QStringLiteral("none"));
 }
 
+TEST(SettingsPage, FullScreenPopupReadsAndStoresTheBehaviour)
+{
+    struct Row { QString stored; int index; };
+    const Row rows[] = {{QStringLiteral("hide"), 0}, {QStringLiteral("show"), 1}, {QStringLiteral("Show"), 0}, {QString(), 0}};
+    for (const Row &row : rows) {
+        SettingsFacts f;
+        f.fullScreenBehaviour = row.stored;
+        EXPECT_EQ(settingsShown(f).fullScreenIndex, row.index) << row.stored.toStdString();
+    }
+    EXPECT_EQ(fullScreenForIndex(1), QStringLiteral("show"));
+    EXPECT_EQ(fullScreenForIndex(0), QStringLiteral("hide"));
+    EXPECT_EQ(fullScreenForIndex(5), QStringLiteral("show"));
+}
+
 TEST(SettingsPage, DurationsSnapToTicksAndReadAsText)
 {
     struct Row { double hover; int tick; const char *text; };

@@ -139,13 +139,14 @@ TEST_F(SettingsWindowTest, AnEditOfTheFileWhileTheWindowIsOpenShowsThere)
 
     QFile file(scratch.settings.fileName());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[General]\nshowPill=false\nhoverDuration=0.5\nrightSide=apps\n");
+    file.write("[General]\nshowPill=false\nhoverDuration=0.5\nrightSide=apps\nfullScreenBehaviour=show\n");
     file.close();
 
     EXPECT_TRUE(spinUntil([&] { return !w->pillSwitch->isChecked(); })) << "the window still shows the old value";
     EXPECT_EQ(w->hoverSlider->value(), 10);
     EXPECT_EQ(w->hoverValue->text(), QStringLiteral("0.50s"));
     EXPECT_EQ(w->rightSidePopup->currentIndex(), 1);
+    EXPECT_EQ(w->fullScreenPopup->currentIndex(), 1);
 }
 
 TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
@@ -178,6 +179,14 @@ TEST_F(SettingsWindowTest, EveryControlStoresItsKeyAndApplies)
     EXPECT_EQ(w->rightSidePopup->currentIndex(), 2);
     controller->toggleSide();
     EXPECT_EQ(scratch.settings.value(Settings::rightSide), QStringLiteral("apps"));
+
+    ASSERT_EQ(w->fullScreenPopup->currentIndex(), 0) << "hide by default";
+    for (const auto &[index, stored] : {std::pair{1, "show"}, std::pair{0, "hide"}}) {
+        w->fullScreenPopup->setCurrentIndex(index);
+        emit w->fullScreenPopup->activated(index); // what a pick in the pop-up sends
+        EXPECT_EQ(scratch.settings.value(Settings::fullScreenBehaviour), QLatin1String(stored));
+        EXPECT_EQ(w->fullScreenPopup->itemText(index), index ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    }
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(w->appsCard->graphicsEffect());
     EXPECT_TRUE(!fade || fade->opacity() == 1.0) << "the apps card is fully opaque while the apps show";
 }

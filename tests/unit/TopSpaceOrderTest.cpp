@@ -11,6 +11,7 @@ namespace {
 constexpr int panel = 1001, sensor = 1002;
 const Entry ordinary{false, 0, true};      // a managed or ordinary window
 const Entry popup{false, 0, false};        // a menu, tooltip or screen locker of another program
+const Entry locker{false, 0, false, true};  // an unmanaged window over the whole screen
 Entry ours(int level) { return {true, level, false}; }
 } // namespace
 
@@ -33,7 +34,24 @@ TEST(TopSpaceOrder, RaisesOnlyWhenCoveredOrOutOfOrder)
         {"one of ours shown, covered", {ordinary, ours(sensor), ordinary}, true},
         {"one of ours shown, on top", {ordinary, ours(panel), popup}, false},
         {"two of one level", {ours(panel), ours(panel)}, false},
+        {"a window activated under a locker, above ours", {ours(panel), ours(sensor), ordinary, locker}, false},
+        {"a locker under ours, a window above", {locker, ours(panel), ordinary}, false},
     };
     for (const Row &row : rows)
         EXPECT_EQ(mustRaise(row.stack), row.raise) << row.name;
+}
+
+TEST(TopSpaceOrder, ARaiseStopsBelowTheLowestShield)
+{
+    struct Row {
+        const char *name;
+        std::vector<Entry> stack; // bottom to top
+        std::optional<size_t> below;
+    } rows[] = {
+        {"no shield: to the top", {ordinary, ours(panel), ordinary, popup}, std::nullopt},
+        {"a locker on top", {ours(panel), ordinary, locker}, 2},
+        {"two shields: below the lower", {ordinary, locker, ours(panel), locker}, 1},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(raiseBelow(row.stack), row.below) << row.name;
 }

@@ -22,6 +22,10 @@ public:
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const override;
 
     bool wantsFrames(const QWidget *) const override { return true; }
+
+    // X11Covers.cpp: the active full-screen window and unmanaged windows, from X11CoverWatch.
+    void watchCovers(std::function<void()> changed) override;
+    std::vector<ScreenCover::Window> covers() const override;
 };
 
 } // namespace velmora

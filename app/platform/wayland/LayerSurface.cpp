@@ -56,7 +56,15 @@ const zwlr_layer_surface_v1_listener layerListener{.configure = LayerSurfaceEven
 const wl_callback_listener frameListener{.done = LayerSurfaceEvents::frameDone};
 } // namespace
 
-LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent)
+namespace {
+uint32_t protocolLayer(LayerSurface::Layer layer)
+{
+    return layer == LayerSurface::Layer::top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
+}
+} // namespace
+
+LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, Layer on,
+                           QObject *parent)
     : QObject(parent), client_(&client), outputGlobal_(outputGlobal)
 {
     if (!client.compositor() || !client.layerShell() || client.isLost()) {
@@ -65,7 +73,7 @@ LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const Q
     }
     surface_.reset(wl_compositor_create_surface(client.compositor()));
     layer_.reset(zwlr_layer_shell_v1_get_layer_surface(client.layerShell(), surface_.get(), client.outputProxy(outputGlobal),
-                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, nameSpace.constData()));
+                                                       protocolLayer(on), nameSpace.constData()));
     zwlr_layer_surface_v1 *layer = layer_.get();
     zwlr_layer_surface_v1_add_listener(layer, &layerListener, this);
     zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
@@ -155,6 +163,22 @@ void LayerSurface::setInputRegion(const QRegion &local)
         commit(); // before the first commit, or during a resize, it goes out with the next one
     else
         client_->flush();
+}
+
+bool LayerSurface::setLayer(Layer layer)
+{
+    if (closed_ || !layer_)
+        return true; // nothing shows to move
+    if (zwlr_layer_surface_v1_get_version(layer_.get()) < ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        return false;
+    zwlr_layer_surface_v1_set_layer(layer_.get(), protocolLayer(layer));
+    // Applied with the next commit: now, unless the surface waits for its first configure or a
+    // resize waits for its picture (that commit carries it then).
+    if (committed_ && !resizeAwaitsPicture_)
+        commit();
+    else
+        client_->flush();
+    return true;
 }
 
 void LayerSurface::commit()

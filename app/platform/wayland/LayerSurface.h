@@ -1,4 +1,5 @@
-// One surface on the compositor's overlay layer, anchored to the top-left of one output: never
+// One surface on the compositor's overlay layer (or the top layer, which compositors keep under
+// full-screen windows), anchored to the top-left of one output: never
 // managed, never pushing windows aside, never taking the keyboard. Shows the frames it is handed
 // through two shared-memory buffers, paced by the compositor's frame callbacks, and reports the
 // pointer over it. Decides nothing about what it shows or where.
@@ -29,8 +30,14 @@ public:
     // On the output with registry name `outputGlobal` (the compositor chooses when it names none
     // it knows). Nothing shows, and no configure comes, before the first setFrame(). Closed from
     // the start when the compositor offers no layer shell.
-    LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, QObject *parent = nullptr);
+    enum class Layer { top, overlay };
+    LayerSurface(WaylandClient &client, uint32_t outputGlobal, const QByteArray &nameSpace, Layer on = Layer::overlay,
+                 QObject *parent = nullptr);
     ~LayerSurface() override;
+
+    // Moves the surface to `layer` (set_layer, layer shell version 2); false where the compositor's
+    // layer shell is older: then only a new surface can sit on another layer.
+    bool setLayer(Layer layer);
 
     // Size and place in logical pixels relative to the output's top-left. The first frame asks the
     // compositor for its configure; later a move alone shows at once, while a new size (and place)

@@ -1,6 +1,7 @@
 // The display backend of the native Wayland route, over the layer surfaces (WaylandSurfaces):
-// the panel's windows are adopted as surfaces on the overlay layer, above every window by
-// themselves and never covered; the compositor always blends; the pointer is known only as our
+// the panel's windows are adopted as layer surfaces, above every ordinary window by themselves:
+// on the overlay layer, never covered, with "show"; on the top layer, which the compositor keeps
+// under full-screen windows, with "hide"; the compositor always blends; the pointer is known only as our
 // surfaces saw it, and the compositor paces each surface's frames.
 #pragma once
 #include <QByteArray>
@@ -28,10 +29,11 @@ public:
     bool isOnScreen(const QWidget *window) const override { return surfaces_.isOnScreen(window); }
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *) const override
     {
-        return std::vector<CoveringWindow>{}; // nothing lies above the overlay layer
+        return std::vector<CoveringWindow>{}; // the compositor does not tell
     }
 
     bool wantsFrames(const QWidget *window) const override { return surfaces_.wantsFrames(window); }
+    void setAboveFullScreen(bool above) override { surfaces_.setAboveFullScreen(above); }
 
 private:
     WaylandSurfaces surfaces_;

@@ -36,6 +36,7 @@ WidgetSurface *WaylandSurfaces::adoptAs(QWidget *window, int level, bool takesPo
         return known;
     auto *surface = new WidgetSurface(window, *client_, "velmora-" + QByteArray::number(level), takesPointer);
     surface->setParent(this);
+    surface->setLayer(aboveFullScreen_ ? LayerSurface::Layer::overlay : LayerSurface::Layer::top);
     surfaces_.insert(window, surface);
     connect(surface, &WidgetSurface::pointerSeen, this, [this, window](QPointF global, Qt::MouseButtons buttons) {
         pointerSeen(global, buttons);
@@ -52,6 +53,13 @@ WidgetSurface *WaylandSurfaces::adoptAs(QWidget *window, int level, bool takesPo
     });
     connect(window, &QObject::destroyed, this, [this, window] { delete surfaces_.take(window); });
     return surface;
+}
+
+void WaylandSurfaces::setAboveFullScreen(bool above)
+{
+    aboveFullScreen_ = above;
+    for (WidgetSurface *surface : std::as_const(surfaces_))
+        surface->setLayer(above ? LayerSurface::Layer::overlay : LayerSurface::Layer::top);
 }
 
 bool WaylandSurfaces::isOnScreen(const QWidget *window) const

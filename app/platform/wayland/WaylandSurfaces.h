@@ -31,6 +31,8 @@ public:
     // Takes a top-level window before it is first shown: from then on it appears as a layer
     // surface at `level` (a higher level stays above a lower one), never as a Qt window.
     void adopt(QWidget *window, int level);
+    // Every surface on the overlay layer (above full-screen windows) or the top layer (under them).
+    void setAboveFullScreen(bool above);
     // The window's surface is configured and shows a frame.
     bool isOnScreen(const QWidget *window) const;
     // False while the window's surface holds a frame the compositor has not asked to follow.
@@ -53,6 +55,7 @@ private:
     QHash<const QWidget *, WidgetSurface *> surfaces_; // owned as children
     mutable std::mutex pointerLock_;
     Pointer::Sample pointer_;
+    bool aboveFullScreen_ = true;
 };
 
 } // namespace velmora::wayland

@@ -103,9 +103,20 @@ void WidgetSurface::follow()
     place();
 }
 
+void WidgetSurface::setLayer(LayerSurface::Layer layer)
+{
+    if (layer == layer_)
+        return;
+    layer_ = layer;
+    if (surface_ && !surface_->setLayer(layer)) {
+        surface_.reset(); // an older layer shell: a new surface on the new layer
+        follow();
+    }
+}
+
 void WidgetSurface::makeSurface(uint32_t output)
 {
-    surface_ = std::make_unique<LayerSurface>(client_, output, nameSpace_);
+    surface_ = std::make_unique<LayerSurface>(client_, output, nameSpace_, layer_);
     output_ = output;
     frame_ = QImage();
     inputSent_ = false;

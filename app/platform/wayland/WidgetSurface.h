@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/wayland/LayerSurface.h"
+
 class QWidget;
 
 namespace velmora::wayland {
 
-class LayerSurface;
 class WaylandClient;
 
 class WidgetSurface : public QObject {
@@ -38,6 +39,8 @@ public:
     // A presented frame has waited longer than a few frames for the compositor to ask for the
     // next one: the compositor is not drawing this surface now.
     bool stalled() const;
+    // The layer the surface sits on: overlay (above full-screen windows) or top (under them).
+    void setLayer(LayerSurface::Layer layer);
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
@@ -53,6 +56,7 @@ protected:
 private:
     void follow();
     void makeSurface(uint32_t output);
+
     void place();
     void configured();
     void present();
@@ -68,6 +72,7 @@ private:
     bool takesPointer_;
     std::unique_ptr<LayerSurface> surface_;
     uint32_t output_ = 0;
+    LayerSurface::Layer layer_ = LayerSurface::Layer::overlay;
     QImage frame_;      // what the surface shows, at its size x scale
     QRegion input_;     // the input region last sent to the surface
     bool inputSent_ = false;

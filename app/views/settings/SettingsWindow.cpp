@@ -130,6 +130,9 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
     rightSidePopup->addItem(QStringLiteral("System: CPU · RAM · HD"), 0);
     rightSidePopup->addItem(QStringLiteral("Apps: icons you pick below"), 1);
     rightSidePopup->addItem(QStringLiteral("Nothing"), 2);
+    fullScreenPopup = new QComboBox;
+    fullScreenPopup->addItem(QStringLiteral("Hide"), 0);
+    fullScreenPopup->addItem(QStringLiteral("Show"), 1);
     hoverSlider = new QSlider;
     hoverSlider->setRange(0, 20);
     closeSlider = new QSlider;
@@ -149,6 +152,8 @@ SettingsWindow::SettingsWindow(const QList<QAction *> &shortcuts, bool browserTa
         controlRow(QStringLiteral("Open only from behind the notch"),
                    QStringLiteral("Push the pointer up into the notch to open; brushing past it does nothing"), strictSwitch),
         controlRow(QStringLiteral("Right side of the panel"), QStringLiteral("Beside the open player."), rightSidePopup),
+        controlRow(QStringLiteral("Over full-screen windows"),
+                   QStringLiteral("Hide steps aside for a full-screen video or game on this screen"), fullScreenPopup),
         sliderRow(QStringLiteral("Minimum hover duration"), hoverSlider, hoverValue),
         sliderRow(QStringLiteral("Close animation duration"), closeSlider, closeValue),
     }));

@@ -41,6 +41,7 @@ public:
     // Notch.
     SettingsSwitch *pillSwitch, *glassSwitch, *strictSwitch;
     QComboBox *rightSidePopup;
+    QComboBox *fullScreenPopup; // "Hide", "Show"
     QSlider *hoverSlider, *closeSlider;
     QLabel *hoverValue, *closeValue;
     // Apps.
