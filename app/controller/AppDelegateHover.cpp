@@ -76,6 +76,8 @@ void AppDelegate::pointerLeft(bool *overWindow)
 
 void AppDelegate::armHoverDeadline()
 {
+    if (!hoverDeadline_)
+        return; // not launched: no pointer is watched yet
     const bool hovering = !isExpanded_ && hover_.hoverStart();
     const std::optional<double> deadline = hover_.nextDeadline(isExpanded_, hovering ? hoverPrefs().hoverDuration : 0);
     if (!deadline) {
@@ -139,6 +141,8 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     facts.pinned = pinned_;
     facts.dragging = isDragging(); // a seek drag keeps the panel open
     facts.showingTrack = showingTrack();
+    facts.keyboardOpened = keyboardOpened_;
+    facts.buttonHeld = sample.buttons != 0;
     const HoverDecision decision = hover_.check(geometry_, facts, hoverPrefs());
     if (decision.pillHovered)
         setPillHovered(*decision.pillHovered);
