@@ -4,6 +4,7 @@
 
 #include <QtCore/qnamespace.h>
 
+#include "core/EvdevKeys.h"
 #include "core/PanelKeys.h"
 #include "core/PanelVerb.h"
 
@@ -94,4 +95,30 @@ TEST(PanelKeys, FocusWrapsBothWays)
     };
     for (const Row &row : rows)
         EXPECT_EQ(stepFocus(row.current, row.count, row.forward), row.next) << row.name;
+}
+
+// A Wayland keyboard's codes (linux/input-event-codes.h) as the keys the panel answers.
+TEST(PanelKeys, WaylandKeyCodesAsPanelKeys)
+{
+    struct Row {
+        const char *name;
+        uint32_t code;
+        bool shift;
+        PanelKey key;
+    };
+    const Row rows[] = {
+        {"Tab", 15, false, PanelKey::tab},          {"Shift+Tab", 15, true, PanelKey::backtab},
+        {"Space", 57, false, PanelKey::space},      {"Return", 28, false, PanelKey::enter},
+        {"keypad Enter", 96, false, PanelKey::enter}, {"Left", 105, false, PanelKey::left},
+        {"Right", 106, false, PanelKey::right},     {"Page Up", 104, false, PanelKey::pageUp},
+        {"Page Down", 109, false, PanelKey::pageDown}, {"Escape", 1, false, PanelKey::escape},
+        {"the letter A", 30, false, PanelKey::other},
+    };
+    for (const Row &row : rows) {
+        const std::optional<int> qt = qtKeyForEvdev(row.code, row.shift);
+        EXPECT_EQ(qt ? panelKeyFor(*qt, row.shift) : PanelKey::other, row.key) << row.name;
+    }
+    EXPECT_TRUE(isShiftKey(42));
+    EXPECT_TRUE(isShiftKey(54));
+    EXPECT_FALSE(isShiftKey(29)) << "left Control";
 }

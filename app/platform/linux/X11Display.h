@@ -1,7 +1,8 @@
 // The display backend on X11 (and XWayland, and offscreen, where no X server answers): the
 // pointer through XQueryPointer (X11Pointer), the top space of override-redirect windows
 // (X11TopSpace), the window facts from the root window's stack (X11WindowSystem) and the hover
-// ticker's own X connection (X11HoverTicker). Nothing paces frames here.
+// ticker's own X connection (X11HoverTicker), and the keyboard focus for `velmora --panel`
+// (X11Keyboard). Nothing paces frames here.
 #pragma once
 #include "platform/DisplayBackend.h"
 
@@ -21,6 +22,10 @@ public:
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const override;
 
     bool wantsFrames(const QWidget *) const override { return true; }
+
+    // X11Keyboard.cpp.
+    void takeKeyboard(QWidget *window, std::function<void()> lost) override;
+    void releaseKeyboard(QWidget *window) override;
 };
 
 } // namespace velmora

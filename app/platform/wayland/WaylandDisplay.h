@@ -1,7 +1,8 @@
 // The display backend of the native Wayland route, over the layer surfaces (WaylandSurfaces):
 // the panel's windows are adopted as surfaces on the overlay layer, above every window by
 // themselves and never covered; the compositor always blends; the pointer is known only as our
-// surfaces saw it, and the compositor paces each surface's frames.
+// surfaces saw it, and the compositor paces each surface's frames. A panel opened for the keyboard
+// asks for it through its layer surface.
 #pragma once
 #include <QByteArray>
 
@@ -31,6 +32,10 @@ public:
     }
 
     bool wantsFrames(const QWidget *window) const override { return surfaces_.wantsFrames(window); }
+
+    // The layer surface asks for the keyboard only while the panel holds it.
+    void takeKeyboard(QWidget *window, std::function<void()> lost) override;
+    void releaseKeyboard(QWidget *window) override;
 
 private:
     WaylandSurfaces surfaces_;

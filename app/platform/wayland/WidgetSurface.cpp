@@ -2,6 +2,7 @@
 #include "platform/wayland/WidgetSurface.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "core/EvdevKeys.h"
 #include "core/OutputChoice.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/WaylandClient.h"
@@ -130,6 +132,44 @@ void WidgetSurface::makeSurface(uint32_t output)
         deliverMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, lastLocal_, button);
     });
     connect(s, &LayerSurface::scrolled, this, &WidgetSurface::deliverWheel);
+    connect(s, &LayerSurface::keyChanged, this, &WidgetSurface::deliverKey);
+    connect(s, &LayerSurface::keyboardLeft, this, [this] {
+        shift_ = false;
+        emit keyboardLeft();
+    });
+    if (keyboard_)
+        s->setKeyboardInteractive(true); // goes with the first commit
+}
+
+void WidgetSurface::setKeyboard(bool wanted)
+{
+    if (keyboard_ == wanted)
+        return;
+    keyboard_ = wanted;
+    if (!surface_)
+        return; // the surface made when the window shows asks for it
+    if (!wanted) {
+        surface_->setKeyboardInteractive(false);
+        return;
+    }
+    // Compositors give an on-demand surface the focus when it maps (sway, for one, not when a
+    // mapped surface changes its mind): a surface made again asks from its first commit.
+    surface_.reset();
+    follow();
+}
+
+void WidgetSurface::deliverKey(uint32_t code, bool pressed)
+{
+    if (isShiftKey(code)) {
+        shift_ = pressed;
+        return;
+    }
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    const std::optional<int> key = qtKeyForEvdev(code, shift_);
+    if (!handle || !key)
+        return;
+    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, *key, shift_ ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &event);
 }
 
 void WidgetSurface::place()

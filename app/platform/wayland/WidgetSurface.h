@@ -1,7 +1,8 @@
 // Shows one of Velmora's top-level widgets (the panel, the sensor) as a layer surface on the
 // native Wayland route. Qt still lays the widget out and paints it, into a backing store it never
 // shows; this copies what Qt painted into the surface when the compositor asks for a frame, and
-// hands the surface's pointer events to the widget's window as Qt events, so the widgets, their
+// hands the surface's pointer events (and, while it holds the keyboard, its keys) to the widget's
+// window as Qt events, so the widgets, their
 // pointer watches and the hover machine work as they do on X11. Follows the widget's geometry,
 // visibility and mask, and the outputs; makes the surface again when the compositor closes it.
 #pragma once
@@ -38,6 +39,9 @@ public:
     // A presented frame has waited longer than a few frames for the compositor to ask for the
     // next one: the compositor is not drawing this surface now.
     bool stalled() const;
+    // Asks for the keyboard (a panel opened for it) or gives it up; the surface's keys then
+    // reach the window as Qt key events.
+    void setKeyboard(bool wanted);
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
@@ -46,6 +50,8 @@ signals:
     // global coordinates) and the buttons held (none once it left).
     void pointerSeen(QPointF global, Qt::MouseButtons buttons);
     void pointerLeft();
+    // The surface lost the keyboard focus it had (another surface or window took it).
+    void keyboardLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +67,7 @@ private:
     void deliverEnter(QPointF local);
     void deliverLeave();
     void deliverWheel(QPoint angleDelta);
+    void deliverKey(uint32_t code, bool pressed);
 
     QPointer<QWidget> window_;
     WaylandClient &client_;
@@ -78,6 +85,8 @@ private:
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
     Qt::MouseButtons buttons_;
     QPointF lastLocal_;
+    bool keyboard_ = false; // the keyboard is asked for
+    bool shift_ = false;    // a Shift key is held
 };
 
 } // namespace velmora::wayland
