@@ -16,6 +16,8 @@ build=(
   # the Wayland client library the native Wayland route talks to the compositor with, and
   # wayland-scanner, which turns the vendored protocol XML into C
   libwayland-dev libwayland-bin
+  # the keymap a Wayland compositor hands with the keyboard (the panel opened from the keyboard)
+  libxkbcommon-dev
 )
 run=(
   perl fonts-material-design-icons-iconfont

@@ -19,6 +19,7 @@
 #include "VelmoraApp.h"
 #include "support/MpvPlayer.h"
 #include "support/SessionUser.h"
+#include "support/StopProcess.h"
 #include "platform/wayland/LayerShellProbe.h"
 #include "support/Wait.h"
 
@@ -152,6 +153,12 @@ TEST(SwayEndToEnd, ThePanelFromTheKeyboard)
     SwaySession sway(user, background.name());
     ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
     ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    // The seat's keyboard for the whole test, as a real one stays: a wtype that only waits. Each
+    // typing wtype below is a keyboard of its own, which the seat switches to while it types.
+    const std::shared_ptr<QProcess> seatKeyboard = user.startShell(QStringLiteral("exec wtype -s 600000"), sway.environment());
+    ASSERT_TRUE(seatKeyboard) << "wtype did not start (is it installed?)";
+    ASSERT_TRUE(spinUntil([&] { return sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_seats")}).contains(QStringLiteral("\"capabilities\": 3")); }, 5000))
+        << "the seat has no keyboard";
     Mpv mpv(user);
     ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
     SessionApp app(user);
@@ -180,6 +187,7 @@ TEST(SwayEndToEnd, ThePanelFromTheKeyboard)
 
     ASSERT_TRUE(sway.exec(QStringLiteral("wtype -k Escape")));
     EXPECT_TRUE(spinUntil([&] { return !expanded() && !keyboard(); }, 5000)) << app.logText().toStdString();
+    stopProcess(*seatKeyboard);
 }
 
 // The probe the display route rests on: sway offers the layer shell.

@@ -4,7 +4,9 @@
 
 #include <QtCore/qnamespace.h>
 
-#include "core/EvdevKeys.h"
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include "core/WaylandKeys.h"
 #include "core/PanelKeys.h"
 #include "core/PanelVerb.h"
 
@@ -97,28 +99,31 @@ TEST(PanelKeys, FocusWrapsBothWays)
         EXPECT_EQ(stepFocus(row.current, row.count, row.forward), row.next) << row.name;
 }
 
-// A Wayland keyboard's codes (linux/input-event-codes.h) as the keys the panel answers.
-TEST(PanelKeys, WaylandKeyCodesAsPanelKeys)
+// A Wayland keyboard's keys, as its keymap names them, as the keys the panel answers.
+TEST(PanelKeys, WaylandKeysymsAsPanelKeys)
 {
     struct Row {
         const char *name;
-        uint32_t code;
+        uint32_t keysym;
         bool shift;
         PanelKey key;
     };
     const Row rows[] = {
-        {"Tab", 15, false, PanelKey::tab},          {"Shift+Tab", 15, true, PanelKey::backtab},
-        {"Space", 57, false, PanelKey::space},      {"Return", 28, false, PanelKey::enter},
-        {"keypad Enter", 96, false, PanelKey::enter}, {"Left", 105, false, PanelKey::left},
-        {"Right", 106, false, PanelKey::right},     {"Page Up", 104, false, PanelKey::pageUp},
-        {"Page Down", 109, false, PanelKey::pageDown}, {"Escape", 1, false, PanelKey::escape},
-        {"the letter A", 30, false, PanelKey::other},
+        {"Tab", XKB_KEY_Tab, false, PanelKey::tab},
+        {"Shift+Tab", XKB_KEY_Tab, true, PanelKey::backtab},
+        {"Shift+Tab as most layouts name it", XKB_KEY_ISO_Left_Tab, true, PanelKey::backtab},
+        {"Space", XKB_KEY_space, false, PanelKey::space},
+        {"Return", XKB_KEY_Return, false, PanelKey::enter},
+        {"keypad Enter", XKB_KEY_KP_Enter, false, PanelKey::enter},
+        {"Left", XKB_KEY_Left, false, PanelKey::left},
+        {"Right", XKB_KEY_Right, false, PanelKey::right},
+        {"Page Up", XKB_KEY_Page_Up, false, PanelKey::pageUp},
+        {"Page Down", XKB_KEY_Page_Down, false, PanelKey::pageDown},
+        {"Escape", XKB_KEY_Escape, false, PanelKey::escape},
+        {"the letter a", XKB_KEY_a, false, PanelKey::other},
     };
     for (const Row &row : rows) {
-        const std::optional<int> qt = qtKeyForEvdev(row.code, row.shift);
+        const std::optional<int> qt = qtKeyForKeysym(row.keysym, row.shift);
         EXPECT_EQ(qt ? panelKeyFor(*qt, row.shift) : PanelKey::other, row.key) << row.name;
     }
-    EXPECT_TRUE(isShiftKey(42));
-    EXPECT_TRUE(isShiftKey(54));
-    EXPECT_FALSE(isShiftKey(29)) << "left Control";
 }

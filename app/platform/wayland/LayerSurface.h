@@ -81,7 +81,8 @@ signals:
     void scrolled(QPoint angleDelta); // 120 per wheel notch, signs as in Qt's wheel events
     void keyboardEntered();
     void keyboardLeft(); // also when the surface is destroyed with the keyboard focus
-    void keyChanged(uint32_t code, bool pressed); // a Linux input key code (no repeats)
+    // A key the panel answers (a Qt::Key, as the keymap names it), pressed or released; no repeats.
+    void keyChanged(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed);
 
 private:
     friend class WaylandClient;

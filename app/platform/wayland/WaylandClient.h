@@ -110,6 +110,8 @@ private:
     int cursorHotspotY_ = 0;
     Owned<wl_pointer> pointer_; // the seat's, while it has one
     Owned<wl_keyboard> keyboard_; // the same
+    struct Keymap;
+    std::shared_ptr<Keymap> keymap_; // the keyboard's keymap and state, once the compositor sent them
 
     QHash<wl_surface *, LayerSurface *> surfaces_;
     wl_surface *pointerFocus_ = nullptr;

@@ -12,7 +12,6 @@
 #include <QWindow>
 #include <vector>
 
-#include "core/EvdevKeys.h"
 #include "core/OutputChoice.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/WaylandClient.h"
@@ -133,10 +132,7 @@ void WidgetSurface::makeSurface(uint32_t output)
     });
     connect(s, &LayerSurface::scrolled, this, &WidgetSurface::deliverWheel);
     connect(s, &LayerSurface::keyChanged, this, &WidgetSurface::deliverKey);
-    connect(s, &LayerSurface::keyboardLeft, this, [this] {
-        shift_ = false;
-        emit keyboardLeft();
-    });
+    connect(s, &LayerSurface::keyboardLeft, this, &WidgetSurface::keyboardLeft);
     if (keyboard_)
         s->setKeyboardInteractive(true); // goes with the first commit
 }
@@ -158,17 +154,12 @@ void WidgetSurface::setKeyboard(bool wanted)
     follow();
 }
 
-void WidgetSurface::deliverKey(uint32_t code, bool pressed)
+void WidgetSurface::deliverKey(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed)
 {
-    if (isShiftKey(code)) {
-        shift_ = pressed;
-        return;
-    }
     QWindow *handle = window_ ? window_->windowHandle() : nullptr;
-    const std::optional<int> key = qtKeyForEvdev(code, shift_);
-    if (!handle || !key)
+    if (!handle)
         return;
-    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, *key, shift_ ? Qt::ShiftModifier : Qt::NoModifier);
+    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, modifiers);
     QCoreApplication::sendEvent(handle, &event);
 }
 

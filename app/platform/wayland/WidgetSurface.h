@@ -67,7 +67,7 @@ private:
     void deliverEnter(QPointF local);
     void deliverLeave();
     void deliverWheel(QPoint angleDelta);
-    void deliverKey(uint32_t code, bool pressed);
+    void deliverKey(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed);
 
     QPointer<QWidget> window_;
     WaylandClient &client_;
@@ -86,7 +86,6 @@ private:
     Qt::MouseButtons buttons_;
     QPointF lastLocal_;
     bool keyboard_ = false; // the keyboard is asked for
-    bool shift_ = false;    // a Shift key is held
 };
 
 } // namespace velmora::wayland
