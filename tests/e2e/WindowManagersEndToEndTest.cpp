@@ -241,8 +241,8 @@ TEST_P(WindowManagersEndToEnd, ThePanelFromTheKeyboard)
                                       QStringLiteral("windowactivate"), QStringLiteral("--sync")});
     const auto focus = [&] { return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong(); };
     const auto panelId = [&] { return x.window(QStringLiteral("Velmora panel"))->id.toULongLong(nullptr, 16); };
-    const quint64 workFocus = focus();
-    ASSERT_NE(workFocus, 0u);
+    const quint64 workFocus = x.window(QStringLiteral("work"))->id.toULongLong(nullptr, 16);
+    ASSERT_TRUE(spinUntil([&] { return focus() == workFocus; }, 5000)) << "the window manager did not focus the work window";
     x.movePointer(100, 300); // away from the notch and from the work window
 
     const auto keyboard = [&] { return app.field(QStringLiteral("keyboard")) == 1; };
