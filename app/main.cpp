@@ -1,5 +1,5 @@
-// Velmora's entry point: answers --help, --version and --media-key (which only hands a key to the
-// running Velmora), refuses any other word and a start without a display, claims the session (a
+// Velmora's entry point: answers --help, --version, --media-key and --panel (which only hand a
+// key or a panel verb to the running Velmora), refuses any other word and a start without a display, claims the session (a
 // second start only asks the first to show its settings), builds the main menu, the services and
 // the owners, keeps the app off the taskbar (accessory), and runs the event loop. The
 // owners' launch runs once the loop has started.
@@ -25,22 +25,23 @@
 #include "views/MainMenu.h"
 
 namespace {
-// `velmora --media-key KEY`: hands the key to the running Velmora and returns the exit status.
-int sendMediaKey(int argc, char **argv, velmora::MediaKey key)
+// `velmora --media-key KEY` and `velmora --panel VERB`: hands the request (`what` names it in
+// messages: "the key") to the running Velmora and returns the exit status.
+int sendToRunning(int argc, char **argv, const velmora::SessionRequest &request, const char *what)
 {
     QCoreApplication app(argc, argv); // the socket needs one; no display is opened
     using Delivery = velmora::SessionInstance::Delivery;
-    switch (velmora::SessionInstance::send({velmora::SessionRequest::Kind::mediaKey, key})) {
+    switch (velmora::SessionInstance::send(request)) {
     case Delivery::taken:
         return 0;
     case Delivery::noneRunning:
-        std::fprintf(stderr, "Velmora is not running in this session, so the key went nowhere. Start velmora first.\n");
+        std::fprintf(stderr, "Velmora is not running in this session, so %s went nowhere. Start velmora first.\n", what);
         return 1;
     case Delivery::noAnswer:
         std::fprintf(stderr, "Velmora is running in this session but did not answer.\n");
         return 1;
     case Delivery::refused:
-        std::fprintf(stderr, "The running Velmora refused the key (an older version?). Restart it.\n");
+        std::fprintf(stderr, "The running Velmora refused %s (an older version?). Restart it.\n", what);
         return 1;
     }
     return 1;
@@ -63,7 +64,9 @@ std::optional<int> answeredCommandLine(int argc, char **argv)
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     case velmora::Launch::Action::mediaKey:
-        return sendMediaKey(argc, argv, launch.key);
+        return sendToRunning(argc, argv, {velmora::SessionRequest::Kind::mediaKey, launch.key}, "the key");
+    case velmora::Launch::Action::panel:
+        return sendToRunning(argc, argv, {velmora::SessionRequest::Kind::panel, {}, launch.verb}, "the request");
     case velmora::Launch::Action::refuse:
         std::fputs(launch.message.toLocal8Bit().constData(), stderr);
         return launch.exitStatus;
@@ -111,6 +114,7 @@ int main(int argc, char **argv)
     velmora::Diagnostics diagnostics(owners, services, switches);
     session->onReopen = [&owners] { owners.tray.openSettings(); };
     session->onMediaKey = [&owners](velmora::MediaKey key) { owners.playback.mediaKeyFromCommandLine(key); };
+    session->onPanel = [&owners](velmora::PanelVerb verb) { owners.panel.panelVerb(verb); };
     velmora::setActivationPolicy(velmora::ActivationPolicy::accessory);
     QTimer::singleShot(0, &owners.panel, [&owners, &diagnostics] {
         owners.launch();

@@ -16,6 +16,8 @@ build=(
   # the Wayland client library the native Wayland route talks to the compositor with, and
   # wayland-scanner, which turns the vendored protocol XML into C
   libwayland-dev libwayland-bin
+  # the keymap a Wayland compositor hands with the keyboard (the panel opened from the keyboard)
+  libxkbcommon-dev
 )
 run=(
   perl fonts-material-design-icons-iconfont
@@ -59,8 +61,9 @@ extra=(
   # a minimal logind for GNOME Shell on its private system bus, written for gjs
   gjs
   libwayland-dev libwayland-bin wayland-protocols
-  # screen readers' view: the accessibility bus and its Python client
-  at-spi2-core python3-pyatspi
+  # screen readers' view: the accessibility bus and its Python client; keys typed into a Wayland
+  # session through its virtual keyboard
+  at-spi2-core python3-pyatspi wtype
   # GNOME's animation setting read through a real gsettings and dconf
   libglib2.0-bin dconf-service dconf-gsettings-backend gsettings-desktop-schemas
 )

@@ -16,6 +16,7 @@
 #include "core/HoverMachine.h"
 #include "core/NotchGeometry.h"
 #include "core/PanelRepair.h"
+#include "core/PanelVerb.h"
 #include "core/ReducedMotion.h"
 #include "core/ScreenCover.h"
 #include "core/Switches.h"
@@ -29,6 +30,7 @@ class DisplayBackend;
 class MotionPreference;
 class NotchPanel;
 class NotchSensor;
+class PanelKeyboard;
 class Playback;
 class PlayerView;
 class RootView;
@@ -62,6 +64,15 @@ public:
     void collapse(Close how = Close::animated);
     void togglePin();
     bool isExpanded() const { return isExpanded_; }
+
+    // The keyboard (AppDelegateKeyboard.cpp): `velmora --panel` opens the panel for the keyboard.
+    // It holds the keyboard, and stays open wherever the pointer is, until Escape, the verb
+    // again, a click outside, the focus going to another window, or the pointer coming in and
+    // leaving as usual; closing hands the keyboard back.
+    void panelVerb(PanelVerb verb);
+    bool keyboardOpened() const { return keyboardOpened_; }
+    // The panel's focus and keys; null until the keyboard first opened the panel.
+    PanelKeyboard *keyboard() const { return keys_; }
 
     // What the panel shows changed (a track came or went): the pill and the hover's zone follow.
     void contentChanged();
@@ -115,6 +126,8 @@ private:
     void setPinned(bool pinned);
     // The one write of the open state.
     void setExpanded(bool expanded);
+    // The one write of the keyboard-opened state: takes the keyboard or hands it back.
+    void setKeyboardOpened(bool opened);
 
     // Full screen and lockers (AppDelegateFullScreen.cpp).
     void watchCovers();
@@ -172,6 +185,8 @@ private:
     bool pillHovered_ = false;
     bool reducedMotion_ = false;
     ScreenCover::Aside aside_ = ScreenCover::Aside::none;
+    bool keyboardOpened_ = false;
+    PanelKeyboard *keys_ = nullptr;
     double openedAt_ = -1e9; // the distant past
     std::optional<int> stackRows_;
     NotchGeometry geometry_;

@@ -14,7 +14,7 @@ namespace velmora {
 QString AppDelegate::stateLine() const
 {
     return QStringLiteral("expanded=%1 pinned=%2 dragging=%3 panelVisible=%4 panelOnScreen=%5 panelFrame=%6 "
-                          "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11")
+                          "full=%7 zone=%8 mouse=%9 mode=%10 pill=%11 keyboard=%12")
         .arg(int(isExpanded_))
         .arg(int(pinned_))
         .arg(int(isDragging()))
@@ -23,7 +23,8 @@ QString AppDelegate::stateLine() const
         .arg(panel_ ? velmora::describe(panel_->frame()) : velmora::describe(Rect{}), velmora::describe(geometry_.fullFrame),
              velmora::describe(geometry_.behindNotchRect), velmora::describe(pointerLocation()),
              stackRows_ ? QStringLiteral("stack") : QStringLiteral("player"))
-        .arg(int(pillStays()));
+        .arg(int(pillStays()))
+        .arg(int(keyboardOpened_));
 }
 
 void AppDelegate::forceStuck(const QString &kind)

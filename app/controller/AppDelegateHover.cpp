@@ -76,9 +76,10 @@ void AppDelegate::pointerLeft(bool *overWindow)
 
 void AppDelegate::armHoverDeadline()
 {
+    if (!hoverDeadline_)
+        return; // not launched: no pointer is watched yet
     if (aside_ != ScreenCover::Aside::none) {
-        if (hoverDeadline_) // none before launch
-            hoverDeadline_->stop();
+        hoverDeadline_->stop();
         return;
     }
     const bool hovering = !isExpanded_ && hover_.hoverStart();
@@ -146,6 +147,8 @@ void AppDelegate::decideHover(const Pointer::Sample &sample)
     facts.pinned = pinned_;
     facts.dragging = isDragging(); // a seek drag keeps the panel open
     facts.showingTrack = showingTrack();
+    facts.keyboardOpened = keyboardOpened_;
+    facts.buttonHeld = sample.buttons != 0;
     const HoverDecision decision = hover_.check(geometry_, facts, hoverPrefs());
     if (decision.pillHovered)
         setPillHovered(*decision.pillHovered);

@@ -48,6 +48,7 @@ void AppDelegate::collapse(Close how)
     if (!isExpanded_ || !panel_)
         return;
     setExpanded(false);
+    setKeyboardOpened(false); // the keyboard goes back with any close
     if (how == Close::atOnce) {
         // Nobody sees it: no animation, and no pin survives a reset.
         setPinned(false);

@@ -13,6 +13,17 @@ bool reached(double elapsed, double threshold) { return elapsed >= threshold - 1
 HoverDecision HoverMachine::checkOpen(const NotchGeometry &g, const HoverFacts &facts)
 {
     const bool inside = !facts.pointerLost && HoverZones::openZone(g).contains(facts.pointer);
+    pointerCame_ = pointerCame_ || inside;
+    if (facts.keyboardOpened && !inside && !facts.pinned && !facts.dragging) {
+        // A click outside closes at once (a lost pointer's buttons are stale); until the pointer
+        // has come, its being away does not.
+        if (facts.buttonHeld && !facts.pointerLost) {
+            leaveStart_.reset();
+            return {HoverAction::collapse, std::nullopt};
+        }
+        if (!pointerCame_)
+            return {};
+    }
     if (!facts.pinned && !facts.dragging && !inside) {
         const double now = clock_.now();
         if (!leaveStart_)

@@ -26,6 +26,11 @@ struct HoverFacts {
     bool pinned = false;
     bool dragging = false;       // the progress bar is being dragged
     bool showingTrack = false;   // the current state is a track
+    // Opened by `velmora --panel` and holding the keyboard: it stays open with the pointer away
+    // until the pointer has come into it (then leaving closes it as usual) or a button is pressed
+    // outside it.
+    bool keyboardOpened = false;
+    bool buttonHeld = false;     // a pointer button is held (where the display can tell)
 };
 
 enum class HoverAction { none, expand, collapse };
@@ -73,12 +78,13 @@ public:
 
     static SampleNeed sampleNeed(const SamplingFacts &facts);
 
-    // The panel was opened (by any path): the leave time starts afresh, and a hover time left
-    // running by another way of opening is over.
+    // The panel was opened (by any path), or took the keyboard: the leave time starts afresh, a
+    // hover time left running by another way of opening is over, and the pointer has yet to come.
     void panelExpanded()
     {
         leaveStart_.reset();
         hoverStart_.reset();
+        pointerCame_ = false;
     }
 
     std::optional<double> hoverStart() const { return hoverStart_; }
@@ -91,6 +97,7 @@ private:
     const Clock &clock_;
     std::optional<double> hoverStart_;
     std::optional<double> leaveStart_;
+    bool pointerCame_ = false; // the pointer has been in the open zone since the panel opened
 };
 
 } // namespace velmora

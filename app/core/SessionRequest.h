@@ -1,18 +1,20 @@
 // The requests a second start of Velmora sends the running one over the session socket, one line
 // each: "settings" (show the settings window) and "media-key <verb>" (act as if that key was
-// pressed). Pure text rules; anything else is refused, so the socket does nothing unasked.
+// pressed) and "panel <verb>" (toggle, open or close the panel for the keyboard). Pure text rules; anything else is refused, so the socket does nothing unasked.
 #pragma once
 #include <QByteArray>
 #include <optional>
 
 #include "core/MediaKeyDecision.h"
+#include "core/PanelVerb.h"
 
 namespace velmora {
 
 struct SessionRequest {
-    enum class Kind { settings, mediaKey };
+    enum class Kind { settings, mediaKey, panel };
     Kind kind = Kind::settings;
     MediaKey key = MediaKey::playPause; // for mediaKey
+    PanelVerb verb = PanelVerb::toggle; // for panel
 };
 
 // The line to send, newline included.

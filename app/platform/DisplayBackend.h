@@ -70,6 +70,13 @@ public:
     // False while the window's surface holds a frame the compositor has not asked to follow (a
     // hidden or sleeping output): animations drawn in it wait. Always true where nothing paces.
     virtual bool wantsFrames(const QWidget *window) const = 0;
+
+    // The keyboard, for a panel opened by `velmora --panel`: `window` takes the keyboard focus
+    // (it never does otherwise) until `releaseKeyboard`, which hands it back to where it was.
+    // `lost` runs when the focus went elsewhere meanwhile (a click on another window). A display
+    // that cannot give focus (offscreen) does nothing.
+    virtual void takeKeyboard(QWidget *window, std::function<void()> lost) { (void)window, (void)lost; }
+    virtual void releaseKeyboard(QWidget *window) { (void)window; }
 };
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 // The session claim: a lock file in the user's private folder says who owns the session (a stale
 // lock of a crashed Velmora is taken over), and a local socket beside it, reachable only by the
-// same user, carries the requests of later starts: "settings" and "media-key <verb>".
+// same user, carries the requests of later starts: "settings", "media-key <verb>" and "panel <verb>".
 #include "platform/SessionInstance.h"
 
 #include <QElapsedTimer>
@@ -179,6 +179,9 @@ void SessionInstance::accept()
             if (request->kind == SessionRequest::Kind::settings) {
                 if (onReopen)
                     onReopen();
+            } else if (request->kind == SessionRequest::Kind::panel) {
+                if (onPanel)
+                    onPanel(request->verb);
             } else if (onMediaKey) {
                 onMediaKey(request->key);
             }

@@ -1,5 +1,5 @@
 // One Velmora per user session (per display): the first start claims the session and listens;
-// a later start hands its one request (show the settings, or a media key) to the first and ends
+// a later start hands its one request (show the settings, a media key or a panel verb) to the first and ends
 // without starting anything. The lock and the socket live in a folder only this user can reach.
 #pragma once
 #include <QObject>
@@ -33,6 +33,8 @@ public:
     std::function<void()> onReopen;
     // `velmora --media-key` asked for this key.
     std::function<void(MediaKey)> onMediaKey;
+    // `velmora --panel` asked for this verb.
+    std::function<void(PanelVerb)> onPanel;
 
     // How long a client of the socket may take to send its line before it is dropped; tests shorten it.
     int requestTimeoutMs = 2000;

@@ -28,25 +28,7 @@ namespace {
 
 const QString settingsTitle = QStringLiteral("Velmora Settings");
 
-struct Outcome {
-    int status = -1;
-    QString output;
-};
-
-// Runs the built velmora with these arguments in `env`; its exit status and its output.
-Outcome runVelmora(const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(VelmoraApp::buildDir() + QStringLiteral("/bin/velmora"), arguments);
-    if (!p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
+using Outcome = VelmoraRun;
 
 QString sessionKey(const QString &display)
 {

@@ -2,7 +2,8 @@
 // inside it, a real mpv on the session's bus, the pointer moved by our virtual-pointer client and
 // the screen read back with grim. Sway offers the layer shell, so Velmora runs natively there: its
 // panel and sensor are layer surfaces and it hears of the pointer only over them. The same
-// scenario runs once more through XWayland, as VELMORA_XWAYLAND=1 asks.
+// scenario runs once more through XWayland, as VELMORA_XWAYLAND=1 asks. From the keyboard, the
+// panel takes sway's keyboard through its layer surface.
 #include <QColor>
 #include <QDir>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include "VelmoraApp.h"
 #include "support/MpvPlayer.h"
 #include "support/SessionUser.h"
+#include "support/StopProcess.h"
 #include "platform/wayland/LayerShellProbe.h"
 #include "support/Wait.h"
 
@@ -139,6 +141,54 @@ INSTANTIATE_TEST_SUITE_P(SwayEndToEnd, SwayRoutes,
                                                  QStringLiteral("Notch: display route: native Wayland (layer shell; "
                                                                 "QT_QPA_PLATFORM=wayland asks for Wayland)")}),
                          [](const ::testing::TestParamInfo<Route> &info) { return std::string(info.param.name); });
+
+// From the keyboard, natively: `velmora --panel toggle` opens the panel, whose layer surface then
+// takes the keyboard; it stays open with the pointer away, and the keys typed through sway's
+// virtual keyboard (wtype) reach it: Space pauses mpv, Tab moves the focus ring onto next, Escape
+// closes it.
+TEST(SwayEndToEnd, ThePanelFromTheKeyboard)
+{
+    SessionUser user;
+    ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
+    SwaySession sway(user, background.name());
+    ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
+    ASSERT_TRUE(sway.pointer().move(onDesktop.x(), onDesktop.y()));
+    // The seat's keyboard for the whole test, as a real one stays: a wtype that only waits. Each
+    // typing wtype below is a keyboard of its own, which the seat switches to while it types.
+    const std::shared_ptr<QProcess> seatKeyboard = user.startShell(QStringLiteral("exec wtype -s 600000"), sway.environment());
+    ASSERT_TRUE(seatKeyboard) << "wtype did not start (is it installed?)";
+    ASSERT_TRUE(spinUntil([&] { return sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_seats")}).contains(QStringLiteral("\"capabilities\": 3")); }, 5000))
+        << "the seat has no keyboard";
+    Mpv mpv(user);
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv did not start playing";
+    SessionApp app(user);
+    ASSERT_TRUE(app.launch([&](const QString &script) { return sway.exec(script); }, strip)) << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.field(QStringLiteral("pill")) == 1; }, 20000)) << app.logText().toStdString();
+
+    const QString velmora = VelmoraApp::buildDir() + QStringLiteral("/bin/velmora");
+    const auto expanded = [&] { return app.field(QStringLiteral("expanded")) == 1; };
+    const auto keyboard = [&] { return app.field(QStringLiteral("keyboard")) == 1; };
+    ASSERT_TRUE(sway.exec(velmora + QStringLiteral(" --panel toggle")));
+    ASSERT_TRUE(spinUntil([&] { return expanded() && keyboard(); }, 5000)) << app.logText().toStdString();
+    spinFor(1500);
+    EXPECT_TRUE(expanded()) << "the panel closed with the pointer away";
+
+    ASSERT_TRUE(sway.exec(QStringLiteral("wtype -k space")));
+    EXPECT_TRUE(spinUntil([&] { return mpv.status() == QLatin1String("Paused"); }, 5000)) << app.logText().toStdString();
+
+    const QRect nextButton(987, 97, 32, 30); // beside play/pause
+    const auto ringOnNext = [&] {
+        const QImage shot = sway.capture(nextButton);
+        return !shot.isNull() && near(shot.pixel(1, nextButton.height() / 2), QColor(230, 230, 230), 40);
+    };
+    EXPECT_FALSE(ringOnNext());
+    ASSERT_TRUE(sway.exec(QStringLiteral("wtype -k Tab")));
+    EXPECT_TRUE(spinUntil(ringOnNext, 5000)) << "no focus ring on next after Tab";
+
+    ASSERT_TRUE(sway.exec(QStringLiteral("wtype -k Escape")));
+    EXPECT_TRUE(spinUntil([&] { return !expanded() && !keyboard(); }, 5000)) << app.logText().toStdString();
+    stopProcess(*seatKeyboard);
+}
 
 // The probe the display route rests on: sway offers the layer shell.
 TEST(SwayEndToEnd, TheProbeFindsSwaysLayerShell)

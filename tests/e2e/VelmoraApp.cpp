@@ -97,4 +97,18 @@ bool near(QRgb a, const QColor &b, int tolerance)
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+VelmoraRun runVelmora(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(VelmoraApp::buildDir() + QStringLiteral("/bin/velmora"), arguments);
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
 } // namespace velmora::test

@@ -46,6 +46,14 @@ private:
     QStringList log_;
 };
 
+// The built velmora run once in `env` with these arguments (`--media-key` or `--panel` for the
+// running one, or a word it refuses): its exit status (-1 when it did not end) and its output.
+struct VelmoraRun {
+    int status = -1;
+    QString output;
+};
+VelmoraRun runVelmora(const QStringList &arguments, const QProcessEnvironment &env);
+
 // A PNG of `size` x `size` pixels, left half `left`, right half `right`.
 QByteArray coverPng(const QColor &left, const QColor &right, int size = 64);
 

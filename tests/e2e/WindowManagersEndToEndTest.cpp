@@ -5,7 +5,10 @@
 // panel above it, its play button pauses mpv, the app stays quiet while the pointer rests in the
 // open panel, and the panel closes when the pointer leaves. The screen is 1512 x 982 without a
 // notch: the pill is 264 x 24 at (624, 0), the open panel 480 x 136 at (516, 0), the sensor the
-// strip behind the notch (x 656..855, the top 4 rows) one row taller upwards.
+// strip behind the notch (x 656..855, the top 4 rows) one row taller upwards. From the keyboard:
+// `velmora --panel toggle` opens the panel, which takes the keyboard focus from the window that
+// had it and stays open with the pointer away; Space pauses mpv, Tab moves the focus ring to
+// next, Escape closes it and the focus goes back; a click on another window closes it too.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,6 +28,7 @@ const QRect pillFrame(624, 0, 264, 24);
 const QRect sensorFrame(656, -1, 200, 5); // one row taller, above the top edge
 const QRect openFrame(516, 0, 480, 136);
 const QPoint playButton(747, 112);
+const QRect nextButton(783, 97, 32, 30); // beside play/pause
 
 struct WindowManager {
     const char *name;
@@ -232,6 +236,61 @@ TEST_P(WindowManagersEndToEnd, PanelKeepsItsPlaceOpensAndClosesWithoutSpinning)
     EXPECT_TRUE(aboveCover(QStringLiteral("Velmora panel"))) << "the open panel lies below the ordinary window";
     nudge(0, 500);
     EXPECT_TRUE(spinUntil([&] { return collapsed(); }, 5000)) << app.logText().toStdString();
+}
+
+TEST_P(WindowManagersEndToEnd, ThePanelFromTheKeyboard)
+{
+    ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
+    Mpv mpv;
+    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+    ASSERT_TRUE(app.launch(x.display())) << app.logText().toStdString();
+    ASSERT_TRUE(trackShown()) << app.logText().toStdString();
+    const QProcessEnvironment env = app.process().processEnvironment();
+
+    // A window the user works in, with the keyboard focus, away from the notch.
+    XClient work(x.display(), QStringLiteral("xmessage"),
+                 {QStringLiteral("-name"), QStringLiteral("work"), QStringLiteral("-title"), QStringLiteral("work"),
+                  QStringLiteral("-geometry"), QStringLiteral("400x200+100+500"), QStringLiteral(" ")});
+    ASSERT_TRUE(spinUntil([&] { const auto w = x.window(QStringLiteral("work")); return w && w->viewable; }, 10000));
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^work$"),
+                                      QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    const auto focus = [&] { return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong(); };
+    const auto panelId = [&] { return x.window(QStringLiteral("Velmora panel"))->id.toULongLong(nullptr, 16); };
+    const quint64 workFocus = x.window(QStringLiteral("work"))->id.toULongLong(nullptr, 16);
+    ASSERT_TRUE(spinUntil([&] { return focus() == workFocus; }, 5000)) << "the window manager did not focus the work window";
+    x.movePointer(100, 300); // away from the notch and from the work window
+
+    const auto keyboard = [&] { return app.field(QStringLiteral("keyboard")) == 1; };
+    EXPECT_EQ(runVelmora({QStringLiteral("--panel"), QStringLiteral("toggle")}, env).status, 0);
+    ASSERT_TRUE(spinUntil([&] { return expanded() && keyboard(); }, 5000)) << app.logText().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return focus() == panelId(); }, 3000)) << "the panel did not take the keyboard focus";
+    spinFor(1500);
+    EXPECT_TRUE(expanded()) << "the panel closed with the pointer away";
+
+    // Space presses play/pause, where the focus starts.
+    x.key(QStringLiteral("space"));
+    EXPECT_TRUE(spinUntil([] { return playerctl({QStringLiteral("status")}) == QLatin1String("Paused"); }, 3000))
+        << app.logText().toStdString();
+
+    // Tab moves the ring to next: its left edge turns white.
+    const auto ringOnNext = [&] {
+        const QImage shot = x.capture(nextButton);
+        return !shot.isNull() && near(shot.pixel(1, nextButton.height() / 2), QColor(230, 230, 230), 40);
+    };
+    EXPECT_FALSE(ringOnNext());
+    x.key(QStringLiteral("Tab"));
+    EXPECT_TRUE(spinUntil(ringOnNext, 3000)) << "no focus ring on next after Tab";
+
+    // Escape closes the panel and hands the focus back.
+    x.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(spinUntil([&] { return collapsed() && !keyboard(); }, 5000)) << app.logText().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return focus() == workFocus; }, 3000)) << "the focus did not go back to the work window";
+
+    // A click on another window closes a keyboard-opened panel.
+    EXPECT_EQ(runVelmora({QStringLiteral("--panel"), QStringLiteral("open")}, env).status, 0);
+    ASSERT_TRUE(spinUntil([&] { return expanded() && keyboard(); }, 5000));
+    x.click(300, 600);
+    EXPECT_TRUE(spinUntil([&] { return collapsed() && !keyboard(); }, 5000)) << app.logText().toStdString();
 }
 
 const WindowManager openbox{"openbox", "openbox", {QStringLiteral("--sm-disable")}};

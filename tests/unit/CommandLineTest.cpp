@@ -11,6 +11,7 @@ TEST(CommandLine, EachWordAndDisplayGivesItsLaunch)
     using Action = Launch::Action;
     const QString noDisplay = QStringLiteral("Velmora needs a graphical session: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
     const QString mediaKeyUsage = QStringLiteral("Usage: velmora --media-key play-pause|next|previous|play|pause\n");
+    const QString panelUsage = QStringLiteral("Usage: velmora --panel toggle|open|close\n");
     struct Row {
         const char *name;
         QStringList words;
@@ -19,6 +20,7 @@ TEST(CommandLine, EachWordAndDisplayGivesItsLaunch)
         MediaKey key = MediaKey::playPause;
         int exitStatus = 0;
         QStringList mentions = {}; // in the message
+        PanelVerb verb = PanelVerb::toggle;
     };
     const Row rows[] = {
         {"no words on X11", {}, "", ":0", Action::start},
@@ -35,6 +37,14 @@ TEST(CommandLine, EachWordAndDisplayGivesItsLaunch)
         {"--media-key without its key", {"--media-key"}, "", ":0", Action::refuse, {}, 2, {mediaKeyUsage}},
         {"--media-key with an unknown key", {"--media-key", "stop"}, "", ":0", Action::refuse, {}, 2, {mediaKeyUsage}},
         {"--media-key with a word after its key", {"--media-key", "next", "extra"}, "", ":0", Action::refuse, {}, 2, {mediaKeyUsage}},
+        {"--panel needs no display", {"--panel", "open"}, "", "", Action::panel, {}, 0, {}, PanelVerb::open},
+        {"--panel toggle", {"--panel", "toggle"}, "", ":0", Action::panel, {}, 0, {}, PanelVerb::toggle},
+        {"--panel close", {"--panel", "close"}, "wayland-1", "", Action::panel, {}, 0, {}, PanelVerb::close},
+        {"--panel without its verb", {"--panel"}, "", ":0", Action::refuse, {}, 2, {panelUsage}},
+        {"--panel with an unknown verb", {"--panel", "show"}, "", ":0", Action::refuse, {}, 2, {panelUsage}},
+        {"--panel with a capital verb", {"--panel", "Open"}, "", ":0", Action::refuse, {}, 2, {panelUsage}},
+        {"--panel with a word after its verb", {"--panel", "open", "now"}, "", ":0", Action::refuse, {}, 2, {panelUsage}},
+        {"--panel after another word", {"open", "--panel"}, "", ":0", Action::refuse, {}, 2, {"unexpected word \"open\""}},
         {"an unknown option", {"--whatever"}, "", ":0", Action::refuse, {}, 2, {"unknown option \"--whatever\"", "velmora --help"}},
         {"an unknown option without a display", {"--whatever"}, "", "", Action::refuse, {}, 2, {"\"--whatever\""}},
         {"a word", {"settings"}, "", ":0", Action::refuse, {}, 2, {"unexpected word \"settings\"", "velmora --help"}},
@@ -48,6 +58,9 @@ TEST(CommandLine, EachWordAndDisplayGivesItsLaunch)
         EXPECT_EQ(launch.action, row.action) << row.name;
         if (row.action == Action::mediaKey) {
             EXPECT_EQ(launch.key, row.key) << row.name;
+        }
+        if (row.action == Action::panel) {
+            EXPECT_EQ(launch.verb, row.verb) << row.name;
         }
         if (row.action != Action::refuse)
             continue;
@@ -64,7 +77,7 @@ TEST(CommandLine, EveryOptionTheHelpListsIsTaken)
 {
     const QString help = commandLineHelp();
     EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: velmora")));
-    for (const char *option : {"--help", "-h", "--version", "--media-key"}) {
+    for (const char *option : {"--help", "-h", "--version", "--media-key", "--panel"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
         EXPECT_FALSE(decideLaunch({QString::fromLatin1(option)}, "", ":0").message.contains(QStringLiteral("unknown option"))) << option;
     }

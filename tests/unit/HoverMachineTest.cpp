@@ -3,6 +3,8 @@
 // hovering the pill, leaving and coming back).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "NoNotchScreen.h"
 
 #include "core/HoverMachine.h"
@@ -202,6 +204,55 @@ TEST(HoverMachine, ALostPointerCountsAsOutsideWhateverItsLastPositionSays)
         }
         c.clock.advance(HoverMachine::leaveDelay);
         EXPECT_EQ(c.at(row.lastPosition).action, row.after);
+    }
+}
+
+TEST(HoverMachine, AKeyboardOpenedPanelStaysUntilAClickOutsideOrThePointersVisitEnds)
+{
+    constexpr Point overPlay{700, 900};
+    struct Step {
+        Point pointer;
+        double after = 0; // seconds since the previous check
+        bool held = false;
+        bool lost = false;
+        bool retaken = false; // the keyboard takes the open panel again before this check
+    };
+    struct Row {
+        const char *name;
+        bool keyboard, pinned;
+        std::vector<Step> path;
+        HoverAction last; // the decision at the path's last check
+    };
+    const Row rows[] = {
+        {"the pointer far away, for long", true, false, {{farAway}, {farAway, 5}}, HoverAction::none},
+        {"the pointer lost, for long", true, false, {{overPlay, 0, false, true}, {overPlay, 5, false, true}}, HoverAction::none},
+        {"a click outside closes at once", true, false, {{farAway}, {farAway, 0.01, true}}, HoverAction::collapse},
+        {"a lost pointer's stale button closes nothing", true, false, {{farAway, 0, true, true}, {farAway, 1, true, true}}, HoverAction::none},
+        {"a click inside closes nothing", true, false, {{overPlay, 0, true}, {overPlay, 1, true}}, HoverAction::none},
+        {"came in, then left for the leave time", true, false, {{overPlay}, {farAway, 1}, {farAway, 0.3}}, HoverAction::collapse},
+        {"came in, then left for less", true, false, {{overPlay}, {farAway, 1}, {farAway, 0.29}}, HoverAction::none},
+        {"came in, then lost", true, false, {{overPlay}, {overPlay, 1, false, true}, {overPlay, 0.3, false, true}}, HoverAction::collapse},
+        {"came in, retaken, then away", true, false, {{overPlay}, {farAway, 0, false, false, true}, {farAway, 1}}, HoverAction::none},
+        {"pinned: a click outside closes nothing", true, true, {{farAway}, {farAway, 1, true}}, HoverAction::none},
+        {"opened by the pointer: away closes as usual", false, false, {{farAway}, {farAway, 0.3}}, HoverAction::collapse},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checker c;
+        c.facts.isExpanded = true;
+        c.facts.keyboardOpened = row.keyboard;
+        c.facts.pinned = row.pinned;
+        c.machine.panelExpanded();
+        HoverDecision d;
+        for (const Step &step : row.path) {
+            if (step.retaken)
+                c.machine.panelExpanded();
+            c.clock.advance(step.after);
+            c.facts.buttonHeld = step.held;
+            c.facts.pointerLost = step.lost;
+            d = c.at(step.pointer);
+        }
+        EXPECT_EQ(d.action, row.last);
     }
 }
 

@@ -35,6 +35,15 @@ TEST(SessionRequest, EveryVerbRoundTripsAndNothingElseIsARequest)
         EXPECT_EQ(back->kind, SessionRequest::Kind::mediaKey);
         EXPECT_EQ(back->key, key) << verb;
     }
+    for (const auto &[word, verb] : QList<QPair<const char *, PanelVerb>>{
+             {"toggle", PanelVerb::toggle}, {"open", PanelVerb::open}, {"close", PanelVerb::close}}) {
+        const QByteArray line = sessionRequestLine({SessionRequest::Kind::panel, {}, verb});
+        EXPECT_EQ(line, QByteArray("panel ") + word + '\n');
+        const auto back = parseSessionRequest(line);
+        ASSERT_TRUE(back) << word;
+        EXPECT_EQ(back->kind, SessionRequest::Kind::panel);
+        EXPECT_EQ(back->verb, verb) << word;
+    }
     EXPECT_EQ(sessionRequestLine({}), QByteArray("settings\n"));
     ASSERT_TRUE(parseSessionRequest("settings\n"));
     EXPECT_EQ(parseSessionRequest("settings\n")->kind, SessionRequest::Kind::settings);
@@ -44,6 +53,8 @@ TEST(SessionRequest, EveryVerbRoundTripsAndNothingElseIsARequest)
         "media-key next \n",        "media-key next\nx",      "MEDIA-KEY next\n",       "media-key\n",
         "media-key \n",             "settings",               "settings \n",            "quit\n",
         "media-key next\r\n",       QByteArray("media-key next\0\n", 16), "",           "\n",
+        "panel show\n",             "panel\n",               "panel open",             "panel  open\n",
+        "panel open \n",            "PANEL open\n",          "media-key open\n",      "panel play-pause\n",
     };
     for (const QByteArray &line : refused)
         EXPECT_FALSE(parseSessionRequest(line)) << line.toHex().constData();

@@ -1,7 +1,8 @@
 // The display backend on X11 (and XWayland, and offscreen, where no X server answers): the
 // pointer through XQueryPointer (X11Pointer), the top space of override-redirect windows
 // (X11TopSpace), the window facts from the root window's stack (X11WindowSystem) and the hover
-// ticker's own X connection (X11HoverTicker). Nothing paces frames here.
+// ticker's own X connection (X11HoverTicker), and the keyboard focus for `velmora --panel`
+// (X11Keyboard). Nothing paces frames here.
 #pragma once
 #include "platform/DisplayBackend.h"
 
@@ -26,6 +27,9 @@ public:
     // X11Covers.cpp: the active full-screen window and unmanaged windows, from X11CoverWatch.
     void watchCovers(std::function<void()> changed) override;
     std::vector<ScreenCover::Window> covers() const override;
+    // X11Keyboard.cpp.
+    void takeKeyboard(QWidget *window, std::function<void()> lost) override;
+    void releaseKeyboard(QWidget *window) override;
 };
 
 } // namespace velmora

@@ -83,11 +83,16 @@ private:
     }
 
     // Reads every queued X event; true when any arrived (only pointer motion and buttons are
-    // selected, so any event means the pointer did something).
-    bool drainEvents() const
+    // selected, so any event means the pointer did something). Notes the buttons pressed, so a
+    // click shorter than a tick still reaches the next sample.
+    bool drainEvents()
     {
         bool any = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+            if ((event->response_type & 0x7f) == XCB_GE_GENERIC && raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS &&
+                raw->detail >= 1 && raw->detail <= 3)
+                pressedSince_ |= 1u << (raw->detail - 1);
             std::free(event);
             any = true;
         }
@@ -123,6 +128,7 @@ private:
                 }
                 waitFor(int(duration_cast<milliseconds>(nextBeat - current).count()) + 1);
                 drainEvents();
+                pressedSince_ = 0; // events tell here: no press is news to a later sample
                 moved = true; // should samples be needed again, take one at once
                 next = steady_clock::now();
                 continue;
@@ -165,7 +171,8 @@ private:
         if (!reply)
             return;
         const Pointer::Sample sample{rootToLogical(QPointF(reply->root_x, reply->root_y), screens_),
-                                     unsigned(reply->mask >> 8) & 0x1Fu};
+                                     (unsigned(reply->mask >> 8) & 0x1Fu) | pressedSince_};
+        pressedSince_ = 0;
         std::free(reply);
         if (!interest.wants(sample.position, heartbeat))
             return;
@@ -189,6 +196,7 @@ private:
     Interest interest_;
     std::atomic<bool> stopping_{false};
     int wakeFd_;
+    unsigned pressedSince_ = 0; // buttons pressed since the last sample (the ticker's thread only)
     std::thread thread_;
 };
 

@@ -86,6 +86,20 @@ LayerSurface::LayerSurface(WaylandClient &client, uint32_t outputGlobal, const Q
     client.flush();
 }
 
+void LayerSurface::setKeyboardInteractive(bool interactive)
+{
+    if (!layer_ || closed_)
+        return;
+    const bool onDemand = zwlr_layer_surface_v1_get_version(layer_.get()) >= ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_.get(), !interactive ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                      : onDemand   ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                   : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    if (mapped_)
+        wl_surface_commit(surface_.get()); // state only: the shown buffer stays
+    client_->flush();
+}
+
 LayerSurface::~LayerSurface()
 {
     if (!client_)

@@ -1,6 +1,6 @@
 // One surface on the compositor's overlay layer (or the top layer, which compositors keep under
-// full-screen windows), anchored to the top-left of one output: never
-// managed, never pushing windows aside, never taking the keyboard. Shows the frames it is handed
+// full-screen windows), anchored to the top-left of one output: never managed, never pushing
+// windows aside, taking the keyboard only when asked to. Shows the frames it is handed
 // through two shared-memory buffers, paced by the compositor's frame callbacks, and reports the
 // pointer over it. Decides nothing about what it shows or where.
 #pragma once
@@ -49,6 +49,10 @@ public:
     // what is below.
     void setInputRegion(const QRegion &local);
 
+    // Asks for the keyboard focus (on demand where the layer shell offers it, from version 4;
+    // exclusive before) or gives it up (none); sent with the next commit, or at once once mapped.
+    void setKeyboardInteractive(bool interactive);
+
     // Configured: there is a size to draw at. During a resize that is the newest size asked for;
     // a configure that answers an older one changes nothing.
     bool isConfigured() const { return sizing_.drawSize().isValid(); }
@@ -82,6 +86,10 @@ signals:
     void pointerLeft(); // also when the surface is destroyed under the pointer
     void buttonChanged(Qt::MouseButton button, bool pressed);
     void scrolled(QPoint angleDelta); // 120 per wheel notch, signs as in Qt's wheel events
+    void keyboardEntered();
+    void keyboardLeft(); // also when the surface is destroyed with the keyboard focus
+    // A key the panel answers (a Qt::Key, as the keymap names it), pressed or released; no repeats.
+    void keyChanged(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed);
 
 private:
     friend class WaylandClient;

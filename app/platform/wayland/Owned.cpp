@@ -28,6 +28,14 @@ void Destroy::operator()(wl_output *o) const
         wl_output_destroy(o);
 }
 
+void Destroy::operator()(wl_keyboard *k) const
+{
+    if (wl_keyboard_get_version(k) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(k);
+    else
+        wl_keyboard_destroy(k);
+}
+
 void Destroy::operator()(wl_pointer *p) const
 {
     if (wl_pointer_get_version(p) >= WL_POINTER_RELEASE_SINCE_VERSION)

@@ -9,6 +9,7 @@ struct wl_callback;
 struct wl_compositor;
 struct wl_cursor_theme;
 struct wl_display;
+struct wl_keyboard;
 struct wl_output;
 struct wl_pointer;
 struct wl_region;
@@ -31,6 +32,7 @@ struct Destroy {
     void operator()(wl_cursor_theme *) const;
     void operator()(wl_display *) const; // flushes what is still queued, then disconnects
     void operator()(wl_output *) const;  // released from version 3
+    void operator()(wl_keyboard *) const; // released from version 3
     void operator()(wl_pointer *) const; // released from version 3
     void operator()(wl_region *) const;
     void operator()(wl_registry *) const;

@@ -45,7 +45,7 @@ struct RegistryEvents {
             client->shm_.reset(static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
         } else if (is(zwlr_layer_shell_v1_interface) && !client->layerShell_) {
             client->layerShell_.reset(static_cast<zwlr_layer_shell_v1 *>(
-                wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 3u))));
+                wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 4u))));
         } else if (is(zxdg_output_manager_v1_interface) && !client->xdgOutputs_) {
             client->xdgOutputs_.reset(static_cast<zxdg_output_manager_v1 *>(
                 wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3u))));
@@ -267,6 +267,7 @@ void WaylandClient::removeGlobal(uint32_t global)
 {
     if (global == seatGlobal_) {
         setPointer(false);
+        setKeyboard(false);
         seat_.reset();
         seatGlobal_ = 0;
         return;
@@ -313,6 +314,11 @@ void WaylandClient::attach(wl_surface *surface, LayerSurface *owner)
 void WaylandClient::detach(wl_surface *surface)
 {
     LayerSurface *owner = surfaces_.take(surface);
+    if (keyboardFocus_ == surface) {
+        keyboardFocus_ = nullptr; // no leave comes for it either
+        if (owner)
+            emit owner->keyboardLeft();
+    }
     if (pointerFocus_ != surface)
         return;
     // The compositor sends no leave for a surface that is gone: its listener hears one here, or

@@ -1,5 +1,6 @@
 // Velmora's own connection to a Wayland compositor, beside Qt's: the globals the layer surfaces
-// need, the outputs, and the seat's pointer routed to the surface under it. Driven by the Qt event
+// need, the outputs, the seat's pointer routed to the surface under it, and its keyboard to the
+// surface that has the keyboard focus. Driven by the Qt event
 // loop; it never waits for the compositor.
 #pragma once
 #include <QByteArray>
@@ -71,6 +72,7 @@ private:
     friend struct RegistryEvents;
     friend struct OutputEvents;
     friend struct PointerEvents;
+    friend struct KeyboardEvents;
 
     void sync();
     void synced();
@@ -84,6 +86,9 @@ private:
     void setPointer(bool present);
     void showArrow(uint32_t serial);
     LayerSurface *focused() const;
+    // WaylandClientKeyboard.cpp.
+    void setKeyboard(bool present);
+    LayerSurface *keyboardFocused() const;
 
     // The objects go in the reverse order of these members: the pointer and the arrow first, then
     // the outputs, the seat and the globals, the connection last (flushed as it closes).
@@ -104,9 +109,13 @@ private:
     int cursorHotspotX_ = 0;
     int cursorHotspotY_ = 0;
     Owned<wl_pointer> pointer_; // the seat's, while it has one
+    Owned<wl_keyboard> keyboard_; // the same
+    struct Keymap;
+    std::shared_ptr<Keymap> keymap_; // the keyboard's keymap and state, once the compositor sent them
 
     QHash<wl_surface *, LayerSurface *> surfaces_;
     wl_surface *pointerFocus_ = nullptr;
+    wl_surface *keyboardFocus_ = nullptr;
     uint32_t seatVersion_ = 0;
     AxisFrame scroll_; // the pointer frame's axis events so far
 

@@ -38,6 +38,7 @@ struct PointerEvents {
     static void capabilities(void *data, wl_seat *, uint32_t capabilities)
     {
         client(data)->setPointer(capabilities & WL_SEAT_CAPABILITY_POINTER);
+        client(data)->setKeyboard(capabilities & WL_SEAT_CAPABILITY_KEYBOARD);
     }
     static void seatName(void *, wl_seat *, const char *) {}
 

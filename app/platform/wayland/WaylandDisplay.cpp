@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "platform/wayland/WidgetSurface.h"
+
 namespace velmora::wayland {
 
 std::unique_ptr<HoverTicker> WaylandDisplay::startHoverTicker(int intervalMs, const Clock &clock, HoverTicker::Tick tick,
@@ -18,6 +20,28 @@ void WaylandDisplay::prepare(QWidget *window, int level)
 {
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     surfaces_.adopt(window, level); // a layer surface, above every window by itself
+}
+
+void WaylandDisplay::takeKeyboard(QWidget *window, std::function<void()> lost)
+{
+    WidgetSurface *surface = surfaces_.surfaceOf(window);
+    if (!surface)
+        return;
+    QObject::disconnect(surface, &WidgetSurface::keyboardLeft, nullptr, nullptr);
+    QObject::connect(surface, &WidgetSurface::keyboardLeft, surface, [lost = std::move(lost)] {
+        if (lost)
+            lost(); // another surface or window took the keyboard
+    });
+    surface->setKeyboard(true);
+}
+
+void WaylandDisplay::releaseKeyboard(QWidget *window)
+{
+    WidgetSurface *surface = surfaces_.surfaceOf(window);
+    if (!surface)
+        return;
+    QObject::disconnect(surface, &WidgetSurface::keyboardLeft, nullptr, nullptr);
+    surface->setKeyboard(false); // the compositor hands the keyboard back
 }
 
 } // namespace velmora::wayland

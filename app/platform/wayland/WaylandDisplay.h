@@ -2,7 +2,8 @@
 // the panel's windows are adopted as layer surfaces, above every ordinary window by themselves:
 // on the overlay layer, never covered, with "show"; on the top layer, which the compositor keeps
 // under full-screen windows, with "hide"; the compositor always blends; the pointer is known only as our
-// surfaces saw it, and the compositor paces each surface's frames.
+// surfaces saw it, and the compositor paces each surface's frames. A panel opened for the
+// keyboard asks for it through its layer surface.
 #pragma once
 #include <QByteArray>
 
@@ -34,6 +35,10 @@ public:
 
     bool wantsFrames(const QWidget *window) const override { return surfaces_.wantsFrames(window); }
     void setAboveFullScreen(bool above) override { surfaces_.setAboveFullScreen(above); }
+
+    // The layer surface asks for the keyboard only while the panel holds it.
+    void takeKeyboard(QWidget *window, std::function<void()> lost) override;
+    void releaseKeyboard(QWidget *window) override;
 
 private:
     WaylandSurfaces surfaces_;

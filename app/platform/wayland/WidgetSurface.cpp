@@ -2,6 +2,7 @@
 #include "platform/wayland/WidgetSurface.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,6 +142,36 @@ void WidgetSurface::makeSurface(uint32_t output)
         deliverMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, lastLocal_, button);
     });
     connect(s, &LayerSurface::scrolled, this, &WidgetSurface::deliverWheel);
+    connect(s, &LayerSurface::keyChanged, this, &WidgetSurface::deliverKey);
+    connect(s, &LayerSurface::keyboardLeft, this, &WidgetSurface::keyboardLeft);
+    if (keyboard_)
+        s->setKeyboardInteractive(true); // goes with the first commit
+}
+
+void WidgetSurface::setKeyboard(bool wanted)
+{
+    if (keyboard_ == wanted)
+        return;
+    keyboard_ = wanted;
+    if (!surface_)
+        return; // the surface made when the window shows asks for it
+    if (!wanted) {
+        surface_->setKeyboardInteractive(false);
+        return;
+    }
+    // Compositors give an on-demand surface the focus when it maps (sway, for one, not when a
+    // mapped surface changes its mind): a surface made again asks from its first commit.
+    surface_.reset();
+    follow();
+}
+
+void WidgetSurface::deliverKey(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed)
+{
+    QWindow *handle = window_ ? window_->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, modifiers);
+    QCoreApplication::sendEvent(handle, &event);
 }
 
 void WidgetSurface::place()

@@ -1,7 +1,8 @@
 // Shows one of Velmora's top-level widgets (the panel, the sensor) as a layer surface on the
 // native Wayland route. Qt still lays the widget out and paints it, into a backing store it never
 // shows; this copies what Qt painted into the surface when the compositor asks for a frame, and
-// hands the surface's pointer events to the widget's window as Qt events, so the widgets, their
+// hands the surface's pointer events (and, while it holds the keyboard, its keys) to the widget's
+// window as Qt events, so the widgets, their
 // pointer watches and the hover machine work as they do on X11. Follows the widget's geometry,
 // visibility and mask, and the outputs; makes the surface again when the compositor closes it.
 #pragma once
@@ -41,6 +42,9 @@ public:
     bool stalled() const;
     // The layer the surface sits on: overlay (above full-screen windows) or top (under them).
     void setLayer(LayerSurface::Layer layer);
+    // Asks for the keyboard (a panel opened for it) or gives it up; the surface's keys then
+    // reach the window as Qt key events.
+    void setKeyboard(bool wanted);
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
@@ -49,6 +53,8 @@ signals:
     // global coordinates) and the buttons held (none once it left).
     void pointerSeen(QPointF global, Qt::MouseButtons buttons);
     void pointerLeft();
+    // The surface lost the keyboard focus it had (another surface or window took it).
+    void keyboardLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,6 +71,7 @@ private:
     void deliverEnter(QPointF local);
     void deliverLeave();
     void deliverWheel(QPoint angleDelta);
+    void deliverKey(int qtKey, Qt::KeyboardModifiers modifiers, bool pressed);
 
     QPointer<QWidget> window_;
     WaylandClient &client_;
@@ -83,6 +90,7 @@ private:
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
     Qt::MouseButtons buttons_;
     QPointF lastLocal_;
+    bool keyboard_ = false; // the keyboard is asked for
 };
 
 } // namespace velmora::wayland
