@@ -66,6 +66,8 @@ extra=(
   at-spi2-core python3-pyatspi wtype
   # GNOME's animation setting read through a real gsettings and dconf
   libglib2.0-bin dconf-service dconf-gsettings-backend gsettings-desktop-schemas
+  # a real screen locker over the panel, and a native Wayland terminal made full screen
+  i3lock foot
 )
 
 case "$group" in

@@ -330,8 +330,9 @@ TEST(SwayEndToEnd, ThePanelFollowsItsOutputThroughAResizeAndOntoTheNextWhenItGoe
 }
 
 // Full screen on the native route: with the default setting the surfaces sit on the top layer, so
-// a window sway makes full screen covers the pill; once it is no longer full screen the pill shows
-// again; with "show" (an edit of the file while running) they move to the overlay layer, above it.
+// a foot terminal that sway makes full screen covers the pill; once it is no longer full screen
+// the pill shows again; with "show" (an edit of the file while running) they move to the overlay
+// layer, above it.
 TEST(SwayEndToEnd, AFullScreenWindowCoversThePillUnlessTheSettingSaysShow)
 {
     SessionUser user;
@@ -358,7 +359,9 @@ TEST(SwayEndToEnd, AFullScreenWindowCoversThePillUnlessTheSettingSaysShow)
     };
     ASSERT_TRUE(spinUntil(pillShows, 5000)) << "no pill at the top centre";
 
-    ASSERT_TRUE(sway.exec(QStringLiteral("xmessage -name video -title video -bg '#d0d0d0' ' '")));
+    // A terminal of the compositor's own kind, light so the black pill stands out on it (foot wants a
+    // UTF-8 locale).
+    ASSERT_TRUE(sway.exec(QStringLiteral("env LC_ALL=C.UTF-8 foot --override=colors.background=d0d0d0 --title video sleep 600")));
     ASSERT_TRUE(spinUntil([&] { return sway.swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).contains(QStringLiteral("\"video\"")); }, 10000));
     const auto fullScreen = [&](bool on) {
         sway.swaymsg({QStringLiteral("[title=\"video\"] fullscreen %1").arg(on ? QStringLiteral("enable") : QStringLiteral("disable"))});

@@ -311,7 +311,51 @@ INSTANTIATE_TEST_SUITE_P(
 // unmanaged window over the screen that grabs the pointer and the keyboard and never raises itself
 // again) over a pinned panel: nothing of ours goes above it, even after a push into the notch and
 // the watchdog's rounds, the app idles, and the pin is still set when it goes.
-using StepsAsideEndToEnd = WindowManagersEndToEnd;
+class StepsAsideEndToEnd : public WindowManagersEndToEnd {
+protected:
+    // A pinned panel under a locker that `lock` starts (returning its window) and `unlock` ends:
+    // nothing of ours goes above it over a push into the notch and the watchdog's rounds, the app
+    // idles, the pin survives, and the panel is back once it ends.
+    void expectALockerKeepsUsBelow(const std::function<QString()> &lock, const std::function<void()> &unlock)
+    {
+        ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
+        Mpv mpv;
+        ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
+        ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
+        ASSERT_TRUE(spinUntil([&] { return expanded() && app.field(QStringLiteral("pinned")) == 1; }, 20000))
+            << app.logText().toStdString();
+        const QString panel = x.window(QStringLiteral("Velmora panel"))->id;
+        const QString sensor = x.window(QStringLiteral("Velmora sensor"))->id;
+
+        const QString locker = lock();
+        ASSERT_FALSE(locker.isEmpty()) << "the locker did not show";
+        // Ours are either unmapped or below the locker, at every look over a push into the notch and
+        // the watchdog's rounds (the sensor is put back every 5 s).
+        const auto belowLocker = [&] {
+            const QStringList stack = stackOrder();
+            const auto under = [&](const QString &id) {
+                const auto p = x.window(id == panel ? QStringLiteral("Velmora panel") : QStringLiteral("Velmora sensor"));
+                return !p || !p->viewable || stack.indexOf(id) < stack.indexOf(locker);
+            };
+            return under(panel) && under(sensor);
+        };
+        const qint64 before = cpuTicks(app.process().processId());
+        pushIntoTheNotch();
+        for (int i = 0; i < 24; ++i) {
+            ASSERT_TRUE(belowLocker()) << "one of ours went above the locker after " << i * 250 << " ms\n" << app.logText().toStdString();
+            spinFor(250);
+        }
+        const double share = double(cpuTicks(app.process().processId()) - before) / double(::sysconf(_SC_CLK_TCK)) / 6.0;
+        EXPECT_LT(share, 0.05) << "the app used " << share * 100 << " % of a core under the locker (a raise war?)";
+        EXPECT_EQ(app.field(QStringLiteral("pinned")), 1) << "the pin ended under the locker";
+
+        unlock();
+        EXPECT_TRUE(spinUntil([&] { const auto p = placed(QStringLiteral("Velmora panel")); return p && p->viewable && p->geometry == openFrame; }, 3000))
+            << "the pinned panel did not come back\n" << app.logText().toStdString();
+        EXPECT_EQ(app.field(QStringLiteral("pinned")), 1);
+        EXPECT_TRUE(expanded());
+    }
+};
 
 TEST_P(StepsAsideEndToEnd, AFullScreenWindowHidesThePillUnlessTheSettingSaysShow)
 {
@@ -357,41 +401,32 @@ TEST_P(StepsAsideEndToEnd, AFullScreenWindowHidesThePillUnlessTheSettingSaysShow
 
 TEST_P(StepsAsideEndToEnd, NothingGoesAboveALockerAndAPinSurvivesIt)
 {
-    ASSERT_TRUE(startWindowManager()) << GetParam().name << " did not start (is it installed?)";
-    Mpv mpv;
-    ASSERT_TRUE(mpv.waitPlaying()) << "mpv with its MPRIS plugin did not start playing";
-    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}})) << app.logText().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return expanded() && app.field(QStringLiteral("pinned")) == 1; }, 20000)) << app.logText().toStdString();
-    const QString panel = x.window(QStringLiteral("Velmora panel"))->id;
-    const QString sensor = x.window(QStringLiteral("Velmora sensor"))->id;
+    std::unique_ptr<UnmanagedWindow> locker; // ours: grabs the pointer and the keyboard, never raises itself
+    expectALockerKeepsUsBelow(
+        [&] {
+            locker = std::make_unique<UnmanagedWindow>(x.display(), QRect(0, 0, 1512, 982), "Locker");
+            return locker->grabInput() ? locker->id() : QString();
+        },
+        [&] { locker.reset(); });
+}
 
-    auto locker = std::make_unique<UnmanagedWindow>(x.display(), QRect(0, 0, 1512, 982), "Locker");
-    ASSERT_TRUE(locker->grabInput());
-    // Ours are either unmapped or below the locker, at every look over a push into the notch and
-    // the watchdog's rounds (the sensor is put back every 5 s).
-    const auto belowLocker = [&] {
-        const QStringList stack = stackOrder();
-        const auto under = [&](const QString &id) {
-            const auto p = x.window(id == panel ? QStringLiteral("Velmora panel") : QStringLiteral("Velmora sensor"));
-            return !p || !p->viewable || stack.indexOf(id) < stack.indexOf(locker->id());
-        };
-        return under(panel) && under(sensor);
-    };
-    const qint64 before = cpuTicks(app.process().processId());
-    pushIntoTheNotch();
-    for (int i = 0; i < 24; ++i) {
-        ASSERT_TRUE(belowLocker()) << "one of ours went above the locker after " << i * 250 << " ms\n" << app.logText().toStdString();
-        spinFor(250);
-    }
-    const double share = double(cpuTicks(app.process().processId()) - before) / double(::sysconf(_SC_CLK_TCK)) / 6.0;
-    EXPECT_LT(share, 0.05) << "the app used " << share * 100 << " % of a core under the locker (a raise war?)";
-    EXPECT_EQ(app.field(QStringLiteral("pinned")), 1) << "the pin ended under the locker";
-
-    locker.reset();
-    EXPECT_TRUE(spinUntil([&] { const auto p = placed(QStringLiteral("Velmora panel")); return p && p->viewable && p->geometry == openFrame; }, 3000))
-        << "the pinned panel did not come back\n" << app.logText().toStdString();
-    EXPECT_EQ(app.field(QStringLiteral("pinned")), 1);
-    EXPECT_TRUE(expanded());
+TEST_P(StepsAsideEndToEnd, NothingGoesAboveI3lockAndAPinSurvivesIt)
+{
+    std::unique_ptr<XClient> i3lock; // raises itself whenever something covers it
+    expectALockerKeepsUsBelow(
+        [&] {
+            const QStringList before = stackOrder();
+            i3lock = std::make_unique<XClient>(x.display(), QStringLiteral("i3lock"),
+                                               QStringList{QStringLiteral("--nofork"), QStringLiteral("--color=203040")});
+            QString top;
+            spinUntil([&] {
+                const QStringList stack = stackOrder();
+                top = !stack.isEmpty() && !before.contains(stack.last()) ? stack.last() : QString();
+                return !top.isEmpty();
+            }, 5000);
+            return top;
+        },
+        [&] { i3lock.reset(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, StepsAsideEndToEnd, ::testing::Values(openbox, xfwm4, i3), byName);
