@@ -341,11 +341,11 @@ protected:
         };
         const qint64 before = cpuTicks(app.process().processId());
         pushIntoTheNotch();
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 44; ++i) { // 11 s: two of the watchdog's 5 s rounds
             ASSERT_TRUE(belowLocker()) << "one of ours went above the locker after " << i * 250 << " ms\n" << app.logText().toStdString();
             spinFor(250);
         }
-        const double share = double(cpuTicks(app.process().processId()) - before) / double(::sysconf(_SC_CLK_TCK)) / 6.0;
+        const double share = double(cpuTicks(app.process().processId()) - before) / double(::sysconf(_SC_CLK_TCK)) / 11.0;
         EXPECT_LT(share, 0.05) << "the app used " << share * 100 << " % of a core under the locker (a raise war?)";
         EXPECT_EQ(app.field(QStringLiteral("pinned")), 1) << "the pin ended under the locker";
 
