@@ -15,6 +15,8 @@
 #include "platform/HoverTicker.h"
 #include "platform/Pointer.h"
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace velmora {
@@ -70,6 +72,14 @@ public:
     // False while the window's surface holds a frame the compositor has not asked to follow (a
     // hidden or sleeping output): animations drawn in it wait. Always true where nothing paces.
     virtual bool wantsFrames(const QWidget *window) const = 0;
+    // Puts `pixels` at `deviceRect` (the window's device pixels) on screen at once, past Qt's
+    // repaint: for an animation's small band, whose pixels the caller has already written into
+    // the window's backing store as well. False where it cannot; the caller repaints through Qt.
+    virtual bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels)
+    {
+        (void)window, (void)deviceRect, (void)pixels;
+        return false;
+    }
 
     // The keyboard, for a panel opened by `velmora --panel`: `window` takes the keyboard focus
     // (it never does otherwise) until `releaseKeyboard`, which hands it back to where it was.

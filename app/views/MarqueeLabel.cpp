@@ -118,7 +118,7 @@ int MarqueeLabel::advance(int frames)
     for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
         move(offset_, pauseUntil_, now - k * FrameTimer::frame);
     if (qRound(-offset_ * dpr) != drawnAt)
-        update();
+        direct_.show(rect(), [this](QPainter &painter) { paintText(painter); });
     // The ticks until the text reaches the next pixel: they are kept and replayed then.
     double offset = offset_, pauseUntil = pauseUntil_;
     const int shownAt = qRound(-offset_ * dpr);
@@ -151,7 +151,14 @@ void MarqueeLabel::renderWindow(double from)
         painter.drawText(QPointF(textWidth_ + gap - windowStart_, baseline), text_);
 }
 
-void MarqueeLabel::paintEvent(QPaintEvent *)
+void MarqueeLabel::paintEvent(QPaintEvent *event)
+{
+    direct_.keepBackground(event);
+    QPainter painter(this);
+    paintText(painter);
+}
+
+void MarqueeLabel::paintText(QPainter &painter)
 {
     if (text_.isEmpty())
         return;
@@ -159,7 +166,6 @@ void MarqueeLabel::paintEvent(QPaintEvent *)
         && (!masked_ || (offset_ >= windowStart_ && offset_ + width() <= windowStart_ + bufferedWidth()));
     if (!covered) // scrolled past the drawn stretch, changed, or moved to a screen of another density
         renderWindow(offset_);
-    QPainter painter(this);
     if (!masked_) {
         painter.drawImage(QPointF((width() - stillWidth_) / 2, 0), textImage_);
         return;

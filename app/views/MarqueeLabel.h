@@ -13,6 +13,7 @@
 
 #include "base/Clock.h"
 #include "views/Accessible.h"
+#include "views/DirectBand.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
@@ -72,6 +73,7 @@ private:
     // Draws the stretch of the loop that starts `from` points into it (the whole text when it fits).
     void renderWindow(double from);
     void renderFadeMask();
+    void paintText(QPainter &painter);
 
     const Clock &clock_;
     QString text_;
@@ -89,6 +91,7 @@ private:
     double windowStart_ = 0;
     QImage frame_;     // reused compositing buffer for the faded edges
     QImage fadeMask_;  // the faded edges' mask at frame_'s size
+    DirectBand direct_{this}; // each step goes straight to the screen
 };
 
 } // namespace velmora

@@ -20,9 +20,19 @@ void TopSpaceWindow::showOnTop()
 
 bool TopSpaceWindow::wantsFrames() const { return display_.wantsFrames(this); }
 
+bool TopSpaceWindow::showDirect(const QRect &deviceRect, const QImage &pixels)
+{
+    return display_.showDirect(this, deviceRect, pixels);
+}
+
 const TopSpaceWindow *TopSpaceWindow::of(const QWidget *widget)
 {
     return widget ? dynamic_cast<const TopSpaceWindow *>(widget->window()) : nullptr;
+}
+
+TopSpaceWindow *TopSpaceWindow::of(QWidget *widget)
+{
+    return widget ? dynamic_cast<TopSpaceWindow *>(widget->window()) : nullptr;
 }
 
 } // namespace velmora

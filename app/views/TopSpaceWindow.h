@@ -19,9 +19,13 @@ public:
     // Whether the window's surface wants the next frame; false while the compositor has not
     // asked to follow the last one (animations drawn in it wait).
     bool wantsFrames() const;
+    // Puts `pixels` at `deviceRect` of the window on screen at once, past Qt's repaint (they are
+    // in the backing store already); false where the display cannot.
+    bool showDirect(const QRect &deviceRect, const QImage &pixels);
 
     // The window of `widget`, when it is one of these; null otherwise.
     static const TopSpaceWindow *of(const QWidget *widget);
+    static TopSpaceWindow *of(QWidget *widget);
 
 protected:
     // A compositor blended the window when it was made; without one translucent pixels show black.

@@ -100,7 +100,8 @@ int WaveformView::advance(int frames)
         allSettled = move(heights_, now - k * FrameTimer::frame);
     const bool resting = !playing_ && allSettled;
     if (resting || worthDrawing(heights_)) {
-        update(barsBand(drawn_, heights_)); // the band the old and the new bars cover
+        // The band the old and the new bars cover.
+        direct_.show(barsBand(drawn_, heights_), [this](QPainter &painter) { paintBars(painter); });
         drawn_ = heights_;
     }
     if (resting) {
@@ -133,13 +134,20 @@ QRect WaveformView::barsBand(const std::array<double, bars> &a, const std::array
     return QRectF((width() - 15.5) / 2, (height() - tallest) / 2, 15.5, tallest).adjusted(-1, -1, 1, 1).toAlignedRect();
 }
 
-void WaveformView::paintEvent(QPaintEvent *)
+void WaveformView::paintEvent(QPaintEvent *event)
+{
+    direct_.keepBackground(event);
+    QPainter painter(this);
+    paintBars(painter);
+}
+
+void WaveformView::paintBars(QPainter &painter)
 {
     // Copied from pre-rendered bars: rasterizing four rounded bars anti-aliased was two thirds
     // of a frame's cost.
-    QPainter painter(this);
+    const double ratio = painter.device()->devicePixelRatioF();
     for (int i = 0; i < bars; ++i)
-        sprites_.draw(painter, barRect(i), devicePixelRatioF());
+        sprites_.draw(painter, barRect(i), ratio);
 }
 
 void WaveformView::showEvent(QShowEvent *)

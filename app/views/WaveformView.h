@@ -7,6 +7,7 @@
 
 #include "base/Clock.h"
 #include "views/BarSprites.h"
+#include "views/DirectBand.h"
 #include "views/FrameTimer.h"
 
 namespace velmora {
@@ -68,6 +69,7 @@ private:
     bool worthDrawing(const std::array<double, bars> &heights) const;
     // The rectangle that holds every bar at the heights in a and in b.
     QRect barsBand(const std::array<double, bars> &a, const std::array<double, bars> &b) const;
+    void paintBars(QPainter &painter);
 
     const Clock &clock_;
     double start_;
@@ -77,6 +79,7 @@ private:
     bool still_ = false;
     bool animating_ = false; // the tick is wanted; it runs only while visible
     BarSprites sprites_;
+    DirectBand direct_{this}; // each moved frame goes straight to the screen
     FrameTimer timer_;
 };
 

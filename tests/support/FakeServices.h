@@ -4,7 +4,9 @@
 // connection); a test that still reaches for D-Bus fails. A test sets a slot of `given` to use its
 // own object there instead.
 #pragma once
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -75,6 +77,13 @@ public:
     }
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *) const override { return std::nullopt; }
     bool wantsFrames(const QWidget *) const override { return framesWanted; }
+    bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels) override
+    {
+        if (!direct)
+            return false;
+        shownDirectly.push_back({window, deviceRect, pixels.copy()}); // the caller's pixels are reused
+        return true;
+    }
     void watchCovers(std::function<void()> changed) override { coversChanged = std::move(changed); }
     std::vector<ScreenCover::Window> covers() const override { return coverWindows; }
     void setAboveFullScreen(bool above) override { aboveFullScreen = above; }
@@ -91,6 +100,13 @@ public:
     bool followsEverywhere = true; // as X11 does; false as under XWayland or native Wayland
     bool compositor = false;
     bool framesWanted = true;
+    bool direct = false; // puts bands straight on screen, as X11 and Wayland do
+    struct DirectPut {
+        QWidget *window;
+        QRect rect; // the window's device pixels
+        QImage pixels;
+    };
+    std::vector<DirectPut> shownDirectly;
     std::map<const QWidget *, int> levels; // each prepared window's level
     std::map<const QWidget *, int> raises; // how often each window was brought to the top
     std::vector<ScreenCover::Window> coverWindows;

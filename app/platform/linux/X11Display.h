@@ -23,6 +23,8 @@ public:
     std::optional<std::vector<CoveringWindow>> windowsAbove(const QWidget *window) const override;
 
     bool wantsFrames(const QWidget *) const override { return true; }
+    // X11DirectPaint.cpp: one PutImage on Qt's connection.
+    bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels) override;
 
     // X11Covers.cpp: the active full-screen window and unmanaged windows, from X11CoverWatch.
     void watchCovers(std::function<void()> changed) override;

@@ -34,6 +34,11 @@ public:
     }
 
     bool wantsFrames(const QWidget *window) const override { return surfaces_.wantsFrames(window); }
+    // The surface copies the band from the backing store and damages only it.
+    bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels) override
+    {
+        return surfaces_.showDirect(window, deviceRect, pixels);
+    }
     void setAboveFullScreen(bool above) override { surfaces_.setAboveFullScreen(above); }
 
     // The layer surface asks for the keyboard only while the panel holds it.

@@ -1,6 +1,7 @@
 // The native Wayland route's surfaces.
 #include "platform/wayland/WaylandSurfaces.h"
 
+#include <QRectF>
 #include <QWidget>
 
 #include "base/Log.h"
@@ -72,6 +73,17 @@ bool WaylandSurfaces::wantsFrames(const QWidget *window) const
 {
     const WidgetSurface *surface = surfaceOf(window);
     return !surface || !surface->stalled();
+}
+
+bool WaylandSurfaces::showDirect(QWidget *window, const QRect &deviceRect, const QImage &)
+{
+    WidgetSurface *surface = surfaceOf(window);
+    if (!surface)
+        return false;
+    const double ratio = window->devicePixelRatioF(); // the backing store's
+    surface->painted(QRectF(deviceRect.x() / ratio, deviceRect.y() / ratio, deviceRect.width() / ratio,
+                            deviceRect.height() / ratio).toAlignedRect());
+    return true;
 }
 
 Pointer::Sample WaylandSurfaces::pointer() const

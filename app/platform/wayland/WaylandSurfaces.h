@@ -11,6 +11,9 @@
 
 #include "platform/Pointer.h"
 
+class QImage;
+class QRect;
+
 namespace velmora::wayland {
 
 class SurfaceToolTip;
@@ -37,6 +40,9 @@ public:
     bool isOnScreen(const QWidget *window) const;
     // False while the window's surface holds a frame the compositor has not asked to follow.
     bool wantsFrames(const QWidget *window) const;
+    // The window's backing store holds new pixels at `deviceRect` (those of `pixels`), written
+    // outside a Qt paint: the surface shows them with its next frame. False for a window not adopted.
+    bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels);
     // The pointer as our surfaces last saw it: where, in Qt global coordinates, and the buttons
     // held (known while it is over a surface and through a drag that began on one). Safe from
     // any thread.

@@ -74,15 +74,19 @@ bool WidgetSurface::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Paint && watched->isWidgetType() && !rendering_) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() == window_) {
-            damage_ += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(window_, QPoint()));
-            if (!presentQueued_) {
-                presentQueued_ = true; // after Qt has painted the whole batch
-                QMetaObject::invokeMethod(this, &WidgetSurface::present, Qt::QueuedConnection);
-            }
-        }
+        if (widget->window() == window_)
+            painted(static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(window_, QPoint())));
     }
     return false;
+}
+
+void WidgetSurface::painted(const QRegion &region)
+{
+    damage_ += region;
+    if (!presentQueued_) {
+        presentQueued_ = true; // after Qt has painted the whole batch
+        QMetaObject::invokeMethod(this, &WidgetSurface::present, Qt::QueuedConnection);
+    }
 }
 
 void WidgetSurface::follow()

@@ -45,6 +45,9 @@ public:
     // Asks for the keyboard (a panel opened for it) or gives it up; the surface's keys then
     // reach the window as Qt key events.
     void setKeyboard(bool wanted);
+    // The window's backing store changed in `region` (window-local logical pixels) outside a Qt
+    // paint (an animation's band written straight into it): copied and shown with the next frame.
+    void painted(const QRegion &region);
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.

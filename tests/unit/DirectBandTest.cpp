@@ -1,0 +1,211 @@
+// The sound bars and the scrolling title put each moved frame straight on screen, past Qt's
+// repaint: what they put, and what the window's backing store then holds, is exactly what Qt's
+// own repaint of the window leaves there (over the panel's tinted glass, which is not one colour),
+// and where that cannot be done they repaint through Qt as before.
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "base/Clock.h"
+#include "support/FakeServices.h"
+#include "support/Wait.h"
+#include "views/CollapsedView.h"
+#include "views/MarqueeLabel.h"
+#include "views/NotchPanel.h"
+#include "views/RootView.h"
+#include "views/WaveformView.h"
+
+using namespace velmora;
+
+namespace {
+constexpr double tick = 1.0 / 60;
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+// A panel window over the fake display: the root view on tinted glass, `pill` in its pill.
+struct Panel {
+    explicit Panel(test::FakeDisplay &display, QWidget *player, QWidget *pill, QSize size)
+        : root(new RootView(player, pill)), window(root, display)
+    {
+        // The views' own 60 Hz timers hold (as for a compositor that asks for no frame): only
+        // the test's steps move them, and nothing moves between a step and its comparison.
+        display.framesWanted = false;
+        root->pillSize = root->fullSize = QSizeF(size);
+        root->setTint(std::pair{QColor(200, 40, 90), QColor(30, 120, 220)});
+        root->applyGlass(true, false);
+        root->pillOpacity()->setOpacity(1); // as the panel shows them: neither fading
+        root->playerOpacity()->setOpacity(1);
+        window.setFrame(Rect{0, 0, double(size.width()), double(size.height())});
+        window.show();
+        test::spinFor(700); // the tint's fade in ends: the background holds still
+    }
+    // The window's backing store, as the screen shows it.
+    QImage backingStore()
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    // What Qt's own repaint of the whole window leaves there.
+    QImage repainted()
+    {
+        window.repaint();
+        return backingStore();
+    }
+    RootView *root;
+    NotchPanel window;
+};
+
+// "same", or where two pictures first differ by more than Qt's two blending paths round apart: a
+// bar's pixel blended over translucent glass by a painter on an image, or by the widget repaint,
+// differs by up to 9 of 255 in a channel. A misplaced band, a stale background or bars of another
+// frame differ by far more.
+std::string difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    constexpr int tolerance = 10;
+    const auto near = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+            && std::abs(qBlue(p) - qBlue(q)) <= tolerance && std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
+    };
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!near(a.pixel(x, y), b.pixel(x, y)))
+                return QStringLiteral("at %1,%2 of %3x%4: %5 against %6").arg(x).arg(y).arg(a.width()).arg(a.height())
+                    .arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16).toStdString();
+    return "same";
+}
+
+// Every put since `from` matches what Qt's own repaint of the window leaves there, in the put and
+// in the backing store; returns how many were checked.
+int checkPuts(const test::FakeDisplay &display, size_t from, Panel &panel)
+{
+    const QImage stored = panel.backingStore(), qt = panel.repainted();
+    int checked = 0;
+    for (size_t i = from; i < display.shownDirectly.size(); ++i, ++checked) {
+        const auto &put = display.shownDirectly[i];
+        EXPECT_EQ(put.window, &panel.window);
+        EXPECT_EQ(put.pixels.size(), put.rect.size());
+        EXPECT_EQ(difference(put.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), qt.copy(put.rect)), "same") << "put " << i;
+        EXPECT_EQ(difference(stored.copy(put.rect), qt.copy(put.rect)), "same") << "backing store after put " << i;
+    }
+    return checked;
+}
+
+// Steps `view` one tick and lets Qt paint what it asked; the paint events it got meanwhile.
+template <typename View> int stepCountingPaints(View *view, ManualClock &clock)
+{
+    PaintCounter paints(view);
+    clock.advance(tick);
+    view->step();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return paints.count;
+}
+} // namespace
+
+TEST(DirectBand, DancingBarsGoStraightToTheScreenAsAFreshPaintDrawsThem)
+{
+    test::FakeDisplay display;
+    display.compositor = true; // translucent glass: the background's alpha must survive too
+    display.direct = true;
+    ManualClock clock;
+    auto *pill = new CollapsedView(nullptr, clock);
+    Panel panel(display, new QWidget, pill, QSize(264, 24));
+    int checked = 0, paints = 0;
+    for (const bool playing : {true, false}) { // dancing, then sinking to rest
+        pill->wave->setPlaying(playing);
+        for (int i = 0; i < 60; ++i) {
+            const size_t before = display.shownDirectly.size();
+            paints += stepCountingPaints(pill->wave, clock);
+            checked += checkPuts(display, before, panel);
+        }
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(paints, 0) << "no frame went through Qt's repaint";
+}
+
+TEST(DirectBand, WhereItCannotGoStraightTheBandIsRepaintedThroughQt)
+{
+    struct Row {
+        const char *name;
+        bool displayCan;
+        bool faded;          // the pill fading through its opacity effect
+        bool parentRepaints; // the panel repainted a part of the bars' area: nothing kept there
+        bool directAfterwards;
+    };
+    const Row rows[] = {
+        {"the display cannot put", false, false, false, false},
+        {"the pill is fading", true, true, false, false},
+        {"the background under the bars was partly repainted", true, false, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::FakeDisplay display;
+        display.direct = row.displayCan;
+        ManualClock clock;
+        auto *pill = new CollapsedView(nullptr, clock);
+        Panel panel(display, new QWidget, pill, QSize(264, 24));
+        if (row.faded)
+            panel.root->pillOpacity()->setOpacity(0.5);
+        if (row.parentRepaints) {
+            panel.root->repaint(QRect(pill->wave->mapTo(panel.root, QPoint(0, 0)), QSize(6, 6)));
+        }
+        pill->wave->setPlaying(true);
+        int moved = 0, paints = 0, checked = 0;
+        for (int i = 0; i < 40; ++i) {
+            const auto drawn = pill->wave->drawnHeights();
+            const size_t before = display.shownDirectly.size();
+            paints += stepCountingPaints(pill->wave, clock);
+            moved += pill->wave->drawnHeights() != drawn;
+            if (row.directAfterwards && moved > 1)
+                checked += checkPuts(display, before, panel); // its full repaint keeps the background too
+        }
+        ASSERT_GT(moved, 5);
+        if (row.directAfterwards) {
+            // One full repaint keeps the new background; every later frame goes straight.
+            EXPECT_EQ(paints, 1);
+            EXPECT_EQ(int(display.shownDirectly.size()), moved - 1);
+            EXPECT_EQ(checked, moved - 1);
+        } else {
+            EXPECT_TRUE(display.shownDirectly.empty());
+            EXPECT_EQ(paints, moved);
+            const QImage shown = panel.backingStore();
+            EXPECT_EQ(difference(shown, panel.repainted()), "same") << "the repaints leave what a full repaint draws";
+        }
+    }
+}
+
+TEST(DirectBand, TheScrollingTitleGoesStraightToTheScreenWithItsFadedEdges)
+{
+    test::FakeDisplay display;
+    display.direct = true;
+    ManualClock clock;
+    auto *player = new QWidget;
+    auto *title = new MarqueeLabel(player, clock);
+    title->setGeometry(40, 20, 200, 24);
+    title->setText(QStringLiteral("A title far too long to fit, so that it scrolls across the open panel"));
+    Panel panel(display, player, new QWidget, QSize(300, 80));
+    ASSERT_TRUE(title->overflows());
+    clock.advance(MarqueeLabel::pause);
+    int checked = 0, paints = 0;
+    for (int i = 0; i < 40; ++i) {
+        const size_t before = display.shownDirectly.size();
+        paints += stepCountingPaints(title, clock);
+        checked += checkPuts(display, before, panel);
+    }
+    EXPECT_GT(checked, 15);
+    EXPECT_EQ(paints, 0);
+    EXPECT_GT(title->offset(), 20);
+}
