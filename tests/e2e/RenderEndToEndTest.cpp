@@ -4,6 +4,8 @@
 // (cover, advancing times). The screen is 1512 x 982 without a notch: open panel 480 x 136 at
 // (516, 0), pill 264 x 24 at (624, 0). With VELMORA_E2E_PNG_DIR set, the captures are kept there.
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,6 +94,32 @@ TEST_F(RenderEndToEnd, OpenPanelShowsTheDownloadedCoverItsTintAndTheTitle)
         << app.logText().toStdString();
     // The title is drawn in white on its line.
     EXPECT_GT(whitePixels(panel, title), 40);
+}
+
+// The title's steps go straight to the window (a PutImage each, past Qt's repaint): on the real
+// X server the line moves, and stays white text on the panel.
+TEST_F(RenderEndToEnd, ALongTitleScrollsOnTheScreen)
+{
+    QTemporaryDir out;
+    QFile cover(out.path() + QStringLiteral("/cover.png"));
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly) && cover.write(coverPng(orange, blue)) > 0);
+    cover.close();
+    ASSERT_TRUE(app.launch(x.display(), {{QStringLiteral("VELMORA_FAKE_ART"), QUrl::fromLocalFile(cover.fileName()).toString()},
+                                         {QStringLiteral("VELMORA_FAKE_TITLE"),
+                                          QStringLiteral("A Very Long Title That Keeps Scrolling Across The Open Panel")},
+                                         {QStringLiteral("VELMORA_SHOW"), QStringLiteral("1")}}))
+        << app.logText().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return panelAt(openFrame); }, 15000)) << app.logText().toStdString();
+    const QRect line = title.translated(openFrame.topLeft());
+    ASSERT_TRUE(spinUntil([&] { return whitePixels(x.capture(line), QRect(QPoint(), line.size())) > 40; }, 5000));
+    const QImage first = x.capture(line);
+    QImage later;
+    EXPECT_TRUE(spinUntil([&] { // past the 1.5 s pause at the start of the loop
+        later = x.capture(line);
+        return later != first;
+    }, 4000)) << "the title does not move";
+    keep(later, QStringLiteral("scrolling-title"));
+    EXPECT_GT(whitePixels(later, QRect(QPoint(), line.size())), 40);
 }
 
 TEST_F(RenderEndToEnd, RealMpvShowsInThePillAndInTheOpenPanel)
