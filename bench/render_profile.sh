@@ -40,7 +40,7 @@ read -r PUT _ < <(cost 'velmora::X11Display::showDirect(') || true
 read -r BARS _ < <(cost 'velmora::WaveformView::paintEvent(') || true
 read -r TITLE _ < <(cost 'velmora::MarqueeLabel::paintEvent(') || true
 read -r BACK _ < <(cost 'velmora::RootView::paintEvent(') || true
-read -r POLL _ < <(cost 'velmora::AppDelegate::poll()') || true
+read -r POLL _ < <(cost 'velmora::Playback::poll()') || true
 read -r TICKS_COST _ < <(cost 'velmora::FrameTimer::fire()') || true
 awk -v mode="$MODE" -v s="$SECONDS_TO_MEASURE" -v total="${TOTAL:-0}" -v main="${MAIN:-0}" -v repaint="${REPAINT:-0}" \
     -v repaints="${REPAINTS:-0}" -v shown="${SHOWN:-0}" -v direct="${DIRECT:-0}" -v put="${PUT:-0}" -v flush="${FLUSH:-0}" \

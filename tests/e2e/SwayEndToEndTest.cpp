@@ -93,6 +93,11 @@ TEST_P(SwayRoutes, ThePillSitsAtTheTopCentreAPushOpensPlaySeekAndLeavingWork)
     EXPECT_EQ(foreignPixels(screen, {0, 0}, pillArea, onDesktop), 0);
     EXPECT_FALSE(near(screen.pixel(960, 12), background, 40)) << "no pill at the top centre";
     EXPECT_FALSE(near(screen.pixel(840, 12), background, 40)) << "no pill at the top centre";
+    // The bars dance: each of their frames goes straight to the surface (or the X window), past
+    // Qt's repaint.
+    const QRect bars(pillArea.right() - 28, 2, 20, 20);
+    const QImage still = sway.capture(bars);
+    EXPECT_TRUE(spinUntil([&] { return sway.capture(bars) != still; }, 3000)) << "the bars do not move";
 
     // A push against the top edge opens the panel; a click on play pauses mpv.
     ASSERT_TRUE(sway.pointer().move(960, 0));

@@ -87,7 +87,7 @@ private:
     QRegion input_;     // the input region last sent to the surface
     bool inputSent_ = false;
     QRegion damage_;    // painted by Qt, not yet presented (window-local logical pixels)
-    QElapsedTimer presented_; // since the frame the compositor has yet to ask past
+    QElapsedTimer answered_; // since the compositor last answered a frame callback
     QTimer retry_; // both buffers were still held by the compositor
     bool presentQueued_ = false;
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
