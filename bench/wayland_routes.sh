@@ -67,9 +67,9 @@ measure() { # name, then VAR=value switches
   # XWayland is started by sway (through a short-lived child, so not sway's child) as the session's user.
   xwayland=$(pgrep -n -x Xwayland -u "$SESSION_UID" || true)
   local a0 s0 x0=0 a1 s1 x1=0
-  a0=$(cpu_seconds "$pid"); s0=$(cpu_seconds "$SWAY_PID"); [ -n "$xwayland" ] && x0=$(cpu_seconds "$xwayland")
+  a0=$(cpu_seconds_exact "$pid"); s0=$(cpu_seconds_exact "$SWAY_PID"); [ -n "$xwayland" ] && x0=$(cpu_seconds_exact "$xwayland")
   sleep "$SECONDS_TO_MEASURE"
-  a1=$(cpu_seconds "$pid"); s1=$(cpu_seconds "$SWAY_PID"); [ -n "$xwayland" ] && x1=$(cpu_seconds "$xwayland")
+  a1=$(cpu_seconds_exact "$pid"); s1=$(cpu_seconds_exact "$SWAY_PID"); [ -n "$xwayland" ] && x1=$(cpu_seconds_exact "$xwayland")
   kill "$pid"
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done # gone before the next start hands over to it
   awk -v n="$name" -v a0="$a0" -v a1="$a1" -v s0="$s0" -v s1="$s1" -v x0="$x0" -v x1="$x1" -v t="$SECONDS_TO_MEASURE" \

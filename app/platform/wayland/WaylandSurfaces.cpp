@@ -81,7 +81,7 @@ bool WaylandSurfaces::showDirect(QWidget *window, const QRect &deviceRect, const
     if (!surface)
         return false;
     const double ratio = window->devicePixelRatioF(); // the backing store's
-    surface->painted(QRectF(deviceRect.x() / ratio, deviceRect.y() / ratio, deviceRect.width() / ratio,
+    surface->paintedDirectly(QRectF(deviceRect.x() / ratio, deviceRect.y() / ratio, deviceRect.width() / ratio,
                             deviceRect.height() / ratio).toAlignedRect());
     return true;
 }

@@ -92,6 +92,13 @@ void WidgetSurface::painted(const QRegion &region)
     }
 }
 
+void WidgetSurface::paintedDirectly(const QRegion &region)
+{
+    damage_ += region;
+    if (!presentQueued_)
+        present(); // no batch to wait for: one band, whole
+}
+
 void WidgetSurface::follow()
 {
     if (!window_ || !window_->isVisible() || !client_.isReady() || client_.isLost()) {

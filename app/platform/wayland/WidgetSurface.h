@@ -45,9 +45,12 @@ public:
     // Asks for the keyboard (a panel opened for it) or gives it up; the surface's keys then
     // reach the window as Qt key events.
     void setKeyboard(bool wanted);
-    // The window's backing store changed in `region` (window-local logical pixels) outside a Qt
-    // paint (an animation's band written straight into it): copied and shown with the next frame.
+    // The window's backing store changed in `region` (window-local logical pixels): copied and
+    // shown with the next frame, once Qt has painted the whole batch.
     void painted(const QRegion &region);
+    // The same, outside a Qt paint (an animation's band written straight into the backing
+    // store): shown now, when the compositor still draws the surface.
+    void paintedDirectly(const QRegion &region);
 
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
