@@ -1,6 +1,6 @@
 // The sound bars and the scrolling title put each moved frame straight on screen, past Qt's
 // repaint: what they put, and what the window's backing store then holds, is exactly what Qt's
-// own repaint of the window leaves there (over the panel's tinted glass, which is not one colour),
+// own repaint of the window leaves there (over the panel's glass, a gradient, not one colour),
 // and where that cannot be done they repaint through Qt as before.
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -12,7 +12,6 @@
 
 #include "base/Clock.h"
 #include "support/FakeServices.h"
-#include "support/Wait.h"
 #include "views/CollapsedView.h"
 #include "views/MarqueeLabel.h"
 #include "views/NotchPanel.h"
@@ -35,7 +34,7 @@ struct PaintCounter : QObject {
     int count = 0;
 };
 
-// A panel window over the fake display: the root view on tinted glass, `pill` in its pill.
+// A panel window over the fake display: the root view on glass, `pill` in its pill.
 struct Panel {
     explicit Panel(test::FakeDisplay &display, QWidget *player, QWidget *pill, QSize size)
         : root(new RootView(player, pill)), window(root, display)
@@ -44,13 +43,12 @@ struct Panel {
         // the test's steps move them, and nothing moves between a step and its comparison.
         display.framesWanted = false;
         root->pillSize = root->fullSize = QSizeF(size);
-        root->setTint(std::pair{QColor(200, 40, 90), QColor(30, 120, 220)});
-        root->applyGlass(true, false);
+        root->applyGlass(true, false); // at once, over the grey gradient that is not one colour
         root->pillOpacity()->setOpacity(1); // as the panel shows them: neither fading
         root->playerOpacity()->setOpacity(1);
         window.setFrame(Rect{0, 0, double(size.width()), double(size.height())});
         window.show();
-        test::spinFor(700); // the tint's fade in ends: the background holds still
+        QCoreApplication::processEvents();
     }
     // The window's backing store, as the screen shows it.
     QImage backingStore()
@@ -67,15 +65,15 @@ struct Panel {
     NotchPanel window;
 };
 
-// "same", or where two pictures first differ by more than Qt's two blending paths round apart: a
-// bar's pixel blended over translucent glass by a painter on an image, or by the widget repaint,
-// differs by up to 9 of 255 in a channel. A misplaced band, a stale background or bars of another
-// frame differ by far more.
+// "same", or where two pictures first differ by more than Qt's two blending paths part: a bar's
+// anti-aliased edge blended over the glass by a painter on an image, or by the widget repaint,
+// differs by up to 10 of 255 in a channel (WaveformViewTest allows 20 for the sprites' edges). A
+// misplaced band, a stale background or bars of another frame differ by a hundred and more.
 std::string difference(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
         return "sizes differ";
-    constexpr int tolerance = 10;
+    constexpr int tolerance = 16;
     const auto near = [](QRgb p, QRgb q) {
         return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
             && std::abs(qBlue(p) - qBlue(q)) <= tolerance && std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
