@@ -71,8 +71,6 @@ bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &
     std::memcpy(frame_.scanLine(top), background_.constScanLine(top), size_t(rowBytes * target.height()));
     {
         QPainter painter(&frame_); // what it draws outside the rows is never shown, and overwritten first
-
-
         draw(painter);
     }
     const QImage shown(frame_.constScanLine(top), target.width(), target.height(), rowBytes, frame_.format());

@@ -227,7 +227,7 @@ bool LayerSurface::fits(const QImage &frame) const
     return !frame.isNull() && sizing_.fits(frame.size(), drawnScale(frame));
 }
 
-bool LayerSurface::present(const QImage &frame, const QRegion &damage, bool askForFrame)
+bool LayerSurface::present(const QImage &frame, const QRegion &damage)
 {
     if (!client_ || client_->isLost() || closed_ || !fits(frame))
         return false;
@@ -262,8 +262,7 @@ bool LayerSurface::present(const QImage &frame, const QRegion &damage, bool askF
         wl_surface_set_buffer_scale(surface, scale);
         bufferScale_ = scale;
     }
-    if (!frameCallback_ && askForFrame) {
-        frameAsked_.start();
+    if (!frameCallback_) {
         frameCallback_.reset(wl_surface_frame(surface));
         wl_callback_add_listener(frameCallback_.get(), &frameListener, this);
     }

@@ -5,7 +5,6 @@
 // pointer over it. Decides nothing about what it shows or where.
 #pragma once
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -72,13 +71,10 @@ public:
     // not configured yet, a frame drawn at another size than the one to draw at now, closed, the
     // connection lost, or both buffers still held by the compositor (the change is kept for the
     // next present).
-    // With `askForFrame` off no frame callback is asked for (one asked for before still comes).
-    bool present(const QImage &frame, const QRegion &damage, bool askForFrame = true);
+    bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
     // A present while one waits shows too, and frameDone() still comes once.
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
-    // How long the frame callback has been waited for; 0 when none is.
-    qint64 frameWaitMs() const { return frameCallback_ ? frameAsked_.elapsed() : 0; }
 
 signals:
     void configured(QSize size); // a size to draw at: the first, and every new one
@@ -113,7 +109,6 @@ private:
     Owned<zwlr_layer_surface_v1> layer_;
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
     Owned<wl_callback> frameCallback_;
-    QElapsedTimer frameAsked_;
     BufferRefresh refresh_{2};
     QRect frame_;
     SurfaceSizing sizing_;

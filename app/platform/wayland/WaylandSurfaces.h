@@ -41,7 +41,8 @@ public:
     // False while the window's surface holds a frame the compositor has not asked to follow.
     bool wantsFrames(const QWidget *window) const;
     // The window's backing store holds new pixels at `deviceRect` (those of `pixels`), written
-    // outside a Qt paint: the surface shows them with its next frame. False for a window not adopted.
+    // outside a Qt paint: the surface shows them at once, or when the compositor asks for the
+    // next frame. False for a window not adopted.
     bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels);
     // The pointer as our surfaces last saw it: where, in Qt global coordinates, and the buttons
     // held (known while it is over a surface and through a drag that began on one). Safe from

@@ -21,9 +21,6 @@ namespace velmora::wayland {
 namespace {
 constexpr int retryMs = 16; // both buffers were still held by the compositor
 constexpr int stallMs = 100; // six frames at 60 Hz
-// A frame callback is asked for at most this often: enough to notice that the compositor stopped
-// drawing the surface (a hidden or sleeping output), without a wake-up for every frame drawn.
-constexpr int probeMs = 250;
 } // namespace
 
 WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByteArray &nameSpace, bool takesPointer)
@@ -52,7 +49,7 @@ bool WidgetSurface::isMapped() const { return surface_ && surface_->isMapped(); 
 
 bool WidgetSurface::stalled() const
 {
-    return surface_ && surface_->frameWaitMs() > stallMs;
+    return surface_ && surface_->waitingForFrame() && presented_.isValid() && presented_.elapsed() > stallMs;
 }
 
 bool WidgetSurface::eventFilter(QObject *watched, QEvent *event)
@@ -135,14 +132,10 @@ void WidgetSurface::makeSurface(uint32_t output)
     output_ = output;
     frame_ = QImage();
     inputSent_ = false;
-    answered_.invalidate(); // its first frame asks for a callback
     LayerSurface *s = surface_.get();
     connect(s, &LayerSurface::configured, this, &WidgetSurface::configured);
     connect(s, &LayerSurface::scaleChanged, this, &WidgetSurface::configured);
-    connect(s, &LayerSurface::frameDone, this, [this] {
-        answered_.start();
-        present();
-    });
+    connect(s, &LayerSurface::frameDone, this, &WidgetSurface::present);
     connect(s, &LayerSurface::closed, this, [this] {
         // Not from inside the surface's own signal: it is deleted here.
         QTimer::singleShot(0, this, [this] {
@@ -225,17 +218,16 @@ void WidgetSurface::configured()
 void WidgetSurface::present()
 {
     presentQueued_ = false;
-    if (!surface_ || frame_.isNull() || damage_.isEmpty() || stalled())
+    if (!surface_ || frame_.isNull() || damage_.isEmpty() || surface_->waitingForFrame())
         return; // the next frameDone or configure brings it here again
     if (!surface_->fits(frame_))
         return; // drawn for an older size: the configure for the newest brings it here again
     const QRegion damage = damage_ & QRect(QPoint(), surface_->configuredSize());
     copyPainted(damage);
-    // Frames go out as they are drawn (at most 60 a second, below any compositor's pace);
-    // the compositor's frame callbacks only tell that it still draws the surface.
-    const bool probe = !answered_.isValid() || answered_.elapsed() >= probeMs;
-    if (surface_->present(frame_, damage, probe))
+    if (surface_->present(frame_, damage)) {
         damage_ = QRegion();
+        presented_.start();
+    }
     else
         retry_.start(); // one pending retry, however often it failed
 }

@@ -49,7 +49,7 @@ public:
     // shown with the next frame, once Qt has painted the whole batch.
     void painted(const QRegion &region);
     // The same, outside a Qt paint (an animation's band written straight into the backing
-    // store): shown now, when the compositor still draws the surface.
+    // store): shown at once, or when the compositor asks for the next frame.
     void paintedDirectly(const QRegion &region);
 
 signals:
@@ -90,7 +90,7 @@ private:
     QRegion input_;     // the input region last sent to the surface
     bool inputSent_ = false;
     QRegion damage_;    // painted by Qt, not yet presented (window-local logical pixels)
-    QElapsedTimer answered_; // since the compositor last answered a frame callback
+    QElapsedTimer presented_; // since the frame the compositor has yet to ask past
     QTimer retry_; // both buffers were still held by the compositor
     bool presentQueued_ = false;
     bool rendering_ = false; // painting the damage ourselves, where Qt keeps no image
