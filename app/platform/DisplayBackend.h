@@ -12,6 +12,7 @@
 #include "core/CoveringWindows.h"
 #include "core/DisplayRoute.h"
 #include "core/ScreenCover.h"
+#include "platform/DirectSink.h"
 #include "platform/HoverTicker.h"
 #include "platform/Pointer.h"
 
@@ -79,6 +80,13 @@ public:
     {
         (void)window, (void)deviceRect, (void)pixels;
         return false;
+    }
+    // A sink that puts frames into `window` from another thread, for an animation that runs on a
+    // thread of its own; null where the display cannot, or where a compositor paces the frames.
+    virtual std::unique_ptr<DirectSink> directSink(QWidget *window)
+    {
+        (void)window;
+        return nullptr;
     }
 
     // The keyboard, for a panel opened by `velmora --panel`: `window` takes the keyboard focus

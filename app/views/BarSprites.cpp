@@ -2,6 +2,7 @@
 #include "views/BarSprites.h"
 
 #include <QPainter>
+#include <QPoint>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ qint64 wholeBelow(qint64 s)
 }
 } // namespace
 
-void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRatio)
+const QImage *BarSprites::sprite(const QRectF &bar, double devicePixelRatio, QPoint &at)
 {
     const double dpr = devicePixelRatio;
     const qint64 left = sixteenths(bar.left() * dpr), right = sixteenths(bar.right() * dpr);
@@ -27,7 +28,7 @@ void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRa
     const int fx = int(left - x * steps), fy = int(top - y * steps);
     const int w = int(std::clamp<qint64>(right - left, 0, 0xffff)), h = int(std::clamp<qint64>(bottom - top, 0, 0xffff));
     if (w == 0 || h == 0)
-        return;
+        return nullptr;
     // 4 bits each for the placement inside the pixel, 16 each for the size, then the density.
     const quint64 key = quint64(fx) | quint64(fy) << 4 | quint64(w) << 8 | quint64(h) << 24 |
                         quint64(std::llround(dpr * 64)) << 40;
@@ -37,7 +38,38 @@ void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRa
             sprites_.clear();
         it = sprites_.insert(key, render(fx, fy, w, h, dpr));
     }
-    painter.drawImage(QPointF(double(x) / dpr, double(y) / dpr), *it);
+    at = QPoint(int(x), int(y));
+    return &*it;
+}
+
+void BarSprites::draw(QPainter &painter, const QRectF &bar, double devicePixelRatio)
+{
+    QPoint at;
+    if (const QImage *image = sprite(bar, devicePixelRatio, at))
+        painter.drawImage(QPointF(at) / devicePixelRatio, *image);
+}
+
+void BarSprites::blend(QImage &image, const QRectF &bar, double devicePixelRatio)
+{
+    QPoint at;
+    const QImage *source = sprite(bar, devicePixelRatio, at);
+    if (!source)
+        return;
+    const QRect area = QRect(at, source->size()) & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source->constScanLine(y - at.y())) + (area.left() - at.x());
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x) {
+            // Source over, premultiplied: each channel of the destination keeps 255 - alpha of itself.
+            const uint keep = 255 - qAlpha(from[x]);
+            const QRgb d = to[x];
+            const auto channel = [&](int shift) {
+                const uint s = (from[x] >> shift) & 0xff, t = (d >> shift) & 0xff;
+                return std::min(255u, s + (t * keep + 127) / 255) << shift;
+            };
+            to[x] = channel(24) | channel(16) | channel(8) | channel(0);
+        }
+    }
 }
 
 QImage BarSprites::render(int left, int top, int width, int height, double devicePixelRatio) const

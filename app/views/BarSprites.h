@@ -24,10 +24,16 @@ public:
     // with a bar whose ends are half circles (corner radius half its width), on a device of
     // `devicePixelRatio`.
     void draw(QPainter &painter, const QRectF &bar, double devicePixelRatio);
+    // The same bar blended straight into `image` (premultiplied or opaque 32-bit pixels, device
+    // pixels whose origin is the logical origin), without a painter: the few lines an animation
+    // thread runs per bar.
+    void blend(QImage &image, const QRectF &bar, double devicePixelRatio);
 
     qsizetype cached() const { return sprites_.size(); }
 
 private:
+    // The image of `bar`, and where its top-left device pixel lands; null for an empty bar.
+    const QImage *sprite(const QRectF &bar, double devicePixelRatio, QPoint &at);
     QImage render(int left, int top, int width, int height, double devicePixelRatio) const;
 
     QColor color_;

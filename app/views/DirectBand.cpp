@@ -46,17 +46,28 @@ void DirectBand::keepBackground(const QPaintEvent *event)
         background_ = store->copy(area);
 }
 
-bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &draw)
+QImage *DirectBand::storeToShowIn(QRect &whole) const
 {
     QImage *store = backingImage();
+    if (!store || !TopSpaceWindow::of(widget_))
+        return nullptr;
+    whole = inStore(widget_->rect(), store->devicePixelRatio());
+    if (store->depth() != 32 || faded() || !widget_->isVisible() || background_.size() != whole.size()
+        || background_.format() != store->format() || !store->rect().contains(whole))
+        return nullptr;
+    return store;
+}
+
+bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &draw)
+{
+    QRect whole;
+    QImage *store = storeToShowIn(whole);
     TopSpaceWindow *window = TopSpaceWindow::of(widget_);
-    const double ratio = store ? store->devicePixelRatio() : 1;
-    const QRect whole = inStore(widget_->rect(), ratio);
-    if (!window || !store || store->depth() != 32 || faded() || !widget_->isVisible() || background_.size() != whole.size()
-        || background_.format() != store->format() || !store->rect().contains(whole)) {
+    if (!store) {
         widget_->update(background_.isNull() ? widget_->rect() : band);
         return false;
     }
+    const double ratio = store->devicePixelRatio();
     // Whole rows of the widget: they lie one after the other in the frame, which is put as it is.
     const QRect rows = QRect(0, band.y(), widget_->width(), band.height()) & widget_->rect();
     const QRect target = inStore(rows, ratio);
@@ -81,6 +92,54 @@ bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &
         return true;
     widget_->update(band);
     return false;
+}
+
+
+bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> failed)
+{
+    QRect whole;
+    QImage *store = storeToShowIn(whole);
+    if (!store)
+        return false;
+    TopSpaceWindow *window = TopSpaceWindow::of(widget_);
+    if (asideWindow_ != window->winId()) { // a sink once per native window
+        aside_.reset();
+        asideFailed_ = false;
+        asideWindow_ = window->winId();
+        if (std::unique_ptr<DirectSink> sink = window->directSink())
+            aside_ = std::make_unique<AsideAnimation>(std::move(sink), widget_, [this] {
+                asideFailed_ = true; // a display that failed once is not asked again for this window
+                if (onAsideFailed_)
+                    onAsideFailed_();
+            });
+    }
+    if (!aside_ || asideFailed_)
+        return false;
+    onAsideFailed_ = std::move(failed);
+    aside_->start(std::move(frames), background_, store->copy(whole), whole.topLeft());
+    return true;
+}
+
+std::unique_ptr<AsideAnimation::Frames> DirectBand::takeBack(const QRegion &repainting)
+{
+    if (!runsAside())
+        return nullptr;
+    AsideAnimation::Stopped stopped = aside_->stop();
+    QImage *store = backingImage();
+    if (!store)
+        return std::move(stopped.frames);
+    const double ratio = store->devicePixelRatio();
+    const QRect whole = inStore(widget_->rect(), ratio);
+    if (stopped.shown.size() == whole.size() && stopped.shown.format() == store->format() && store->rect().contains(whole)) {
+        for (const QRect &part : QRegion(widget_->rect()) - repainting) {
+            const QRect area = inStore(part, ratio) & whole;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memcpy(store->scanLine(y) + qsizetype(area.x()) * 4,
+                            stopped.shown.constScanLine(y - whole.y()) + qsizetype(area.x() - whole.x()) * 4,
+                            size_t(area.width()) * 4);
+        }
+    }
+    return std::move(stopped.frames);
 }
 
 } // namespace velmora

@@ -8,11 +8,15 @@
 #pragma once
 #include <QImage>
 #include <QRect>
+#include <QRegion>
+#include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "views/AsideAnimation.h"
 
 class QPainter;
 class QPaintEvent;
-class QWidget;
 
 namespace velmora {
 
@@ -28,7 +32,20 @@ public:
     // through Qt (the whole widget when nothing is kept, so the next frame can go directly).
     bool show(const QRect &band, const std::function<void(QPainter &)> &draw);
 
+    // Hands the animation to a thread of its own, where the display can put from one (X11): its
+    // frames then cost the main thread nothing. Only where `show` would go straight to the
+    // screen; true when it runs aside now. `failed` runs on the main thread when a put failed
+    // there: the view takes the animation back and goes on itself.
+    bool runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> failed);
+    bool runsAside() const { return aside_ && aside_->running(); }
+    // Takes the animation back from its thread; the backing store gets the frame the screen
+    // shows, but for `repainting` (widget coordinates), which Qt is painting afresh. Null when
+    // it did not run aside.
+    std::unique_ptr<AsideAnimation::Frames> takeBack(const QRegion &repainting = {});
+
 private:
+    // The backing store and the widget's area in it, when a frame can go straight to the screen.
+    QImage *storeToShowIn(QRect &whole) const;
     QImage *backingImage() const;
     bool faded() const;
     // `r` (widget coordinates) in the backing store's device pixels.
@@ -37,6 +54,10 @@ private:
     QWidget *widget_;
     QImage background_; // the widget's whole area in device pixels, as its parents painted it
     QImage frame_;      // the same area, drawn afresh in the rows of each band
+    std::unique_ptr<AsideAnimation> aside_;
+    WId asideWindow_ = 0; // the native window aside_ puts into, or that offers no sink
+    bool asideFailed_ = false;
+    std::function<void()> onAsideFailed_;
 };
 
 } // namespace velmora

@@ -25,6 +25,11 @@ bool TopSpaceWindow::showDirect(const QRect &deviceRect, const QImage &pixels)
     return display_.showDirect(this, deviceRect, pixels);
 }
 
+std::unique_ptr<DirectSink> TopSpaceWindow::directSink()
+{
+    return display_.directSink(this);
+}
+
 const TopSpaceWindow *TopSpaceWindow::of(const QWidget *widget)
 {
     return widget ? dynamic_cast<const TopSpaceWindow *>(widget->window()) : nullptr;

@@ -4,6 +4,9 @@
 // it ask it whether its surface wants frames.
 #pragma once
 #include <QWidget>
+#include <memory>
+
+#include "platform/DirectSink.h"
 
 namespace velmora {
 
@@ -22,6 +25,9 @@ public:
     // Puts `pixels` at `deviceRect` of the window on screen at once, past Qt's repaint (they are
     // in the backing store already); false where the display cannot.
     bool showDirect(const QRect &deviceRect, const QImage &pixels);
+    // A sink that puts frames into this window from an animation's own thread; null where the
+    // display cannot.
+    std::unique_ptr<DirectSink> directSink();
 
     // The window of `widget`, when it is one of these; null otherwise.
     static const TopSpaceWindow *of(const QWidget *widget);

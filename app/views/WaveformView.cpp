@@ -1,14 +1,50 @@
-// Sound-bar motion and drawing.
+// Sound-bar ticks, drawing, and the hand-over of the dance to the bars' own thread.
 #include "views/WaveformView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "views/Style.h"
 
 namespace velmora {
+
+namespace {
+// The dance as the bars' own thread runs it: a copy of the motion and sprites of its own.
+class BarsAside : public AsideAnimation::Frames {
+public:
+    BarsAside(const BarMotion &motion, const BarSprites &sprites, const Clock &clock, double start, QSizeF size,
+              double ratio)
+        : motion(motion), sprites_(sprites), clock_(clock), start_(start), size_(size), ratio_(ratio)
+    {
+    }
+
+    std::pair<QRect, int> advance(int frames) override
+    {
+        const BarMotion::Step step = motion.advance(frames, clock_.now() - start_);
+        QRect rows;
+        if (step.draw) { // whole rows of the view, a device row of margin for rounding
+            const QRect band = BarMotion::band(size_, step.drawnBefore, motion.heights);
+            rows = QRectF(0, band.y() * ratio_, size_.width() * ratio_, band.height() * ratio_).toAlignedRect().adjusted(0, -1, 0, 1);
+        }
+        return {rows, step.nextIn};
+    }
+
+    void draw(QImage &frame, const QRect &) override
+    {
+        for (int i = 0; i < BarMotion::bars; ++i)
+            sprites_.blend(frame, BarMotion::barRect(size_, i, motion.heights[size_t(i)]), ratio_);
+    }
+
+    BarMotion motion;
+
+private:
+    BarSprites sprites_;
+    const Clock &clock_;
+    const double start_;
+    const QSizeF size_;
+    const double ratio_;
+};
+} // namespace
 
 WaveformView::WaveformView(QWidget *parent, const Clock &clock)
     : QWidget(parent), clock_(clock), start_(clock.now()), sprites_(white(0.82)),
@@ -19,21 +55,11 @@ WaveformView::WaveformView(QWidget *parent, const Clock &clock)
 
 void WaveformView::setPlaying(bool playing)
 {
-    if (playing == playing_)
+    if (playing == motion_.playing)
         return;
-    playing_ = playing;
+    reclaim();
+    motion_.playing = playing;
     restart();
-}
-
-double WaveformView::target(int bar, double t, bool playing)
-{
-    if (!playing)
-        return rest;
-    const double w = speeds[size_t(bar)] * 2 * std::numbers::pi;
-    const double p = phases[size_t(bar)];
-    const double a = std::sin(p + t * w);
-    const double b = std::sin(1.3 * p + t * 0.37 * w);
-    return ((a * 0.5 + 0.5) * 0.65 + (b * 0.5 + 0.5) * 0.35) * 9 + 3;
 }
 
 void WaveformView::setStill(bool still)
@@ -46,13 +72,14 @@ void WaveformView::setStill(bool still)
 
 void WaveformView::restart()
 {
+    reclaim();
     catchUp();
     timer_.stop();
     if (still_) { // where the motion would start from: the first moment of the dance, or rest
         for (int i = 0; i < bars; ++i)
-            heights_[size_t(i)] = target(i, 0, playing_);
-        update(barsBand(drawn_, heights_));
-        drawn_ = heights_;
+            motion_.heights[size_t(i)] = target(i, 0, motion_.playing);
+        update(BarMotion::band(size(), motion_.drawn, motion_.heights));
+        motion_.drawn = motion_.heights;
         animating_ = false;
         return;
     }
@@ -66,76 +93,56 @@ void WaveformView::catchUp()
     const int skipped = timer_.framesSkipped();
     const double now = clock_.now() - start_;
     for (int k = skipped; k >= 1; --k)
-        move(heights_, now - k * FrameTimer::frame);
-}
-
-bool WaveformView::move(std::array<double, bars> &heights, double t) const
-{
-    bool allSettled = true;
-    for (int i = 0; i < bars; ++i) {
-        const double old = heights[size_t(i)];
-        const double now = old + (target(i, t, playing_) - old) * easing;
-        heights[size_t(i)] = now;
-        if (std::abs(now - old) > settled)
-            allSettled = false;
-    }
-    return allSettled;
-}
-
-bool WaveformView::worthDrawing(const std::array<double, bars> &heights) const
-{
-    // A tenth of a point at 60 Hz is below a pixel's antialiasing step, and every repaint is a
-    // round of X traffic.
-    for (int i = 0; i < bars; ++i)
-        if (std::abs(heights[size_t(i)] - drawn_[size_t(i)]) >= repaintStep)
-            return true;
-    return false;
+        motion_.move(motion_.heights, now - k * FrameTimer::frame);
 }
 
 int WaveformView::advance(int frames)
 {
-    const double now = clock_.now() - start_;
-    bool allSettled = false;
-    for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
-        allSettled = move(heights_, now - k * FrameTimer::frame);
-    const bool resting = !playing_ && allSettled;
-    if (resting || worthDrawing(heights_)) {
-        // The band the old and the new bars cover.
-        direct_.show(barsBand(drawn_, heights_), [this](QPainter &painter) { paintBars(painter); });
-        drawn_ = heights_;
-    }
-    if (resting) {
+    const BarMotion::Step step = motion_.advance(frames, clock_.now() - start_);
+    if (step.draw) // the band the old and the new bars cover
+        direct_.show(BarMotion::band(size(), step.drawnBefore, motion_.heights), [this](QPainter &painter) { paintBars(painter); });
+    if (step.resting) {
         animating_ = false;
         timer_.stop();
         return 1;
     }
-    // The ticks until the next one that draws: their motion is kept and replayed then.
-    std::array<double, bars> ahead = heights_;
-    for (int k = 1; k < lookAhead; ++k) {
-        const bool settledThen = move(ahead, now + k * FrameTimer::frame);
-        if ((!playing_ && settledThen) || worthDrawing(ahead))
-            return k;
+    if (step.draw && motion_.playing && handAside()) {
+        timer_.stop();
+        return 1;
     }
-    return lookAhead;
+    return step.nextIn;
+}
+
+bool WaveformView::handAside()
+{
+    if (still_ || !isVisible())
+        return false;
+    auto frames = std::make_unique<BarsAside>(motion_, sprites_, clock_, start_, QSizeF(size()), devicePixelRatioF());
+    return direct_.runAside(std::move(frames), [this] {
+        if (reclaim() && animating_ && isVisible())
+            timer_.start(); // the display failed the thread: the dance goes on here
+    });
+}
+
+bool WaveformView::reclaim(const QRegion &repainting)
+{
+    std::unique_ptr<AsideAnimation::Frames> frames = direct_.takeBack(repainting);
+    if (!frames)
+        return false;
+    motion_ = static_cast<BarsAside &>(*frames).motion;
+    return true;
 }
 
 QRectF WaveformView::barRect(int bar) const
 {
-    const double h = heights_[size_t(bar)];
-    return QRectF((width() - 15.5) / 2 + 4.5 * bar, (height() - h) / 2, 2, h);
-}
-
-QRect WaveformView::barsBand(const std::array<double, bars> &a, const std::array<double, bars> &b) const
-{
-    double tallest = 0;
-    for (int i = 0; i < bars; ++i)
-        tallest = std::max({tallest, a[size_t(i)], b[size_t(i)]});
-    // One point of margin for the anti-aliased edges.
-    return QRectF((width() - 15.5) / 2, (height() - tallest) / 2, 15.5, tallest).adjusted(-1, -1, 1, 1).toAlignedRect();
+    return BarMotion::barRect(size(), bar, motion_.heights[size_t(bar)]);
 }
 
 void WaveformView::paintEvent(QPaintEvent *event)
 {
+    // A repaint of the bars' area (theirs or their parents'): the thread's background is gone.
+    if (reclaim(event->region()) && animating_ && isVisible())
+        timer_.start();
     direct_.keepBackground(event);
     QPainter painter(this);
     paintBars(painter);
@@ -158,6 +165,7 @@ void WaveformView::showEvent(QShowEvent *)
 
 void WaveformView::hideEvent(QHideEvent *)
 {
+    reclaim();
     catchUp();
     timer_.stop(); // a hidden pill costs nothing; the motion resumes when it shows again
 }

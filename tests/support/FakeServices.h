@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "support/FakeReaders.h"
 #include "account/SpotifyAccount.h"
@@ -48,6 +50,44 @@ public:
     int starts = 0;
 };
 
+// What a display's thread sink was given: each put, with the thread that made it. Shared between
+// the test and the animation's thread.
+struct SinkLog {
+    struct Put {
+        QRect rect; // the window's device pixels
+        QImage pixels;
+        std::thread::id thread;
+    };
+    std::vector<Put> puts() const
+    {
+        std::lock_guard lock(mutex);
+        return made;
+    }
+    mutable std::mutex mutex;
+    std::vector<Put> made;
+    int settles = 0;
+    bool fail = false; // every put fails, as on a display that went away
+};
+
+class FakeSink : public DirectSink {
+public:
+    explicit FakeSink(std::shared_ptr<SinkLog> log) : log_(std::move(log)) {}
+    bool put(const QRect &deviceRect, const QImage &pixels) override
+    {
+        std::lock_guard lock(log_->mutex);
+        log_->made.push_back({deviceRect, pixels.copy(), std::this_thread::get_id()});
+        return !log_->fail;
+    }
+    void settle() override
+    {
+        std::lock_guard lock(log_->mutex);
+        ++log_->settles;
+    }
+
+private:
+    std::shared_ptr<SinkLog> log_;
+};
+
 // A display whose facts a test sets: the pointer where the test puts it, the window facts as Qt
 // shows the windows. Remembers each top-space window's level and counts its raises.
 class FakeDisplay : public DisplayBackend {
@@ -84,6 +124,10 @@ public:
         shownDirectly.push_back({window, deviceRect, pixels.copy()}); // the caller's pixels are reused
         return true;
     }
+    std::unique_ptr<DirectSink> directSink(QWidget *) override
+    {
+        return sinkLog ? std::make_unique<FakeSink>(sinkLog) : nullptr;
+    }
     void watchCovers(std::function<void()> changed) override { coversChanged = std::move(changed); }
     std::vector<ScreenCover::Window> covers() const override { return coverWindows; }
     void setAboveFullScreen(bool above) override { aboveFullScreen = above; }
@@ -107,6 +151,7 @@ public:
         QImage pixels;
     };
     std::vector<DirectPut> shownDirectly;
+    std::shared_ptr<SinkLog> sinkLog; // set: animations may run on their own thread, putting here
     std::map<const QWidget *, int> levels; // each prepared window's level
     std::map<const QWidget *, int> raises; // how often each window was brought to the top
     std::vector<ScreenCover::Window> coverWindows;

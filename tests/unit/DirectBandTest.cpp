@@ -1,17 +1,22 @@
 // The sound bars and the scrolling title put each moved frame straight on screen, past Qt's
 // repaint: what they put, and what the window's backing store then holds, is exactly what Qt's
 // own repaint of the window leaves there (over the panel's glass, a gradient, not one colour),
-// and where that cannot be done they repaint through Qt as before.
+// and where that cannot be done they repaint through Qt as before. Where the display offers a
+// sink, the dancing bars run on a thread of their own and come back to the main thread.
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 #include "base/Clock.h"
 #include "support/FakeServices.h"
+#include "support/Wait.h"
 #include "views/CollapsedView.h"
 #include "views/MarqueeLabel.h"
 #include "views/NotchPanel.h"
@@ -206,4 +211,117 @@ TEST(DirectBand, TheScrollingTitleGoesStraightToTheScreenWithItsFadedEdges)
     EXPECT_GT(checked, 15);
     EXPECT_EQ(paints, 0);
     EXPECT_GT(title->offset(), 20);
+}
+
+namespace {
+// Moves the fake clock a tick at a time, in real time, until `log` holds `count` puts (or `ticks`
+// pass): the bars' own thread paces itself by the real clock and reads the fake one.
+void danceUntil(const test::SinkLog &log, size_t count, ManualClock &clock, int ticks = 300)
+{
+    for (int i = 0; i < ticks && log.puts().size() < count; ++i) {
+        clock.advance(tick);
+        std::this_thread::sleep_for(std::chrono::milliseconds(17));
+    }
+}
+
+// The band of `wave`'s bars, old and new, in the window's device pixels.
+QRect barsInWindow(const WaveformView *wave, double ratio)
+{
+    const QRect band = BarMotion::band(QSizeF(wave->size()), wave->drawnHeights(), wave->heights());
+    const QRectF window(wave->mapTo(wave->window(), band.topLeft()), band.size());
+    return QRectF(window.topLeft() * ratio, window.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+} // namespace
+
+TEST(DirectBand, DancingBarsRunOnTheirOwnThreadAndComeBackAsTheScreenShowsThem)
+{
+    test::FakeDisplay display;
+    display.compositor = true;
+    display.direct = true;
+    display.sinkLog = std::make_shared<test::SinkLog>();
+    const test::SinkLog &log = *display.sinkLog;
+    ManualClock clock;
+    auto *pill = new CollapsedView(nullptr, clock);
+    Panel panel(display, new QWidget, pill, QSize(264, 24));
+    WaveformView *wave = pill->wave;
+    panel.repainted(); // nothing of the panel's own left to paint: only the bars change from here
+    wave->setPlaying(true);
+    // The first tick that draws hands the dance over; from then on the main thread is not asked.
+    for (int i = 0; i < 60 && display.shownDirectly.empty(); ++i)
+        stepCountingPaints(wave, clock);
+    ASSERT_EQ(display.shownDirectly.size(), 1u);
+    PaintCounter paints(wave);
+    danceUntil(log, 20, clock);
+    const std::vector<test::SinkLog::Put> puts = log.puts();
+    ASSERT_GE(puts.size(), 20u);
+    EXPECT_EQ(display.shownDirectly.size(), 1u) << "no frame from the main thread meanwhile";
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_TRUE(wave->isTicking());
+    const QRect area(wave->mapTo(&panel.window, QPoint(0, 0)) * wave->devicePixelRatioF(), wave->size() * wave->devicePixelRatioF());
+    int moved = 0;
+    for (size_t i = 0; i < puts.size(); ++i) {
+        EXPECT_NE(puts[i].thread, std::this_thread::get_id());
+        EXPECT_TRUE(area.contains(puts[i].rect) && puts[i].rect.width() == area.width()) << "put " << i << " lies in the bars' rows";
+        moved += i > 0 && puts[i].pixels != puts[i - 1].pixels;
+    }
+    EXPECT_GT(moved, 15) << "the bars dance";
+
+    // A pause takes the dance back: the backing store holds what the screen shows, and the bars
+    // of every earlier frame are gone from it.
+    wave->setPlaying(false);
+    const size_t putsWhenBack = log.puts().size();
+    EXPECT_GE(log.settles, 1) << "what the main thread shows next lands after the last put";
+    const test::SinkLog::Put last = log.puts().back();
+    QImage stored = panel.backingStore();
+    EXPECT_EQ(difference(stored.copy(last.rect), last.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied)), "same");
+    const QImage qt = panel.repainted();
+    const QRect bars = barsInWindow(wave, qt.devicePixelRatio());
+    QPainter(&stored).drawImage(bars.topLeft() / qt.devicePixelRatio(), qt.copy(bars)); // only where the bars now stand may they differ
+    EXPECT_EQ(difference(stored, qt), "same");
+
+    // The main thread goes on: the bars sink to rest through its own frames.
+    int checked = 0;
+    for (int i = 0; i < 60; ++i) {
+        const size_t before = display.shownDirectly.size();
+        stepCountingPaints(wave, clock);
+        checked += checkPuts(display, before, panel);
+    }
+    EXPECT_GT(checked, 3);
+    EXPECT_FALSE(wave->isTicking()) << "at rest";
+    EXPECT_EQ(log.puts().size(), putsWhenBack);
+}
+
+TEST(DirectBand, TheDanceComesBackWhenItsAreaIsRepaintedOrItsThreadCannotPut)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the thread's puts fail" : "the panel repaints the bars' area");
+        test::FakeDisplay display;
+        display.direct = true;
+        display.sinkLog = std::make_shared<test::SinkLog>();
+        display.sinkLog->fail = failing;
+        ManualClock clock;
+        auto *pill = new CollapsedView(nullptr, clock);
+        Panel panel(display, new QWidget, pill, QSize(264, 24));
+        WaveformView *wave = pill->wave;
+        wave->setPlaying(true);
+        for (int i = 0; i < 60 && display.shownDirectly.empty(); ++i)
+            stepCountingPaints(wave, clock);
+        danceUntil(*display.sinkLog, 1, clock);
+        ASSERT_FALSE(display.sinkLog->puts().empty());
+        if (failing)
+            ASSERT_TRUE(test::spinUntil([&] { return display.sinkLog->settles > 0; }));
+        else
+            panel.root->repaint();
+        QCoreApplication::processEvents(); // the failure reaches the main thread
+        const size_t puts = display.sinkLog->puts().size(), shown = display.shownDirectly.size();
+        // Back on the main thread: its ticks draw the bars. A repaint leaves a fresh background,
+        // and the next drawn tick hands the dance over again; a display that failed is not asked
+        // again.
+        for (int i = 0; i < 60 && display.shownDirectly.size() == shown; ++i)
+            stepCountingPaints(wave, clock);
+        EXPECT_EQ(display.shownDirectly.size(), shown + 1) << "a frame from the main thread";
+        danceUntil(*display.sinkLog, puts + 5, clock, failing ? 30 : 300); // half a second shows none come
+        EXPECT_EQ(display.sinkLog->puts().size() > puts, !failing);
+        EXPECT_TRUE(wave->isTicking());
+    }
 }

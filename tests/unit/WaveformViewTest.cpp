@@ -96,8 +96,10 @@ TEST(BarSprites, CopiedBarsDifferFromDrawnOnesOnlyInTheirEdgesAntialiasing)
     // bar drawn directly one whole pixel further differs by up to 11 of 255 on its edges), so
     // edge pixels may differ by up to 20 of 255 and covered pixels by rounding only (3). A bar half
     // a pixel too tall or too far differs by about 100.
+    // Both ways of copying them: through a painter, and blended by hand as the bars' own thread
+    // does, also over the translucent glass a compositor blends.
     for (const double scale : {1.0, 2.0})
-        for (const QRgb background : {qRgb(0, 0, 0), qRgb(90, 40, 160)}) {
+        for (const QColor background : {QColor(0, 0, 0), QColor(90, 40, 160), QColor(90, 40, 160, 140)}) {
             BarSprites sprites(QColor(255, 255, 255, 209));
             for (double h = 3; h <= 12; h += 0.0137) {
                 const std::vector<QRectF> bars{{2.25, (20 - h) / 2, 2, h}, {6.75, (20 - h) / 2, 2, h}};
@@ -105,10 +107,15 @@ TEST(BarSprites, CopiedBarsDifferFromDrawnOnesOnlyInTheirEdgesAntialiasing)
                     for (const QRectF &bar : bars)
                         sprites.draw(p, bar, scale);
                 });
+                QImage blended = square(scale, background, [](QPainter &) {});
+                for (const QRectF &bar : bars)
+                    sprites.blend(blended, bar, scale);
                 const QImage direct = square(scale, background, [&](QPainter &p) { drawBarsDirectly(p, bars); });
-                const PixelDifference d = compare(drawn, direct, bars);
-                ASSERT_LE(d.largest, edgeBound) << "height " << h << " scale " << scale;
-                ASSERT_LE(d.largestInside, 3) << "height " << h << " scale " << scale;
+                for (const QImage *copied : {&drawn, static_cast<const QImage *>(&blended)}) {
+                    const PixelDifference d = compare(*copied, direct, bars);
+                    ASSERT_LE(d.largest, edgeBound) << "height " << h << " scale " << scale << (copied == &blended ? " blended" : "");
+                    ASSERT_LE(d.largestInside, 3) << "height " << h << " scale " << scale << (copied == &blended ? " blended" : "");
+                }
             }
             EXPECT_LE(sprites.cached(), BarSprites::capacity);
         }

@@ -25,6 +25,8 @@ public:
     bool wantsFrames(const QWidget *) const override { return true; }
     // X11DirectPaint.cpp: one PutImage on Qt's connection.
     bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels) override;
+    // X11DirectSink.cpp: a connection of the sink's own, opened by its thread.
+    std::unique_ptr<DirectSink> directSink(QWidget *window) override;
 
     // X11Covers.cpp: the active full-screen window and unmanaged windows, from X11CoverWatch.
     void watchCovers(std::function<void()> changed) override;

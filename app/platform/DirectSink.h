@@ -1,0 +1,22 @@
+// Puts an animation's frames into one window from a thread of the animation's own, so that a
+// moving band (the sound bars) costs the main thread nothing while it moves. Made on the main
+// thread, then used by one thread at a time.
+#pragma once
+
+class QImage;
+class QRect;
+
+namespace velmora {
+
+class DirectSink {
+public:
+    virtual ~DirectSink() = default;
+    // Puts `pixels` at `deviceRect` (the window's device pixels) on screen. False when it cannot
+    // (the display went away): the animation goes back to the main thread.
+    virtual bool put(const QRect &deviceRect, const QImage &pixels) = 0;
+    // Returns once every put so far is on screen, so that what the main thread shows next cannot
+    // land before it.
+    virtual void settle() = 0;
+};
+
+} // namespace velmora

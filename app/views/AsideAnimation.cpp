@@ -1,0 +1,117 @@
+// The animation thread: it sleeps until the next 1/60 s mark that has something to draw, draws
+// the moved rows over the kept background and puts them; stop() waits out the frame in hand.
+#include "views/AsideAnimation.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "base/ThreadName.h"
+
+namespace velmora {
+
+AsideAnimation::AsideAnimation(std::unique_ptr<DirectSink> sink, QObject *context, std::function<void()> failed)
+    : sink_(std::move(sink)), context_(context), failed_(std::move(failed))
+{
+}
+
+AsideAnimation::~AsideAnimation()
+{
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void AsideAnimation::start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin)
+{
+    stop();
+    std::lock_guard lock(mutex_);
+    frames_ = std::move(frames);
+    background_ = background;
+    frame_ = shown.copy(); // its own pixels: the thread writes them
+    origin_ = origin;
+    stopping_ = false;
+    busy_ = true;
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { run(); });
+    wake_.notify_all();
+}
+
+AsideAnimation::Stopped AsideAnimation::stop()
+{
+    std::unique_lock lock(mutex_);
+    if (!frames_)
+        return {};
+    stopping_ = true;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return !busy_; });
+    return {std::move(frames_), frame_};
+}
+
+void AsideAnimation::run()
+{
+    nameThisThread("velmora.anim");
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || busy_; });
+        if (quit_)
+            break;
+        if (stopping_) { // stopped before it began
+            busy_ = false;
+            wake_.notify_all();
+            continue;
+        }
+        animate(lock);
+    }
+    busy_ = false;
+    wake_.notify_all();
+}
+
+void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto markAt = [](Clock::time_point epoch, qint64 mark) {
+        return epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(mark) / 60));
+    };
+    auto epoch = Clock::now();
+    qint64 done = 0, next = 1;
+    bool failed = false;
+    // Between the marks the main thread may only ask it to stop; what it draws with is its own.
+    while (!wake_.wait_until(lock, markAt(epoch, next), [this] { return stopping_; })) {
+        lock.unlock();
+        const qint64 frames = next - done;
+        done = next;
+        if (Clock::now() - markAt(epoch, done) > std::chrono::milliseconds(33)) {
+            epoch = Clock::now(); // far behind (a busy machine): count afresh rather than catch up
+            done = 0;
+        }
+        const auto [rows, nextIn] = frames_->advance(int(frames));
+        const QRect band = rows & frame_.rect();
+        if (!band.isEmpty()) {
+            const qsizetype rowBytes = frame_.bytesPerLine();
+            std::memcpy(frame_.scanLine(band.y()), background_.constScanLine(band.y()), size_t(rowBytes * band.height()));
+            frames_->draw(frame_, band);
+            const QImage shown(frame_.constScanLine(band.y()), frame_.width(), band.height(), rowBytes, frame_.format());
+            failed = !sink_->put(QRect(origin_ + QPoint(0, band.y()), shown.size()), shown);
+        }
+        next = done + std::max(1, nextIn);
+        lock.lock();
+        if (failed)
+            break;
+    }
+    lock.unlock();
+    sink_->settle();
+    lock.lock();
+    busy_ = false;
+    wake_.notify_all();
+    if (failed && context_)
+        QMetaObject::invokeMethod(context_, failed_, Qt::QueuedConnection);
+}
+
+} // namespace velmora
