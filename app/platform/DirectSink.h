@@ -3,7 +3,8 @@
 // thread, then used by one thread at a time.
 #pragma once
 
-class QImage;
+#include <QtGlobal>
+
 class QRect;
 
 namespace velmora {
@@ -11,9 +12,10 @@ namespace velmora {
 class DirectSink {
 public:
     virtual ~DirectSink() = default;
-    // Puts `pixels` at `deviceRect` (the window's device pixels) on screen. False when it cannot
-    // (the display went away): the animation goes back to the main thread.
-    virtual bool put(const QRect &deviceRect, const QImage &pixels) = 0;
+    // Puts `pixels` at `deviceRect` (the window's device pixels) on screen: its rows one after
+    // the other, 32 bits a pixel in the server's byte order, as Qt's backing store holds them.
+    // False when it cannot (the display went away): the animation goes back to the main thread.
+    virtual bool put(const QRect &deviceRect, const uchar *pixels) = 0;
     // Returns once every put so far is on screen, so that what the main thread shows next cannot
     // land before it.
     virtual void settle() = 0;

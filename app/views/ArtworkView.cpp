@@ -16,6 +16,8 @@ QAccessibleInterface *ArtworkView::makeAccessible() { return new QAccessibleWidg
 
 void ArtworkView::setImage(const QImage &image)
 {
+    if (image.cacheKey() == image_.cacheKey())
+        return; // every poll sets the cover again: only a new one is painted
     image_ = image;
     update();
 }

@@ -35,6 +35,8 @@ void AsideAnimation::start(std::unique_ptr<Frames> frames, const QImage &backgro
     frames_ = std::move(frames);
     background_ = background;
     frame_ = shown.copy(); // its own pixels: the thread writes them
+    frameBits_ = frame_.bits();
+    backgroundBits_ = background_.constBits();
     origin_ = origin;
     stopping_ = false;
     busy_ = true;
@@ -92,13 +94,12 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
             done = 0;
         }
         const auto [rows, nextIn] = frames_->advance(int(frames));
-        const QRect band = rows & frame_.rect();
-        if (!band.isEmpty()) {
-            const qsizetype rowBytes = frame_.bytesPerLine();
-            std::memcpy(frame_.scanLine(band.y()), background_.constScanLine(band.y()), size_t(rowBytes * band.height()));
+        const QRect band = rows & QRect(0, 0, frame_.width(), frame_.height());
+        if (!band.isEmpty()) { // whole rows of 32-bit pixels: they lie one after the other
+            const qsizetype rowBytes = qsizetype(frame_.width()) * 4, offset = band.y() * rowBytes;
+            std::memcpy(frameBits_ + offset, backgroundBits_ + offset, size_t(rowBytes * band.height()));
             frames_->draw(frame_, band);
-            const QImage shown(frame_.constScanLine(band.y()), frame_.width(), band.height(), rowBytes, frame_.format());
-            failed = !sink_->put(QRect(origin_ + QPoint(0, band.y()), shown.size()), shown);
+            failed = !sink_->put(QRect(origin_.x(), origin_.y() + band.y(), frame_.width(), band.height()), frameBits_ + offset);
         }
         next = done + std::max(1, nextIn);
         lock.lock();

@@ -40,7 +40,8 @@ public:
     ~AsideAnimation();
 
     // Runs `frames` from now over `background` (what the view's parents painted under it), the
-    // view showing `shown` at `origin` (the window's device pixels).
+    // view showing `shown` at `origin` (the window's device pixels); both 32-bit images of the
+    // same size.
     void start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin);
     bool running() const { return frames_ != nullptr; }
 
@@ -66,7 +67,9 @@ private:
     bool stopping_ = false;
     bool busy_ = false; // the thread is animating; what follows is its own until it is not
     std::unique_ptr<Frames> frames_;
-    QImage background_, frame_;
+    QImage background_, frame_; // the view's area in device pixels, 32 bits each
+    uchar *frameBits_ = nullptr; // taken once, where each frame is written
+    const uchar *backgroundBits_ = nullptr;
     QPoint origin_;
     std::thread thread_;
 };

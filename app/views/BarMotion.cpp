@@ -44,8 +44,14 @@ bool BarMotion::worthDrawing(const Heights &h) const
 BarMotion::Step BarMotion::advance(int frames, double t)
 {
     bool allSettled = false;
-    for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
-        allSettled = move(heights, t - k * tick);
+    if (ahead_.from == heights && ahead_.frames == frames && ahead_.playing == playing && std::abs(ahead_.t - t) < 1e-9) {
+        heights = ahead_.heights; // the last lookahead already moved these very ticks
+        allSettled = ahead_.settled;
+    } else {
+        for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
+            allSettled = move(heights, t - k * tick);
+    }
+    ahead_.frames = 0;
     Step step;
     step.drawnBefore = drawn;
     step.resting = !playing && allSettled;
@@ -61,6 +67,7 @@ BarMotion::Step BarMotion::advance(int frames, double t)
         const bool settledThen = move(ahead, t + k * tick);
         if ((!playing && settledThen) || worthDrawing(ahead)) {
             step.nextIn = k;
+            ahead_ = {heights, ahead, t + k * tick, k, playing, settledThen};
             break;
         }
     }

@@ -49,6 +49,17 @@ struct BarMotion {
     Heights heights{rest, rest, rest, rest};
     Heights drawn{rest, rest, rest, rest}; // the heights painted last
     bool playing = false;
+
+private:
+    // Where the last lookahead found the next drawn tick: the heights it started from, the
+    // heights then, its time and distance. A call for exactly those ticks takes them as they are
+    // (the sines are most of a tick's cost).
+    struct Ahead {
+        Heights from{}, heights{};
+        double t = 0;
+        int frames = 0;
+        bool playing = false, settled = false;
+    } ahead_;
 };
 
 } // namespace velmora

@@ -9,18 +9,21 @@
 namespace velmora {
 
 namespace {
-// The dance as the bars' own thread runs it: a copy of the motion and sprites of its own.
+// The dance as the bars' own thread runs it: a copy of the motion and sprites of its own. Its
+// time moves by whole ticks from where the view handed it over, so the ticks its lookahead
+// skips are exactly the ones that would draw nothing: read from a clock, a wake a little late
+// may find the bars short of a visible step and wake again for the next tick.
 class BarsAside : public AsideAnimation::Frames {
 public:
-    BarsAside(const BarMotion &motion, const BarSprites &sprites, const Clock &clock, double start, QSizeF size,
-              double ratio)
-        : motion(motion), sprites_(sprites), clock_(clock), start_(start), size_(size), ratio_(ratio)
+    BarsAside(const BarMotion &motion, const BarSprites &sprites, double t, QSizeF size, double ratio)
+        : motion(motion), sprites_(sprites), t_(t), size_(size), ratio_(ratio)
     {
     }
 
     std::pair<QRect, int> advance(int frames) override
     {
-        const BarMotion::Step step = motion.advance(frames, clock_.now() - start_);
+        t_ += frames * BarMotion::tick;
+        const BarMotion::Step step = motion.advance(frames, t_);
         QRect rows;
         if (step.draw) { // whole rows of the view, a device row of margin for rounding
             const QRect band = BarMotion::band(size_, step.drawnBefore, motion.heights);
@@ -39,8 +42,7 @@ public:
 
 private:
     BarSprites sprites_;
-    const Clock &clock_;
-    const double start_;
+    double t_; // seconds since the view began, at the last tick
     const QSizeF size_;
     const double ratio_;
 };
@@ -117,7 +119,7 @@ bool WaveformView::handAside()
 {
     if (still_ || !isVisible())
         return false;
-    auto frames = std::make_unique<BarsAside>(motion_, sprites_, clock_, start_, QSizeF(size()), devicePixelRatioF());
+    auto frames = std::make_unique<BarsAside>(motion_, sprites_, clock_.now() - start_, QSizeF(size()), devicePixelRatioF());
     return direct_.runAside(std::move(frames), [this] {
         if (reclaim() && animating_ && isVisible())
             timer_.start(); // the display failed the thread: the dance goes on here

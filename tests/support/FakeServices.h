@@ -72,10 +72,11 @@ struct SinkLog {
 class FakeSink : public DirectSink {
 public:
     explicit FakeSink(std::shared_ptr<SinkLog> log) : log_(std::move(log)) {}
-    bool put(const QRect &deviceRect, const QImage &pixels) override
+    bool put(const QRect &deviceRect, const uchar *pixels) override
     {
+        const QImage image(pixels, deviceRect.width(), deviceRect.height(), deviceRect.width() * 4, QImage::Format_ARGB32_Premultiplied);
         std::lock_guard lock(log_->mutex);
-        log_->made.push_back({deviceRect, pixels.copy(), std::this_thread::get_id()});
+        log_->made.push_back({deviceRect, image.copy(), std::this_thread::get_id()});
         return !log_->fail;
     }
     void settle() override

@@ -3,7 +3,6 @@
 // its first put, and kept for the sink's life.
 #include "platform/linux/X11Display.h"
 
-#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <cstdlib>
@@ -23,19 +22,17 @@ public:
             xcb_disconnect(c_); // frees the graphics context with the connection
     }
 
-    bool put(const QRect &deviceRect, const QImage &pixels) override
+    bool put(const QRect &deviceRect, const uchar *pixels) override
     {
-        if (!open() || deviceRect.isEmpty() || pixels.size() != deviceRect.size() || pixels.depth() != 32
-            || pixels.bytesPerLine() != pixels.width() * 4)
+        if (!open() || deviceRect.isEmpty())
             return false;
-        const auto bytes = uint32_t(pixels.bytesPerLine()) * uint32_t(pixels.height());
+        const auto bytes = uint32_t(deviceRect.width()) * 4u * uint32_t(deviceRect.height());
         if (bytes + 24 > xcb_get_maximum_request_length(c_) * 4u)
             return false;
-        // 32-bit pixels in the server's byte order, as Qt's own flush sends them for 24- and
-        // 32-bit windows alike.
+        // 32-bit pixels, as Qt's own flush sends them for 24- and 32-bit windows alike.
         xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, uint16_t(deviceRect.width()),
                       uint16_t(deviceRect.height()), int16_t(deviceRect.x()), int16_t(deviceRect.y()), 0, depth_, bytes,
-                      pixels.constBits());
+                      pixels);
         xcb_flush(c_);
         if (++puts_ % 64 == 0)
             drain(); // an error (the window gone) would otherwise wait unread
