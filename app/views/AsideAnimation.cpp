@@ -12,8 +12,8 @@
 
 namespace velmora {
 
-AsideAnimation::AsideAnimation(std::unique_ptr<DirectSink> sink, QObject *context, std::function<void()> failed)
-    : sink_(std::move(sink)), context_(context), failed_(std::move(failed))
+AsideAnimation::AsideAnimation(std::unique_ptr<DirectSink> sink, QObject *context, std::function<void(bool)> ended)
+    : sink_(std::move(sink)), context_(context), ended_(std::move(ended))
 {
 }
 
@@ -83,7 +83,7 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
     };
     auto epoch = Clock::now();
     qint64 done = 0, next = 1;
-    bool failed = false;
+    bool failed = false, handBack = false;
     // Between the marks the main thread may only ask it to stop; what it draws with is its own.
     while (!wake_.wait_until(lock, markAt(epoch, next), [this] { return stopping_; })) {
         lock.unlock();
@@ -94,6 +94,11 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
             done = 0;
         }
         const auto [rows, nextIn] = frames_->advance(int(frames));
+        if (nextIn <= 0) {
+            handBack = true;
+            lock.lock();
+            break;
+        }
         const QRect band = rows & QRect(0, 0, frame_.width(), frame_.height());
         if (!band.isEmpty()) { // whole rows of 32-bit pixels: they lie one after the other
             const qsizetype rowBytes = qsizetype(frame_.width()) * 4, offset = band.y() * rowBytes;
@@ -111,8 +116,8 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
     lock.lock();
     busy_ = false;
     wake_.notify_all();
-    if (failed && context_)
-        QMetaObject::invokeMethod(context_, failed_, Qt::QueuedConnection);
+    if ((failed || handBack) && context_)
+        QMetaObject::invokeMethod(context_, [ended = ended_, failed] { ended(failed); }, Qt::QueuedConnection);
 }
 
 } // namespace velmora

@@ -28,15 +28,17 @@ public:
         virtual ~Frames() = default;
         // `frames` 1/60 s marks have passed since the last call. Returns the rows of the view
         // (device pixels, from its top) to draw afresh, empty when nothing moved, and in how
-        // many marks it next has something to draw.
+        // many marks it next has something to draw; 0 marks when it cannot go on here (what it
+        // draws from must be made on the main thread): the animation then goes back there.
         virtual std::pair<QRect, int> advance(int frames) = 0;
         // Draws the animation into `frame` (the view's whole area in device pixels, over what
         // its parents painted); only `rows` will be shown.
         virtual void draw(QImage &frame, const QRect &rows) = 0;
     };
 
-    // `failed` runs on the main thread, in `context`, when a put failed: take the animation back.
-    AsideAnimation(std::unique_ptr<DirectSink> sink, QObject *context, std::function<void()> failed);
+    // `ended` runs on the main thread, in `context`, when the thread stopped by itself: a put
+    // failed (true), or the frames could not go on there (false). Take the animation back.
+    AsideAnimation(std::unique_ptr<DirectSink> sink, QObject *context, std::function<void(bool failed)> ended);
     ~AsideAnimation();
 
     // Runs `frames` from now over `background` (what the view's parents painted under it), the
@@ -59,7 +61,7 @@ private:
 
     std::unique_ptr<DirectSink> sink_;
     QObject *context_; // outlives the animation
-    std::function<void()> failed_;
+    std::function<void(bool)> ended_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

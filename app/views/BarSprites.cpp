@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/Blend.h"
+
 namespace velmora {
 
 namespace {
@@ -59,16 +61,8 @@ void BarSprites::blend(QImage &image, const QRectF &bar, double devicePixelRatio
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(source->constScanLine(y - at.y())) + (area.left() - at.x());
         auto *to = reinterpret_cast<QRgb *>(image.scanLine(y)) + area.left();
-        for (int x = 0; x < area.width(); ++x) {
-            // Source over, premultiplied: each channel of the destination keeps 255 - alpha of itself.
-            const uint keep = 255 - qAlpha(from[x]);
-            const QRgb d = to[x];
-            const auto channel = [&](int shift) {
-                const uint s = (from[x] >> shift) & 0xff, t = (d >> shift) & 0xff;
-                return std::min(255u, s + (t * keep + 127) / 255) << shift;
-            };
-            to[x] = channel(24) | channel(16) | channel(8) | channel(0);
-        }
+        for (int x = 0; x < area.width(); ++x)
+            to[x] = over(from[x], to[x]);
     }
 }
 

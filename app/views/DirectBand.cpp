@@ -95,7 +95,7 @@ bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &
 }
 
 
-bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> failed)
+bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> ended)
 {
     QRect whole;
     QImage *store = storeToShowIn(whole);
@@ -107,15 +107,15 @@ bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::f
         asideFailed_ = false;
         asideWindow_ = window->winId();
         if (std::unique_ptr<DirectSink> sink = window->directSink())
-            aside_ = std::make_unique<AsideAnimation>(std::move(sink), widget_, [this] {
-                asideFailed_ = true; // a display that failed once is not asked again for this window
-                if (onAsideFailed_)
-                    onAsideFailed_();
+            aside_ = std::make_unique<AsideAnimation>(std::move(sink), widget_, [this](bool failed) {
+                asideFailed_ = asideFailed_ || failed; // a display that failed once is not asked again for this window
+                if (onAsideEnded_)
+                    onAsideEnded_();
             });
     }
     if (!aside_ || asideFailed_)
         return false;
-    onAsideFailed_ = std::move(failed);
+    onAsideEnded_ = std::move(ended);
     aside_->start(std::move(frames), background_, store->copy(whole), whole.topLeft());
     return true;
 }

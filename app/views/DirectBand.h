@@ -34,9 +34,10 @@ public:
 
     // Hands the animation to a thread of its own, where the display can put from one (X11): its
     // frames then cost the main thread nothing. Only where `show` would go straight to the
-    // screen; true when it runs aside now. `failed` runs on the main thread when a put failed
-    // there: the view takes the animation back and goes on itself.
-    bool runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> failed);
+    // screen; true when it runs aside now. `ended` runs on the main thread when the thread
+    // stopped by itself (a put failed, or the frames could not go on there): the view takes the
+    // animation back and goes on itself.
+    bool runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> ended);
     bool runsAside() const { return aside_ && aside_->running(); }
     // Takes the animation back from its thread; the backing store gets the frame the screen
     // shows, but for `repainting` (widget coordinates), which Qt is painting afresh. Null when
@@ -57,7 +58,7 @@ private:
     std::unique_ptr<AsideAnimation> aside_;
     WId asideWindow_ = 0; // the native window aside_ puts into, or that offers no sink
     bool asideFailed_ = false;
-    std::function<void()> onAsideFailed_;
+    std::function<void()> onAsideEnded_;
 };
 
 } // namespace velmora

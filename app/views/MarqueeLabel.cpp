@@ -5,11 +5,13 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "views/AccessibleInterfaces.h"
+#include "views/Blend.h"
 #include "views/Style.h"
 #include "views/ToolTipText.h"
 
@@ -80,6 +82,7 @@ std::optional<std::array<double, 4>> MarqueeLabel::fadeLocations() const
 
 void MarqueeLabel::reset()
 {
+    direct_.takeBack(); // starts afresh: where the thread had got to does not matter
     offset_ = 0;
     pauseUntil_ = clock_.now() + pause;
     timer_.stop();
@@ -97,15 +100,105 @@ void MarqueeLabel::reset()
     update();
 }
 
-void MarqueeLabel::move(double &offset, double &pauseUntil, double now) const
+void MarqueeLabel::move(double &offset, double &pauseUntil, double now, double textWidth)
 {
     if (now < pauseUntil)
         return;
     offset += stepSize;
-    if (offset >= textWidth() + gap) {
+    if (offset >= textWidth + gap) {
         offset = 0;
         pauseUntil = now + pause;
     }
+}
+
+namespace {
+// The scrolling title as its own thread runs it: the offset and the pause, its time moving by
+// whole ticks from the hand-over, and the drawn stretch of text and the fade mask, shared and
+// only read. Text is drawn on the main thread: once the title scrolls past the stretch (or
+// starts its loop again) the thread hands it back, which draws the next stretch.
+class TitleAside : public AsideAnimation::Frames {
+public:
+    TitleAside(double offset, double pauseUntil, double t, double textWidth, double windowStart, QImage text,
+               QImage mask, int edge, QSize frame)
+        : offset(offset), pauseUntil(pauseUntil), t_(t), textWidth_(textWidth), windowStart_(windowStart),
+          text_(std::move(text)), mask_(std::move(mask)), edge_(edge), frame_(frame)
+    {
+    }
+
+    std::pair<QRect, int> advance(int frames) override
+    {
+        const int drawnAt = qRound(-offset);
+        t_ += frames * FrameTimer::frame;
+        for (int k = frames - 1; k >= 0; --k)
+            MarqueeLabel::move(offset, pauseUntil, t_ - k * FrameTimer::frame, textWidth_);
+        if (!covered(offset))
+            return {QRect(), 0};
+        const QRect rows = qRound(-offset) != drawnAt ? QRect(QPoint(0, 0), frame_) : QRect();
+        double o = offset, p = pauseUntil;
+        for (int k = 1; k < MarqueeLabel::lookAhead; ++k) {
+            MarqueeLabel::move(o, p, t_ + k * FrameTimer::frame, textWidth_);
+            if (qRound(-o) != qRound(-offset))
+                return {rows, k};
+        }
+        return {rows, MarqueeLabel::lookAhead};
+    }
+
+    // As paintText composes it: the stretch at the offset, its two edge strips faded by the mask,
+    // the whole over what lies under the label.
+    void draw(QImage &frame, const QRect &rows) override
+    {
+        const int shift = qRound(windowStart_ - offset), width = frame_.width();
+        for (int y = rows.top(); y <= rows.bottom() && y < text_.height(); ++y) {
+            const auto *text = reinterpret_cast<const QRgb *>(text_.constScanLine(y));
+            const auto *mask = reinterpret_cast<const QRgb *>(mask_.constScanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(frame.scanLine(y));
+            const int from = std::max(0, shift), to = std::min(width, shift + text_.width());
+            for (int x = from; x < to; ++x) {
+                QRgb pixel = text[x - shift];
+                if (x < edge_ || x >= width - edge_)
+                    pixel = scaled(pixel, qAlpha(mask[x]));
+                if (pixel)
+                    out[x] = over(pixel, out[x]);
+            }
+        }
+    }
+
+    double offset, pauseUntil;
+
+private:
+    bool covered(double o) const { return o >= windowStart_ && o + frame_.width() <= windowStart_ + text_.width(); }
+
+    double t_;
+    const double textWidth_, windowStart_;
+    const QImage text_, mask_;
+    const int edge_;
+    const QSize frame_;
+};
+} // namespace
+
+bool MarqueeLabel::handAside()
+{
+    // Only where the stretch lands on whole device pixels as Qt draws it, one per point.
+    if (!masked_ || !isVisible() || devicePixelRatioF() != 1 || textImage_.isNull() || fadeMask_.size() != size())
+        return false;
+    const int edge = std::min(int(std::ceil(fadeWidth)) + 1, (width() + 1) / 2);
+    auto frames = std::make_unique<TitleAside>(offset_, pauseUntil_, clock_.now(), textWidth_, windowStart_, textImage_,
+                                               fadeMask_, edge, size());
+    return direct_.runAside(std::move(frames), [this] {
+        if (reclaim() && masked_ && isVisible())
+            timer_.start(); // back on the main thread: it draws the next stretch, then hands over again
+    });
+}
+
+bool MarqueeLabel::reclaim(const QRegion &repainting)
+{
+    std::unique_ptr<AsideAnimation::Frames> frames = direct_.takeBack(repainting);
+    if (!frames)
+        return false;
+    const auto &title = static_cast<TitleAside &>(*frames);
+    offset_ = title.offset;
+    pauseUntil_ = title.pauseUntil;
+    return true;
 }
 
 int MarqueeLabel::advance(int frames)
@@ -116,14 +209,17 @@ int MarqueeLabel::advance(int frames)
     const double dpr = devicePixelRatioF();
     const int drawnAt = qRound(-offset_ * dpr);
     for (int k = frames - 1; k >= 0; --k) // the skipped ticks at their own times, then this one
-        move(offset_, pauseUntil_, now - k * FrameTimer::frame);
-    if (qRound(-offset_ * dpr) != drawnAt)
-        direct_.show(rect(), [this](QPainter &painter) { paintText(painter); });
+        move(offset_, pauseUntil_, now - k * FrameTimer::frame, textWidth_);
+    if (qRound(-offset_ * dpr) != drawnAt && direct_.show(rect(), [this](QPainter &painter) { paintText(painter); })
+        && handAside()) {
+        timer_.stop();
+        return 1;
+    }
     // The ticks until the text reaches the next pixel: they are kept and replayed then.
     double offset = offset_, pauseUntil = pauseUntil_;
     const int shownAt = qRound(-offset_ * dpr);
     for (int k = 1; k < lookAhead; ++k) {
-        move(offset, pauseUntil, now + k * FrameTimer::frame);
+        move(offset, pauseUntil, now + k * FrameTimer::frame, textWidth_);
         if (qRound(-offset * dpr) != shownAt)
             return k;
     }
@@ -153,6 +249,9 @@ void MarqueeLabel::renderWindow(double from)
 
 void MarqueeLabel::paintEvent(QPaintEvent *event)
 {
+    // A repaint of the title's area (its own or its parents'): the thread's background is gone.
+    if (reclaim(event->region()) && masked_ && isVisible())
+        timer_.start();
     direct_.keepBackground(event);
     QPainter painter(this);
     paintText(painter);
@@ -220,6 +319,7 @@ void MarqueeLabel::showEvent(QShowEvent *)
 
 void MarqueeLabel::hideEvent(QHideEvent *)
 {
+    reclaim();
     timer_.stop(); // nobody sees it: no ticks
 }
 

@@ -44,7 +44,8 @@ public:
     double pauseUntil() const { return pauseUntil_; }
     double textWidth() const { return textWidth_; } // ceil of the text's width
     bool overflows() const;   // textWidth() > width − 4, and then it scrolls unless scrolling is off
-    bool isTicking() const { return timer_.isActive(); }
+    // The tick runs, on the main thread or on the title's own (X11, while it scrolls).
+    bool isTicking() const { return timer_.isActive() || direct_.runsAside(); }
     // Width in points of the drawn text kept for scrolling: about the visible stretch, however
     // long the text is.
     double bufferedWidth() const { return textImage_.isNull() ? 0 : textImage_.width() / textImage_.devicePixelRatio(); }
@@ -59,6 +60,8 @@ public:
     // another device pixel or the pause ends: the ticks between change no pixel.
     int advance(int frames);
     static constexpr int lookAhead = 120; // ticks looked ahead at most (the pause is 90)
+    // One tick at time `now` of the offset and the pause of a text `textWidth` wide.
+    static void move(double &offset, double &pauseUntil, double now, double textWidth);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,8 +70,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // One tick at time `now` of the offset and the pause.
-    void move(double &offset, double &pauseUntil, double now) const;
+    // Hands the scrolling to the title's own thread, where the display can put from one; true
+    // when it runs there now.
+    bool handAside();
+    // Takes it back, the offset and pause as the thread left them; true when it ran aside.
+    // `repainting` is what Qt paints afresh now.
+    bool reclaim(const QRegion &repainting = {});
     void measure();
     // Draws the stretch of the loop that starts `from` points into it (the whole text when it fits).
     void renderWindow(double from);

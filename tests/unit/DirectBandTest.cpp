@@ -17,6 +17,7 @@
 #include "base/Clock.h"
 #include "support/FakeServices.h"
 #include "support/Wait.h"
+#include "views/AsideAnimation.h"
 #include "views/CollapsedView.h"
 #include "views/MarqueeLabel.h"
 #include "views/NotchPanel.h"
@@ -277,7 +278,7 @@ TEST(DirectBand, DancingBarsRunOnTheirOwnThreadAndComeBackAsTheScreenShowsThem)
     const QImage qt = panel.repainted();
     const QRect bars = barsInWindow(wave, qt.devicePixelRatio());
     QPainter(&stored).drawImage(bars.topLeft() / qt.devicePixelRatio(), qt.copy(bars)); // only where the bars now stand may they differ
-    EXPECT_EQ(difference(stored, qt), "same");
+    EXPECT_EQ(difference(stored.copy(area), qt.copy(area)), "same") << "no bars of an earlier frame are left";
 
     // The main thread goes on: the bars sink to rest through its own frames.
     int checked = 0;
@@ -324,4 +325,74 @@ TEST(DirectBand, TheDanceComesBackWhenItsAreaIsRepaintedOrItsThreadCannotPut)
         EXPECT_EQ(display.sinkLog->puts().size() > puts, !failing);
         EXPECT_TRUE(wave->isTicking());
     }
+}
+
+TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
+{
+    test::FakeDisplay display;
+    display.direct = true;
+    display.sinkLog = std::make_shared<test::SinkLog>();
+    const test::SinkLog &log = *display.sinkLog;
+    ManualClock clock;
+    auto *player = new QWidget;
+    auto *title = new MarqueeLabel(player, clock);
+    title->setGeometry(40, 20, 200, 24);
+    title->setText(QStringLiteral("A title far too long to fit, so that it scrolls across the open panel"));
+    Panel panel(display, player, new QWidget, QSize(300, 80));
+    panel.repainted();
+    clock.advance(MarqueeLabel::pause);
+    for (int i = 0; i < 10 && display.shownDirectly.empty(); ++i)
+        stepCountingPaints(title, clock);
+    ASSERT_EQ(display.shownDirectly.size(), 1u) << "the first moved frame, then the thread";
+    PaintCounter paints(title);
+    danceUntil(log, 15, clock);
+    const std::vector<test::SinkLog::Put> puts = log.puts();
+    ASSERT_GE(puts.size(), 15u);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(display.shownDirectly.size(), 1u);
+    int moved = 0;
+    for (size_t i = 0; i < puts.size(); ++i) {
+        EXPECT_NE(puts[i].thread, std::this_thread::get_id());
+        EXPECT_EQ(puts[i].rect, QRect(title->mapTo(&panel.window, QPoint(0, 0)), title->size())) << "put " << i;
+        moved += i > 0 && puts[i].pixels != puts[i - 1].pixels;
+    }
+    EXPECT_GT(moved, 10) << "the title scrolls";
+    // A repaint takes the title back where the thread left it: Qt draws what the screen shows.
+    const test::SinkLog::Put last = log.puts().back();
+    const QImage qt = panel.repainted();
+    EXPECT_EQ(difference(last.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), qt.copy(last.rect)), "same");
+    EXPECT_GT(title->offset(), 5);
+    EXPECT_TRUE(title->isTicking());
+}
+
+TEST(AsideAnimation, FramesThatCannotGoOnComeBackToTheMainThreadAndMayGoAsideAgain)
+{
+    // Frames that draw twice and then ask to go back, as the title does at the end of its
+    // drawn stretch; unlike a failed put, this leaves the thread usable.
+    struct TwiceThenBack : AsideAnimation::Frames {
+        std::pair<QRect, int> advance(int) override { return {QRect(0, 0, 4, 2), ++calls <= 2 ? 1 : 0}; }
+        void draw(QImage &frame, const QRect &) override { frame.fill(qRgba(0, 0, calls * 40, 255)); }
+        int calls = 0;
+    };
+    auto log = std::make_shared<test::SinkLog>();
+    QObject context;
+    int ended = 0;
+    AsideAnimation aside(std::make_unique<test::FakeSink>(log), &context, [&](bool failed) {
+        EXPECT_FALSE(failed);
+        ++ended;
+    });
+    QImage background(4, 2, QImage::Format_ARGB32_Premultiplied);
+    background.fill(Qt::black);
+    for (int round = 1; round <= 2; ++round) {
+        aside.start(std::make_unique<TwiceThenBack>(), background, background, QPoint(10, 20));
+        ASSERT_TRUE(test::spinUntil([&] { return ended == round; }));
+        const AsideAnimation::Stopped stopped = aside.stop();
+        ASSERT_TRUE(stopped.frames);
+        EXPECT_EQ(static_cast<TwiceThenBack &>(*stopped.frames).calls, 3);
+        EXPECT_EQ(stopped.shown.pixel(0, 0), qRgba(0, 0, 80, 255)) << "the last frame shown";
+    }
+    const auto puts = log->puts();
+    ASSERT_EQ(puts.size(), 4u);
+    EXPECT_EQ(puts.front().rect, QRect(10, 20, 4, 2));
+    EXPECT_EQ(log->settles, 2);
 }
