@@ -185,8 +185,13 @@ bool MarqueeLabel::handAside()
     auto frames = std::make_unique<TitleAside>(offset_, pauseUntil_, clock_.now(), textWidth_, windowStart_, textImage_,
                                                fadeMask_, edge, size());
     return direct_.runAside(std::move(frames), [this] {
-        if (reclaim() && masked_ && isVisible())
-            timer_.start(); // back on the main thread: it draws the next stretch, then hands over again
+        if (!reclaim() || !masked_ || !isVisible())
+            return;
+        // Back on the main thread, one step on from the last frame the thread put (the step that
+        // left the stretch, or the loop's new start): drawn now with the next stretch, after
+        // which the tick hands it over again.
+        update();
+        timer_.start();
     });
 }
 
