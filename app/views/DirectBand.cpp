@@ -94,7 +94,6 @@ bool DirectBand::show(const QRect &band, const std::function<void(QPainter &)> &
     return false;
 }
 
-
 bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::function<void()> ended)
 {
     QRect whole;

@@ -108,6 +108,15 @@ int checkPuts(const test::FakeDisplay &display, size_t from, Panel &panel)
     return checked;
 }
 
+// A title too long for its 200-point label, in `player` as the open panel places it.
+MarqueeLabel *scrollingTitle(QWidget *player, ManualClock &clock)
+{
+    auto *title = new MarqueeLabel(player, clock);
+    title->setGeometry(40, 20, 200, 24);
+    title->setText(QStringLiteral("A title far too long to fit, so that it scrolls across the open panel"));
+    return title;
+}
+
 // Steps `view` one tick and lets Qt paint what it asked; the paint events it got meanwhile.
 template <typename View> int stepCountingPaints(View *view, ManualClock &clock)
 {
@@ -197,9 +206,7 @@ TEST(DirectBand, TheScrollingTitleGoesStraightToTheScreenWithItsFadedEdges)
     display.direct = true;
     ManualClock clock;
     auto *player = new QWidget;
-    auto *title = new MarqueeLabel(player, clock);
-    title->setGeometry(40, 20, 200, 24);
-    title->setText(QStringLiteral("A title far too long to fit, so that it scrolls across the open panel"));
+    MarqueeLabel *title = scrollingTitle(player, clock);
     Panel panel(display, player, new QWidget, QSize(300, 80));
     ASSERT_TRUE(title->overflows());
     clock.advance(MarqueeLabel::pause);
@@ -335,9 +342,7 @@ TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
     const test::SinkLog &log = *display.sinkLog;
     ManualClock clock;
     auto *player = new QWidget;
-    auto *title = new MarqueeLabel(player, clock);
-    title->setGeometry(40, 20, 200, 24);
-    title->setText(QStringLiteral("A title far too long to fit, so that it scrolls across the open panel"));
+    MarqueeLabel *title = scrollingTitle(player, clock);
     Panel panel(display, player, new QWidget, QSize(300, 80));
     panel.repainted();
     clock.advance(MarqueeLabel::pause);
