@@ -4,6 +4,8 @@
 // views' controls wired to the commands. Decides no message text or merge rule itself.
 #include "controller/PanelPresenter.h"
 
+#include <cmath>
+
 #include "account/SpotifyAccount.h"
 #include "base/Log.h"
 #include "controller/AppDelegate.h"
@@ -27,7 +29,8 @@ PanelPresenter::PanelPresenter(Settings &settings, Playback &playback, LikedSong
     : QObject(parent), settings_(settings), playback_(playback), likes_(likes), panel_(panel), services_(services),
       clock_(clock), switches_(std::move(switches))
 {
-    tickTimer_.setInterval(250);
+    tickTimer_.setSingleShot(true);
+    tickTimer_.setTimerType(Qt::PreciseTimer); // a coarse one may wake just before the change
     connect(&tickTimer_, &QTimer::timeout, this, &PanelPresenter::positionTick);
     statsTimer_.setInterval(2000);
     connect(&statsTimer_, &QTimer::timeout, this, &PanelPresenter::refreshStats);
@@ -67,7 +70,10 @@ void PanelPresenter::render()
         const std::optional<QImage> cover = services_.art->cached(t);
         player->show(t, cover.value_or(QImage()));
         refreshLiked(t);
-        player->updatePosition(shownPosition(t, clock_.now() - playback_.lastPoll()));
+        const double position = shownPosition(t, clock_.now() - playback_.lastPoll());
+        player->updatePosition(position);
+        if (panel_.isExpanded())
+            scheduleTick(t, position);
         pill->wave->setPlaying(t.isPlaying); // a changed value restarts the bars
         pill->setNowPlaying(t);
         if (cover) {
@@ -88,6 +94,7 @@ void PanelPresenter::render()
         const StateMessage message = stateMessage(playback_.state(), youtube).value_or(StateMessage{});
         player->showMessage(message.title, message.detail, message.button);
         pill->wave->setPlaying(false); // the bars sink to rest and stop
+        tickTimer_.stop();
         pill->setNowPlaying(std::nullopt);
         root->setTint(std::nullopt);
     }
@@ -106,7 +113,20 @@ void PanelPresenter::positionTick()
     const PlayerState &state = playback_.state();
     if (!panel_.isExpanded() || !state.isTrack() || !panel_.player())
         return;
-    panel_.player()->updatePosition(shownPosition(state.track(), clock_.now() - playback_.lastPoll()));
+    const double position = shownPosition(state.track(), clock_.now() - playback_.lastPoll());
+    panel_.player()->updatePosition(position);
+    scheduleTick(state.track(), position);
+}
+
+void PanelPresenter::scheduleTick(const Track &shown, double position)
+{
+    const double wait = secondsToNextShownChange(shown, position, panel_.player()->barPixels());
+    if (!std::isfinite(wait)) {
+        tickTimer_.stop(); // paused or at its end: the next state renders again
+        return;
+    }
+    // Just past the change, which the shown time then has reached.
+    tickTimer_.start(int(std::ceil(wait * 1000)) + 2);
 }
 
 void PanelPresenter::panelOpened()
@@ -118,7 +138,6 @@ void PanelPresenter::panelOpened()
     playback_.schedulePoll(0);
     refreshStats();
     statsTimer_.start();
-    tickTimer_.start();
 }
 
 void PanelPresenter::panelClosed(double closeSeconds)

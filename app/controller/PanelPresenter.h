@@ -67,6 +67,8 @@ private:
     void installLookups();
     void applyRightSide();
     void positionTick();
+    // Wakes the tick when the open player's time or bar next changes by itself.
+    void scheduleTick(const Track &shown, double position);
     void refreshLiked(const Track &t);
     void showArtwork(const QImage &image);
     bool fillTestStrip();
@@ -82,8 +84,9 @@ private:
     const Clock &clock_;
     const Switches switches_;
     PanelMode panelMode_ = PanelMode::player;
-    // The position tick only moves the open player's time; the statistics are sampled every 2 s.
-    // Both run while the panel is open only, so a closed panel costs no wake-ups.
+    // The position tick only moves the open player's time, and wakes only when that shows; the
+    // statistics are sampled every 2 s. Both run while the panel is open only, so a closed panel
+    // costs no wake-ups.
     QTimer tickTimer_;
     QTimer statsTimer_;
 };

@@ -9,6 +9,12 @@ namespace velmora {
 // never past its duration; as read while it is paused.
 double shownPosition(const Track &track, double secondsSincePoll);
 
+// Seconds until what the open player shows of `track`, now at `position`, changes by itself: the
+// elapsed or remaining time (whole seconds) or the played part of a bar `barPixels` device pixels
+// wide (whole pixels). Zero when a change is due now; infinity while nothing moves (paused, at
+// the end, or without a length), so the panel need not wake for it.
+double secondsToNextShownChange(const Track &track, double position, double barPixels);
+
 // The track as it will be right after play/pause: playing flipped, position frozen where it is
 // shown now (so it neither jumps back on pause nor forward on play).
 Track guessAfterPlayPause(const Track &track, double secondsSincePoll);

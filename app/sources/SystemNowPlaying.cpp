@@ -30,6 +30,8 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
     bool skipping = false; // inside a line that outgrew kMaxLineBytes: dropped up to its end
     std::mutex mutex;      // held while a chunk is handled, so close() waits for that chunk alone
     bool closed = false;
+    std::optional<NowPlayingItem> sent; // the last item passed to the owner, and when
+    double sentAt = -1e300;
 
     void close()
     {
@@ -59,12 +61,19 @@ struct SystemNowPlaying::Feed : std::enable_shared_from_this<Feed> {
 
     void handle(const QByteArray &line)
     {
-        std::optional<NowPlayingLine> parsed = parseNowPlayingLine(line, clock->now());
+        const double now = clock->now();
+        std::optional<NowPlayingLine> parsed = parseNowPlayingLine(line, now);
         if (!parsed)
             return;
         QImage image;
         if (!parsed->art.isEmpty())
             image = decodeCoverImage(parsed->art, coverSide);
+        // Most lines only confirm what the owner holds (the time moved on as expected). Those wake
+        // the main thread only every few seconds, which keeps the owner's item well short of stale.
+        if (image.isNull() && !nowPlayingNews(sent, parsed->item) && now - sentAt < kNowPlayingStaleAfter / 2)
+            return;
+        sent = parsed->item;
+        sentAt = now;
         // Holding the feed keeps its identity unique until the owner has compared it.
         runOnMain([owner = owner, from = shared_from_this(), item = std::move(parsed->item), hash = parsed->artHash, image] {
             if (owner)

@@ -121,7 +121,7 @@ public:
     TitleAside(double offset, double pauseUntil, double t, double textWidth, double windowStart, QImage text,
                QImage mask, int edge, QSize frame)
         : offset(offset), pauseUntil(pauseUntil), t_(t), textWidth_(textWidth), windowStart_(windowStart),
-          text_(std::move(text)), mask_(std::move(mask)), edge_(edge), frame_(frame)
+          text_(std::move(text)), mask_(std::move(mask)), edge_(edge), frame_(frame), ink_(inkRows(text_, frame))
     {
     }
 
@@ -133,7 +133,7 @@ public:
             MarqueeLabel::move(offset, pauseUntil, t_ - k * FrameTimer::frame, textWidth_);
         if (!covered(offset))
             return {QRect(), 0};
-        const QRect rows = qRound(-offset) != drawnAt ? QRect(QPoint(0, 0), frame_) : QRect();
+        const QRect rows = qRound(-offset) != drawnAt ? ink_ : QRect();
         double o = offset, p = pauseUntil;
         for (int k = 1; k < MarqueeLabel::lookAhead; ++k) {
             MarqueeLabel::move(o, p, t_ + k * FrameTimer::frame, textWidth_);
@@ -168,11 +168,26 @@ public:
 private:
     bool covered(double o) const { return o >= windowStart_ && o + frame_.width() <= windowStart_ + text_.width(); }
 
+    // The label's rows the text draws in: the others show the background whatever the offset.
+    static QRect inkRows(const QImage &text, QSize frame)
+    {
+        int top = frame.height(), bottom = -1;
+        for (int y = 0; y < std::min(text.height(), frame.height()); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(text.constScanLine(y));
+            if (std::any_of(row, row + text.width(), [](QRgb p) { return p != 0; })) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        return bottom < top ? QRect() : QRect(0, top, frame.width(), bottom - top + 1);
+    }
+
     double t_;
     const double textWidth_, windowStart_;
     const QImage text_, mask_;
     const int edge_;
     const QSize frame_;
+    const QRect ink_;
 };
 } // namespace
 

@@ -211,6 +211,11 @@ void PlayerView::updatePosition(double x)
     remaining->setText(QStringLiteral("-") + clock(d - x));
 }
 
+double PlayerView::barPixels() const
+{
+    return bar->width() * bar->devicePixelRatioF();
+}
+
 void PlayerView::setPlaying(bool playing)
 {
     playButton->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 21, SymbolWeight::bold);

@@ -71,6 +71,8 @@ public:
     void showMessage(const QString &title, const QString &detail, const std::optional<QString> &button);
     // Moves times and bar to `position` seconds; ignored without a track or while dragging.
     void updatePosition(double position);
+    // The progress bar's width in device pixels: how finely the position shows on it.
+    double barPixels() const;
     void setPlaying(bool playing);
     void setLiked(std::optional<bool> liked);
     void setPillShown(bool shown);

@@ -30,8 +30,13 @@ void ProgressBar::setFraction(double f)
 {
     // Screen readers hear the position once per whole second, not at every tick.
     const bool newSecond = std::floor(f * duration_) != std::floor(fraction * duration_);
+    // Redrawn when the played part reaches another whole device pixel: the position moves it by a
+    // fraction of one at each step.
+    const double pixel = 1 / devicePixelRatioF();
+    const double before = std::floor(playedWidth() / pixel);
     fraction = f;
-    update();
+    if (std::floor(playedWidth() / pixel) != before)
+        update();
     if (newSecond)
         accessible::valueChanged(this, f * duration_);
 }

@@ -29,6 +29,7 @@ public:
     double dragFraction() const { return dragFraction_; }
     bool isHovering() const { return hovering_; }
 
+    // Moves the played part; redraws only when that shows (another whole device pixel).
     void setFraction(double f);
     // Thickness drawn now: 7 under the pointer or while dragging, else 4.
     double thickness() const { return (hovering_ || dragging_) ? 7 : 4; }

@@ -23,22 +23,12 @@
 #include "views/NotchPanel.h"
 #include "views/RootView.h"
 #include "views/WaveformView.h"
+#include "ViewInput.h"
 
 using namespace velmora;
 
 namespace {
 constexpr double tick = 1.0 / 60;
-
-// Counts the paint events a widget receives.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        count += e->type() == QEvent::Paint;
-        return false;
-    }
-    int count = 0;
-};
 
 // A panel window over the fake display: the root view on glass, `pill` in its pill.
 struct Panel {
@@ -120,7 +110,7 @@ MarqueeLabel *scrollingTitle(QWidget *player, ManualClock &clock)
 // Steps `view` one tick and lets Qt paint what it asked; the paint events it got meanwhile.
 template <typename View> int stepCountingPaints(View *view, ManualClock &clock)
 {
-    PaintCounter paints(view);
+    test::PaintCounter paints(view);
     clock.advance(tick);
     view->step();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -258,7 +248,7 @@ TEST(DirectBand, DancingBarsRunOnTheirOwnThreadAndComeBackAsTheScreenShowsThem)
     for (int i = 0; i < 60 && display.shownDirectly.empty(); ++i)
         stepCountingPaints(wave, clock);
     ASSERT_EQ(display.shownDirectly.size(), 1u);
-    PaintCounter paints(wave);
+    test::PaintCounter paints(wave);
     danceUntil(log, 20, clock);
     const std::vector<test::SinkLog::Put> puts = log.puts();
     ASSERT_GE(puts.size(), 20u);
@@ -349,7 +339,7 @@ TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
     for (int i = 0; i < 10 && display.shownDirectly.empty(); ++i)
         stepCountingPaints(title, clock);
     ASSERT_EQ(display.shownDirectly.size(), 1u) << "the first moved frame, then the thread";
-    PaintCounter paints(title);
+    test::PaintCounter paints(title);
     danceUntil(log, 15, clock);
     const std::vector<test::SinkLog::Put> puts = log.puts();
     ASSERT_GE(puts.size(), 15u);
@@ -358,7 +348,11 @@ TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
     int moved = 0;
     for (size_t i = 0; i < puts.size(); ++i) {
         EXPECT_NE(puts[i].thread, std::this_thread::get_id());
-        EXPECT_EQ(puts[i].rect, QRect(title->mapTo(&panel.window, QPoint(0, 0)), title->size())) << "put " << i;
+        // Only the rows the text draws in: the label's full width, inside its height.
+        const QRect label(title->mapTo(&panel.window, QPoint(0, 0)), title->size());
+        EXPECT_EQ(puts[i].rect.left(), label.left()) << "put " << i;
+        EXPECT_EQ(puts[i].rect.width(), label.width()) << "put " << i;
+        EXPECT_TRUE(label.contains(puts[i].rect) && puts[i].rect.height() < label.height()) << "put " << i;
         moved += i > 0 && puts[i].pixels != puts[i - 1].pixels;
     }
     EXPECT_GT(moved, 10) << "the title scrolls";

@@ -1,5 +1,8 @@
 // What the panel shows between polls and right after a command, and how media keys are decided.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <tuple>
 
 #include "core/MediaKeyDecision.h"
 #include "core/PlaybackGuess.h"
@@ -40,6 +43,56 @@ TEST(PlaybackGuessTest, ShownPositionAndPlayPauseGuess)
     const Track sought = guessAfterSeek(track(MediaSource::system, true, 5, 100), 42);
     EXPECT_DOUBLE_EQ(sought.position, 42);
     EXPECT_TRUE(sought.isPlaying);
+}
+
+TEST(PlaybackGuessTest, TheNextShownChangeIsTheNearestOfTheTimesAndTheBar)
+{
+    const double never = std::numeric_limits<double>::infinity();
+    struct Row { const char *name; bool playing; double position, duration, barPixels; double wait; };
+    const Row rows[] = {
+        {"elapsed turns first", true, 10.25, 180, 0, 0.75},
+        {"remaining turns first", true, 10.75, 180.5, 0, 0.25},
+        {"the bar's next pixel comes first", true, 10.4, 100.7, 400, 42 * 100.7 / 400 - 10.4},
+        {"a remaining time on a whole second turns now", true, 10.5, 100.5, 0, 0},
+        {"past its last change", true, 99.9, 99.95, 0, never},
+        {"paused: nothing moves", false, 10, 180, 200, never},
+        {"no length: nothing moves", true, 10, 0, 200, never},
+        {"at the end: nothing moves", true, 180, 180, 200, never},
+    };
+    for (const Row &row : rows) {
+        const Track t = track(MediaSource::spotify, row.playing, row.position, row.duration);
+        const double wait = secondsToNextShownChange(t, row.position, row.barPixels);
+        if (std::isinf(row.wait))
+            EXPECT_EQ(wait, row.wait) << row.name;
+        else
+            EXPECT_NEAR(wait, row.wait, 1e-9) << row.name;
+    }
+}
+
+// Woken only at the computed moments, the panel shows every change of the times and the bar and
+// wakes for nothing else.
+TEST(PlaybackGuessTest, WakingAtTheNextShownChangeMissesNoneAndWastesNone)
+{
+    const double duration = 7.3, barPixels = 3.5;
+    const auto shown = [&](double x) {
+        return std::tuple(std::floor(x), std::floor(duration - x), std::floor(x * barPixels / duration));
+    };
+    const Track t = track(MediaSource::system, true, 0, duration);
+    double x = 0.1;
+    int wakes = 0;
+    while (true) {
+        const double wait = secondsToNextShownChange(t, x, barPixels);
+        if (!std::isfinite(wait))
+            break;
+        ASSERT_LT(++wakes, 100);
+        for (double f : {0.1, 0.5, 0.9})
+            EXPECT_EQ(shown(x + wait * f), shown(x)) << "a change before the wake, at " << x + wait * f;
+        const double woken = x + wait + 1e-6;
+        EXPECT_NE(shown(woken), shown(x)) << "a wake with nothing to show, at " << woken;
+        x = woken;
+    }
+    EXPECT_EQ(shown(x), shown(duration)) << "a change left unshown";
+    EXPECT_EQ(wakes, 7 + 7 + 3); // the elapsed and remaining seconds, the bar's whole pixels
 }
 
 TEST(MediaKeyDecisionTest, TakesTheKeyForItsOwnPlayersOrWhenTheSystemWouldPickAnotherApp)

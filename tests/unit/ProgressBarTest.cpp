@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewInput.h"
+#include "support/Wait.h"
 #include "views/ProgressBar.h"
 
 using namespace velmora;
@@ -83,4 +84,29 @@ TEST(ProgressBar, HoverThickens)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&bar, &leave);
     EXPECT_EQ(bar.thickness(), 4);
+}
+
+// The position moves the played part by a fraction of a pixel at each step: only a step that
+// reaches another whole pixel redraws, and the slider's value still follows every step.
+TEST(ProgressBar, RedrawsOnlyWhenThePlayedPartReachesAnotherPixel)
+{
+    ProgressBar bar;
+    bar.resize(200, 16);
+    bar.setDuration(100); // half a second to a pixel
+    bar.show();
+    QCoreApplication::processEvents();
+    test::PaintCounter paints(&bar);
+    struct Row {
+        double seconds;
+        bool redrawn;
+    } rows[] = {{10, true}, {10.2, false}, {10.45, false}, {10.55, true}, {10.9, false}, {0, true}, {100, true}};
+    for (const Row &r : rows) {
+        const int before = paints.count;
+        bar.setFraction(r.seconds / 100);
+        if (r.redrawn)
+            EXPECT_TRUE(test::spinUntil([&] { return paints.count > before; }, 2000)) << r.seconds << " s";
+        else
+            EXPECT_EQ((test::spinFor(60), paints.count), before) << r.seconds << " s";
+        EXPECT_DOUBLE_EQ(bar.fraction, r.seconds / 100);
+    }
 }

@@ -128,13 +128,26 @@ TEST_F(SystemNowPlayingTest, OnlyLinesThatAreNewsAreTold)
         np.consume(line);
         return test::spinUntil([&] { return np.latest() && np.latest()->elapsed == elapsed; });
     };
-    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":10,"playing":1,"bundle":"vlc"})" "\n", 10));
+    const auto song = [](int elapsed, int playing) {
+        return R"({"title":"Song","duration":200,"elapsed":)" + QByteArray::number(elapsed) + R"(,"playing":)" +
+               QByteArray::number(playing) + R"(,"bundle":"vlc"})" "\n";
+    };
+    ASSERT_TRUE(take(song(10, 1), 10));
     EXPECT_EQ(told, 1) << "a track appears";
+    // Lines that only move the time on as expected do not reach the main thread each second,
+    // but often enough that the item never goes stale.
     clock.advance(1);
-    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":11,"playing":1,"bundle":"vlc"})" "\n", 11));
+    np.consume(song(11, 1));
+    test::spinFor(50);
+    EXPECT_EQ(np.latest()->elapsed, 10) << "a line that is no news stays on the reading thread";
+    clock.advance(1);
+    np.consume(song(12, 1));
+    clock.advance(1);
+    ASSERT_TRUE(take(song(13, 1), 13)) << "3 s after the last line passed on, one passes again";
+    EXPECT_TRUE(np.track().has_value());
     EXPECT_EQ(told, 1) << "only the time moved on";
     clock.advance(1);
-    ASSERT_TRUE(take(R"({"title":"Song","duration":200,"elapsed":12,"playing":0,"bundle":"vlc"})" "\n", 12));
+    ASSERT_TRUE(take(song(14, 0), 14)) << "news passes at once";
     EXPECT_EQ(told, 2) << "paused";
     np.consume(R"({"title":null})" "\n");
     ASSERT_TRUE(test::spinUntil([&] { return !np.latest(); }));

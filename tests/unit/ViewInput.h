@@ -1,4 +1,5 @@
-// Test helpers that deliver real mouse and wheel events to widgets (no QtTest dependency).
+// Test helpers that deliver real mouse and wheel events to widgets and count their paints (no
+// QtTest dependency).
 #pragma once
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -6,6 +7,17 @@
 #include <QWidget>
 
 namespace velmora::test {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
 
 inline void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button = Qt::LeftButton)
 {
