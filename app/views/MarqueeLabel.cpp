@@ -148,16 +148,26 @@ public:
     void draw(QImage &frame, const QRect &rows) override
     {
         const int shift = qRound(windowStart_ - offset), width = frame_.width();
+        const int from = std::max(0, shift), to = std::min(width, shift + text_.width());
+        // The faded edges, then the middle, where most of the text's pixels are either clear or
+        // solid and neither needs the blend.
+        const int middleFrom = std::clamp(edge_, from, to), middleTo = std::clamp(width - edge_, middleFrom, to);
         for (int y = rows.top(); y <= rows.bottom() && y < text_.height(); ++y) {
-            const auto *text = reinterpret_cast<const QRgb *>(text_.constScanLine(y));
+            const QRgb *text = reinterpret_cast<const QRgb *>(text_.constScanLine(y)) - shift;
             const auto *mask = reinterpret_cast<const QRgb *>(mask_.constScanLine(y));
             auto *out = reinterpret_cast<QRgb *>(frame.scanLine(y));
-            const int from = std::max(0, shift), to = std::min(width, shift + text_.width());
-            for (int x = from; x < to; ++x) {
-                QRgb pixel = text[x - shift];
-                if (x < edge_ || x >= width - edge_)
-                    pixel = scaled(pixel, qAlpha(mask[x]));
-                if (pixel)
+            const auto faded = [&](int a, int b) {
+                for (int x = a; x < b; ++x)
+                    if (const QRgb pixel = scaled(text[x], qAlpha(mask[x])))
+                        out[x] = over(pixel, out[x]);
+            };
+            faded(from, middleFrom);
+            faded(middleTo, to);
+            for (int x = middleFrom; x < middleTo; ++x) {
+                const QRgb pixel = text[x];
+                if (qAlpha(pixel) == 255)
+                    out[x] = pixel;
+                else if (pixel)
                     out[x] = over(pixel, out[x]);
             }
         }
