@@ -130,6 +130,14 @@ PlayerStrip::PlayerStrip(QWidget *parent)
 
 void PlayerStrip::update(const QList<Entry> &entries, const QString &selected)
 {
+    // Every render shows the players again; the same players, icons and states change nothing.
+    const auto same = [](const Entry &a, const Entry &b) {
+        return a.playerID == b.playerID && a.name == b.name && a.playing == b.playing &&
+               a.icon.cacheKey() == b.icon.cacheKey();
+    };
+    if (shown_ && selected == selected_ && std::equal(entries.cbegin(), entries.cend(), entries_.cbegin(), entries_.cend(), same))
+        return;
+    shown_ = true;
     bool sameIDs = entries.size() == entries_.size();
     for (qsizetype i = 0; sameIDs && i < entries.size(); ++i)
         sameIDs = entries[i].playerID == entries_[i].playerID;

@@ -116,6 +116,7 @@ protected:
 private:
     QList<Entry> entries_;
     QString selected_;
+    bool shown_ = false; // update() has run once: the grid button's place is set
     QString lastScrolledTo_;
     bool gridSelected_ = false;
     Fade fade_;

@@ -50,7 +50,10 @@ void TextLabel::setAlignment(Qt::Alignment horizontal)
 
 void TextLabel::setMaxLines(int lines)
 {
-    maxLines_ = std::max(lines, 1);
+    lines = std::max(lines, 1);
+    if (lines == maxLines_)
+        return; // every render sets it again
+    maxLines_ = lines;
     update();
 }
 

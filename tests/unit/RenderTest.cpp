@@ -3,6 +3,7 @@
 // the sound bars, the right side, and less motion.
 // With VELMORA_GALLERY_DIR set, the rendered panel states are also written there as PNGs.
 #include "RenderFixture.h"
+#include "ViewInput.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -182,4 +183,38 @@ TEST_F(Render, WithLessMotionThePanelOpensAndClosesWithoutSlidingAndNothingMoves
     app->panel.expand();
     EXPECT_NE(app->panel.panel()->frame(), app->panel.geometry().fullFrame) << "sliding open";
     EXPECT_TRUE(test::spinUntil([&] { return app->panel.player()->title->isTicking(); }));
+}
+
+// The open panel asks the players every second, and nearly every answer is what it already shows:
+// such an answer repaints nothing (the times move on their own tick).
+TEST_F(Render, AnAnswerThatBringsNothingNewRepaintsNothing)
+{
+    const PlayerState state = PlayerState::playing(song("1"));
+    show(state);
+    app->panel.expand();
+    QWidget *window = app->panel.panel();
+    std::vector<std::unique_ptr<test::PaintCounter>> counters;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        counters.push_back(std::make_unique<test::PaintCounter>(w));
+    const auto paints = [&] {
+        int n = 0;
+        for (const auto &c : counters)
+            n += c->count;
+        return n;
+    };
+    // Settled: opened, the statistics shown, nothing painted for a while.
+    int before = -1;
+    ASSERT_TRUE(test::spinUntil([&] {
+        const int now = paints();
+        test::spinFor(300);
+        before = paints();
+        return now > 0 && before == now;
+    }, 10000));
+    for (int i = 0; i < 3; ++i) {
+        show(state);
+        test::spinFor(100);
+    }
+    EXPECT_EQ(paints(), before);
+    show(PlayerState::playing(song("2")));
+    EXPECT_TRUE(test::spinUntil([&] { return paints() > before; })) << "a new track is painted";
 }
