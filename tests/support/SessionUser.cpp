@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -43,6 +44,14 @@ SessionUser::SessionUser()
                                                                         QString::fromUtf8(add.readAllStandardError()));
                 return;
             }
+        }
+        // XWayland (under GNOME, KDE and sway) puts its socket in /tmp/.X11-unix. On a machine where
+        // no X server has run yet, the shell would make that folder as the session user and then
+        // refuse it as not writable: make it as an X server does, root's, sticky and open to all.
+        ::mkdir("/tmp/.X11-unix", 01777);
+        if (::chown("/tmp/.X11-unix", 0, 0) != 0 || ::chmod("/tmp/.X11-unix", 01777) != 0) {
+            failure_ = QStringLiteral("cannot prepare /tmp/.X11-unix: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
         }
     } else {
         uid_ = ::geteuid();
