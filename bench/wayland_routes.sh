@@ -64,8 +64,14 @@ measure() { # name, then VAR=value switches
   PIDS+=("$pid")
   sleep 8
   local xwayland
-  # XWayland is started by sway (through a short-lived child, so not sway's child) as the session's user.
-  xwayland=$(pgrep -n -x Xwayland -u "$SESSION_UID" || true)
+  # XWayland is started by sway (through a short-lived child, so not sway's child) as the session's
+  # user; other sessions of that user may run one too: ours has this session's runtime folder.
+  xwayland=
+  for candidate in $(pgrep -x Xwayland -u "$SESSION_UID" || true); do
+    if tr '\0' '\n' <"/proc/$candidate/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$WORK/runtime"; then
+      xwayland=$candidate
+    fi
+  done
   local a0 s0 x0=0 a1 s1 x1=0
   a0=$(cpu_seconds_exact "$pid"); s0=$(cpu_seconds_exact "$SWAY_PID"); [ -n "$xwayland" ] && x0=$(cpu_seconds_exact "$xwayland")
   sleep "$SECONDS_TO_MEASURE"

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+class QImage;
 class QRect;
 
 namespace velmora {
@@ -12,6 +13,14 @@ namespace velmora {
 class DirectSink {
 public:
     virtual ~DirectSink() = default;
+    // On the main thread, before the animation's thread puts: the frames to come lie in
+    // `deviceArea` (the window's device pixels), which shows `shown` now. False where the sink
+    // cannot show frames there: the animation stays on the main thread.
+    virtual bool begin(const QRect &deviceArea, const QImage &shown)
+    {
+        (void)deviceArea, (void)shown;
+        return true;
+    }
     // Puts `pixels` at `deviceRect` (the window's device pixels) on screen: its rows one after
     // the other, 32 bits a pixel in the server's byte order, as Qt's backing store holds them.
     // False when it cannot (the display went away): the animation goes back to the main thread.
@@ -19,6 +28,9 @@ public:
     // Returns once every put so far is on screen, so that what the main thread shows next cannot
     // land before it.
     virtual void settle() = 0;
+    // On the main thread, once the animation was taken back and the window's backing store holds
+    // what the screen shows: the window shows the area itself again.
+    virtual void end() {}
 };
 
 } // namespace velmora

@@ -28,9 +28,11 @@ AsideAnimation::~AsideAnimation()
         thread_.join();
 }
 
-void AsideAnimation::start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin)
+bool AsideAnimation::start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin)
 {
     stop();
+    if (!sink_->begin(QRect(origin, shown.size()), shown))
+        return false;
     std::lock_guard lock(mutex_);
     frames_ = std::move(frames);
     background_ = background;
@@ -43,6 +45,7 @@ void AsideAnimation::start(std::unique_ptr<Frames> frames, const QImage &backgro
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
     wake_.notify_all();
+    return true;
 }
 
 AsideAnimation::Stopped AsideAnimation::stop()

@@ -43,8 +43,8 @@ public:
 
     // Runs `frames` from now over `background` (what the view's parents painted under it), the
     // view showing `shown` at `origin` (the window's device pixels); both 32-bit images of the
-    // same size.
-    void start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin);
+    // same size. False when the sink cannot show the view's area: nothing runs.
+    bool start(std::unique_ptr<Frames> frames, const QImage &background, const QImage &shown, QPoint origin);
     bool running() const { return frames_ != nullptr; }
 
     struct Stopped {
@@ -54,6 +54,9 @@ public:
     // Takes the animation back: waits out the frame being drawn and until every put is on
     // screen (one round trip to the display), so what the main thread shows next lands after it.
     Stopped stop();
+    // After stop(), once the window's backing store holds what the screen shows: the window
+    // shows the view's area itself again.
+    void handedBack() { sink_->end(); }
 
 private:
     void run();

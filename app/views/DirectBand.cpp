@@ -114,8 +114,9 @@ bool DirectBand::runAside(std::unique_ptr<AsideAnimation::Frames> frames, std::f
     }
     if (!aside_ || asideFailed_)
         return false;
+    if (!aside_->start(std::move(frames), background_, store->copy(whole), whole.topLeft()))
+        return false;
     onAsideEnded_ = std::move(ended);
-    aside_->start(std::move(frames), background_, store->copy(whole), whole.topLeft());
     return true;
 }
 
@@ -125,8 +126,10 @@ std::unique_ptr<AsideAnimation::Frames> DirectBand::takeBack(const QRegion &repa
         return nullptr;
     AsideAnimation::Stopped stopped = aside_->stop();
     QImage *store = backingImage();
-    if (!store)
+    if (!store) {
+        aside_->handedBack();
         return std::move(stopped.frames);
+    }
     const double ratio = store->devicePixelRatio();
     const QRect whole = inStore(widget_->rect(), ratio);
     if (stopped.shown.size() == whole.size() && stopped.shown.format() == store->format() && store->rect().contains(whole)) {
@@ -138,6 +141,7 @@ std::unique_ptr<AsideAnimation::Frames> DirectBand::takeBack(const QRegion &repa
                             size_t(area.width()) * 4);
         }
     }
+    aside_->handedBack();
     return std::move(stopped.frames);
 }
 

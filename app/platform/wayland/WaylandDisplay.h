@@ -39,6 +39,8 @@ public:
     {
         return surfaces_.showDirect(window, deviceRect, pixels);
     }
+    // The bands go on a connection of their own, from the animation's thread.
+    std::unique_ptr<DirectSink> directSink(QWidget *window) override { return surfaces_.directSink(window); }
     void setAboveFullScreen(bool above) override { surfaces_.setAboveFullScreen(above); }
 
     // The layer surface asks for the keyboard only while the panel holds it.

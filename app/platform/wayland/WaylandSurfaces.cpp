@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "platform/wayland/SurfaceToolTip.h"
+#include "platform/wayland/WaylandDirectSink.h"
 #include "platform/wayland/WaylandClient.h"
 #include "platform/wayland/WidgetSurface.h"
 
@@ -24,6 +25,7 @@ bool WaylandSurfaces::open(const QByteArray &display)
 {
     if (!client_->open(display))
         return false;
+    display_ = display;
     connect(client_.get(), &WaylandClient::lost, this, [] { logLine(QStringLiteral("Notch: the compositor closed our Wayland connection")); });
     toolTip_ = std::make_unique<SurfaceToolTip>([this](QWidget *label) { adoptAs(label, toolTipLevel, false); });
     return true;
@@ -84,6 +86,14 @@ bool WaylandSurfaces::showDirect(QWidget *window, const QRect &deviceRect, const
     surface->paintedDirectly(QRectF(deviceRect.x() / ratio, deviceRect.y() / ratio, deviceRect.width() / ratio,
                             deviceRect.height() / ratio).toAlignedRect());
     return true;
+}
+
+std::unique_ptr<DirectSink> WaylandSurfaces::directSink(QWidget *window)
+{
+    WidgetSurface *surface = surfaceOf(window);
+    if (!surface)
+        return nullptr;
+    return std::make_unique<WaylandDirectSink>(display_, window, surface);
 }
 
 Pointer::Sample WaylandSurfaces::pointer() const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/DirectSink.h"
 #include "platform/Pointer.h"
 
 class QImage;
@@ -44,6 +45,9 @@ public:
     // outside a Qt paint: the surface shows them at once, or when the compositor asks for the
     // next frame. False for a window not adopted.
     bool showDirect(QWidget *window, const QRect &deviceRect, const QImage &pixels);
+    // A sink that shows an animation's band over the window from the animation's own thread, on a
+    // connection of its own; null for a window not adopted.
+    std::unique_ptr<DirectSink> directSink(QWidget *window);
     // The pointer as our surfaces last saw it: where, in Qt global coordinates, and the buttons
     // held (known while it is over a surface and through a drag that began on one). Safe from
     // any thread.
@@ -57,6 +61,7 @@ private:
     WidgetSurface *adoptAs(QWidget *window, int level, bool takesPointer);
     void pointerSeen(QPointF global, Qt::MouseButtons buttons);
 
+    QByteArray display_; // as the connection was opened, for the bands' own connections
     std::unique_ptr<WaylandClient> client_;
     std::unique_ptr<SurfaceToolTip> toolTip_;
     QHash<const QWidget *, WidgetSurface *> surfaces_; // owned as children

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 #include <vector>
 
 #include "core/OutputChoice.h"
@@ -34,7 +35,7 @@ WidgetSurface::WidgetSurface(QWidget *window, WaylandClient &client, const QByte
     qApp->installEventFilter(this); // the paint events of the window's children
     connect(&client, &WaylandClient::ready, this, &WidgetSurface::follow);
     connect(&client, &WaylandClient::outputsChanged, this, &WidgetSurface::follow);
-    connect(&client, &WaylandClient::lost, this, [this] { surface_.reset(); });
+    connect(&client, &WaylandClient::lost, this, &WidgetSurface::dropSurface);
     if (window->isVisible())
         follow();
 }
@@ -62,7 +63,7 @@ bool WidgetSurface::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, &WidgetSurface::follow); // once Qt has placed it
             break;
         case QEvent::Hide:
-            surface_.reset();
+            dropSurface();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -96,10 +97,38 @@ void WidgetSurface::paintedDirectly(const QRegion &region)
         present(); // no batch to wait for: one band, whole
 }
 
+void WidgetSurface::showElsewhere(const QRegion &region)
+{
+    if (region == elsewhere_)
+        return;
+    const QRegion changed = region ^ elsewhere_;
+    elsewhere_ = region;
+    painted(changed);
+}
+
+void WidgetSurface::afterPresent(std::function<void()> done)
+{
+    afterPresent_.push_back(std::move(done));
+    if (!surface_)
+        runAfterPresent();
+}
+
+void WidgetSurface::runAfterPresent()
+{
+    for (const auto &done : std::exchange(afterPresent_, {}))
+        done();
+}
+
+void WidgetSurface::dropSurface()
+{
+    surface_.reset();
+    runAfterPresent();
+}
+
 void WidgetSurface::follow()
 {
     if (!window_ || !window_->isVisible() || !client_.isReady() || client_.isLost()) {
-        surface_.reset();
+        dropSurface();
         return;
     }
     std::vector<OutputArea> areas;
@@ -107,7 +136,7 @@ void WidgetSurface::follow()
         areas.push_back({o.global, o.logical});
     const std::optional<uint32_t> output = outputForFrame(window_->geometry(), areas);
     if (!output) {
-        surface_.reset();
+        dropSurface();
         return;
     }
     if (!surface_ || surface_->isClosed() || *output != output_)
@@ -124,12 +153,14 @@ void WidgetSurface::setLayer(LayerSurface::Layer layer)
         surface_.reset(); // an older layer shell: a new surface on the new layer
         follow();
     }
+    emit placeChanged();
 }
 
 void WidgetSurface::makeSurface(uint32_t output)
 {
     surface_ = std::make_unique<LayerSurface>(client_, output, nameSpace_, layer_);
     output_ = output;
+    emit placeChanged();
     frame_ = QImage();
     inputSent_ = false;
     LayerSurface *s = surface_.get();
@@ -191,8 +222,10 @@ void WidgetSurface::place()
     if (!surface_ || !output || !window_)
         return;
     const QRect onOutput = window_->geometry().translated(-output->logical.topLeft());
-    if (surface_->frame() != onOutput)
+    if (surface_->frame() != onOutput) {
         surface_->setFrame(onOutput);
+        emit placeChanged();
+    }
     // Only what the widget draws takes the pointer; sent when it changes, not on every step of an
     // animation.
     const QRegion input = !takesPointer_ ? QRegion() : window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask();
@@ -227,6 +260,7 @@ void WidgetSurface::present()
     if (surface_->present(frame_, damage)) {
         damage_ = QRegion();
         presented_.start();
+        runAfterPresent();
     }
     else
         retry_.start(); // one pending retry, however often it failed
@@ -244,15 +278,19 @@ void WidgetSurface::copyPainted(const QRegion &damage)
         const double ratio = painted.devicePixelRatio();
         for (const QRect &r : damage)
             painter.drawImage(QRectF(r), painted, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
-        return;
+    } else {
+        // Qt keeps its pixels elsewhere: the damaged part is painted once more, here.
+        for (const QRect &r : damage)
+            painter.fillRect(r, Qt::transparent);
+        painter.end();
+        rendering_ = true; // these paint events are ours, not news
+        window_->render(&frame_, QPoint(), damage, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        rendering_ = false;
+        painter.begin(&frame_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     }
-    // Qt keeps its pixels elsewhere: the damaged part is painted once more, here.
-    for (const QRect &r : damage)
+    for (const QRect &r : damage & elsewhere_)
         painter.fillRect(r, Qt::transparent);
-    painter.end();
-    rendering_ = true; // these paint events are ours, not news
-    window_->render(&frame_, QPoint(), damage, QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    rendering_ = false;
 }
 
 void WidgetSurface::deliverEnter(QPointF local)

@@ -15,7 +15,9 @@
 #include <QRegion>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/wayland/LayerSurface.h"
 
@@ -52,6 +54,21 @@ public:
     // store): shown at once, or when the compositor asks for the next frame.
     void paintedDirectly(const QRegion &region);
 
+    // Another surface of ours shows `region` (window-local logical pixels) meanwhile: an
+    // animation's band on a thread of its own, which may lie under this surface or over it, so
+    // this one shows the region clear. Empty: the window's own pixels again, from the backing
+    // store, with the next present after Qt's batch.
+    void showElsewhere(const QRegion &region);
+    QRegion shownElsewhere() const { return elsewhere_; }
+    // Runs `done` once the next present is on its way to the compositor, or once the surface
+    // went (the window hidden, the connection lost).
+    void afterPresent(std::function<void()> done);
+    // Where the surface lies: its output (registry name) and its place on it in logical pixels;
+    // no output (0) while there is no surface.
+    uint32_t output() const { return surface_ ? output_ : 0; }
+    QRect frameOnOutput() const { return surface_ ? surface_->frame() : QRect(); }
+    LayerSurface::Layer layer() const { return layer_; }
+
 signals:
     // The compositor closed the surface (its output went) and a new one was made.
     void remade();
@@ -61,6 +78,8 @@ signals:
     void pointerLeft();
     // The surface lost the keyboard focus it had (another surface or window took it).
     void keyboardLeft();
+    // The surface was made, moved, resized or put on another layer.
+    void placeChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +87,8 @@ protected:
 private:
     void follow();
     void makeSurface(uint32_t output);
+    void dropSurface(); // nothing of the window shows any more
+    void runAfterPresent();
 
     void place();
     void configured();
@@ -97,6 +118,8 @@ private:
     Qt::MouseButtons buttons_;
     QPointF lastLocal_;
     bool keyboard_ = false; // the keyboard is asked for
+    QRegion elsewhere_; // shown clear: another surface of ours shows it
+    std::vector<std::function<void()>> afterPresent_;
 };
 
 } // namespace velmora::wayland

@@ -1,0 +1,140 @@
+// The band's sink: where the band shows, told by the main thread; shown by the animation's.
+#include "platform/wayland/WaylandDirectSink.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <cmath>
+#include <mutex>
+
+#include "base/MainThread.h"
+#include "platform/wayland/BandSurface.h"
+#include "platform/wayland/WidgetSurface.h"
+
+namespace velmora::wayland {
+
+struct WaylandDirectSink::Shared {
+    BandSurface band; // the animation's thread's while a run goes on, the main thread's between runs
+
+    // The main thread's alone.
+    unsigned run = 0;     // counts the runs begun: answers meant for an earlier one are dropped
+    bool running = false; // begun and not yet ended
+    QRect area;           // the band's area in the window's device pixels
+    QRect logicalArea;    // the same in the window's logical pixels
+    int scale = 1;
+
+    // Handed from the main thread to the animation's.
+    std::mutex lock;
+    BandSurface::Place place;
+    QImage first; // what the area shows as the run begins
+    bool showFirst = false;
+    bool moved = false;
+};
+
+WaylandDirectSink::WaylandDirectSink(const QByteArray &display, QWidget *window, WidgetSurface *surface)
+    : window_(window), surface_(surface), shared_(std::make_shared<Shared>())
+{
+    shared_->place.display = display;
+    following_ = QObject::connect(surface, &WidgetSurface::placeChanged, surface, [this] { follow(); });
+}
+
+WaylandDirectSink::~WaylandDirectSink()
+{
+    QObject::disconnect(following_);
+    if (surface_)
+        surface_->showElsewhere({}); // the band goes with the sink: the window shows its own pixels
+}
+
+void WaylandDirectSink::follow()
+{
+    if (!surface_ || !shared_->running || surface_->frameOnOutput().isEmpty())
+        return;
+    const QRect &l = shared_->logicalArea;
+    std::lock_guard lock(shared_->lock);
+    shared_->place.output = surface_->output();
+    shared_->place.onOutput = l.translated(surface_->frameOnOutput().topLeft());
+    shared_->place.overlay = surface_->layer() == LayerSurface::Layer::overlay;
+    shared_->moved = true;
+}
+
+bool WaylandDirectSink::begin(const QRect &deviceArea, const QImage &shown)
+{
+    if (!window_ || !surface_ || surface_->frameOnOutput().isEmpty() || shown.size() != deviceArea.size())
+        return false;
+    // The band's pixels lie on the window's whole logical pixels, at an integer scale.
+    const double ratio = window_->devicePixelRatioF();
+    const int scale = int(std::lround(ratio));
+    if (scale < 1 || std::abs(ratio - scale) > 1e-6 || deviceArea.x() % scale || deviceArea.y() % scale ||
+        deviceArea.width() % scale || deviceArea.height() % scale)
+        return false;
+    if (shown.format() != QImage::Format_ARGB32_Premultiplied && shown.format() != QImage::Format_RGB32)
+        return false; // other layouts than the surface's buffers (RGB32's padding byte is opaque)
+    Shared &s = *shared_;
+    ++s.run;
+    s.running = true;
+    s.area = deviceArea;
+    s.scale = scale;
+    s.logicalArea = QRect(deviceArea.topLeft() / scale, deviceArea.size() / scale);
+    {
+        std::lock_guard lock(s.lock);
+        s.place.scale = scale;
+        s.first = QImage(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine(),
+                         QImage::Format_ARGB32_Premultiplied)
+                      .copy();
+        s.showFirst = true;
+    }
+    follow();
+    return true;
+}
+
+bool WaylandDirectSink::put(const QRect &deviceRect, const uchar *pixels)
+{
+    Shared &s = *shared_;
+    BandSurface::Place place;
+    QImage whole;
+    bool show = false;
+    {
+        std::lock_guard lock(s.lock);
+        show = s.showFirst || s.moved || !s.band.isShown();
+        if (show) {
+            place = s.place;
+            whole = s.showFirst ? s.first : s.band.shown();
+            s.showFirst = s.moved = false;
+            s.first = QImage();
+        }
+    }
+    if (show) {
+        if (!s.band.show(place, whole))
+            return false;
+        // The band shows: the window's surface clears the area, unless the run ended meanwhile.
+        runOnMain([alive = std::weak_ptr<Shared>(shared_), surface = surface_, run = s.run] {
+            const auto shared = alive.lock();
+            if (shared && surface && shared->running && shared->run == run)
+                surface->showElsewhere(shared->logicalArea);
+        });
+    }
+    return s.band.update(deviceRect.translated(-s.area.topLeft()), pixels);
+}
+
+void WaylandDirectSink::settle() { shared_->band.settle(); }
+
+void WaylandDirectSink::end()
+{
+    Shared &s = *shared_;
+    s.running = false;
+    if (!surface_) {
+        s.band.withdraw();
+        return;
+    }
+    // The window's surface shows the area again from its backing store, with Qt's batch; only
+    // once that is on its way does the band go, so neither order of the two shows a gap.
+    surface_->showElsewhere({});
+    surface_->painted(s.logicalArea);
+    surface_->afterPresent([alive = std::weak_ptr<Shared>(shared_), run = s.run] {
+        const auto shared = alive.lock();
+        if (shared && !shared->running && shared->run == run)
+            shared->band.withdraw(); // no run since: the animation's thread is idle
+    });
+}
+
+} // namespace velmora::wayland
