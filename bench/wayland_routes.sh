@@ -68,7 +68,7 @@ measure() { # name, then VAR=value switches
   # user; other sessions of that user may run one too: ours has this session's runtime folder.
   xwayland=
   for candidate in $(pgrep -x Xwayland -u "$SESSION_UID" || true); do
-    if tr '\0' '\n' <"/proc/$candidate/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$WORK/runtime"; then
+    if (tr '\0' '\n' <"/proc/$candidate/environ") 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$WORK/runtime"; then
       xwayland=$candidate
     fi
   done
