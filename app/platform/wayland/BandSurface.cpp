@@ -57,16 +57,9 @@ const zwlr_layer_surface_v1_listener layerListener{.configure = BandEvents::conf
 
 BandSurface::BandSurface() = default;
 
-BandSurface::~BandSurface()
-{
-    withdraw();
-    for (auto &buffer : buffers_)
-        buffer.reset();
-    output_.reset();
-    globals_.reset();
-}
+BandSurface::~BandSurface() = default;
 
-bool BandSurface::connect(const QByteArray &display)
+bool BandSurface::open(const QByteArray &display)
 {
     if (display_ && display == displayName_ && wl_display_get_error(display_.get()) == 0)
         return true;
@@ -108,7 +101,7 @@ bool BandSurface::show(const Place &place, const QImage &whole)
     if (place.onOutput.isEmpty() || whole.size() != place.onOutput.size() * place.scale ||
         whole.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (!connect(place.display) || !bindOutput(place.output))
+    if (!open(place.display) || !bindOutput(place.output))
         return false;
     if (!isShown() || place != place_) {
         withdraw();

@@ -57,7 +57,7 @@ public:
     void withdraw();
 
 private:
-    bool connect(const QByteArray &display);
+    bool open(const QByteArray &display); // a connection of its own, and the globals it needs
     bool bindOutput(uint32_t global);
     void readWaiting(); // the compositor's answers that arrived, without waiting for more
     bool present();
@@ -66,7 +66,8 @@ private:
     struct Globals;
     friend struct BandEvents;
 
-    // Released in the reverse order: the buffers and the surface, the globals, the connection.
+    // Released in the reverse order: the buffers, the layer surface and the surface it was made
+    // of, the output and the globals, then the connection (flushed as it closes).
     Owned<wl_display> display_;
     QByteArray displayName_;
     std::unique_ptr<Globals> globals_;
