@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "support/FakeReaders.h"
@@ -67,11 +69,28 @@ struct SinkLog {
     std::vector<Put> made;
     int settles = 0;
     bool fail = false; // every put fails, as on a display that went away
+    // On the main thread: the area the last run began in, and how many runs were handed back
+    // (`ended` runs at each); `refuse` turns every run away.
+    std::optional<QRect> begun;
+    bool refuse = false;
+    int ends = 0;
+    std::function<void()> ended;
 };
 
 class FakeSink : public DirectSink {
 public:
     explicit FakeSink(std::shared_ptr<SinkLog> log) : log_(std::move(log)) {}
+    bool begin(const QRect &deviceArea, const QImage &) override
+    {
+        log_->begun = deviceArea;
+        return !log_->refuse;
+    }
+    void end() override
+    {
+        ++log_->ends;
+        if (log_->ended)
+            log_->ended();
+    }
     bool put(const QRect &deviceRect, const uchar *pixels) override
     {
         const QImage image(pixels, deviceRect.width(), deviceRect.height(), deviceRect.width() * 4, QImage::Format_ARGB32_Premultiplied);

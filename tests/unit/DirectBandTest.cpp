@@ -263,13 +263,20 @@ TEST(DirectBand, DancingBarsRunOnTheirOwnThreadAndComeBackAsTheScreenShowsThem)
         moved += i > 0 && puts[i].pixels != puts[i - 1].pixels;
     }
     EXPECT_GT(moved, 15) << "the bars dance";
+    EXPECT_EQ(log.begun, area) << "the sink was told the bars' whole area";
+    EXPECT_EQ(log.ends, 0);
 
     // A pause takes the dance back: the backing store holds what the screen shows, and the bars
-    // of every earlier frame are gone from it.
+    // of every earlier frame are gone from it. The sink hears of it once the store holds it.
+    QImage storedAtEnd;
+    display.sinkLog->ended = [&] { storedAtEnd = panel.backingStore(); };
     wave->setPlaying(false);
     const size_t putsWhenBack = log.puts().size();
     EXPECT_GE(log.settles, 1) << "what the main thread shows next lands after the last put";
     const test::SinkLog::Put last = log.puts().back();
+    EXPECT_EQ(log.ends, 1);
+    ASSERT_FALSE(storedAtEnd.isNull());
+    EXPECT_EQ(difference(storedAtEnd.copy(last.rect), last.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied)), "same");
     QImage stored = panel.backingStore();
     EXPECT_EQ(difference(stored.copy(last.rect), last.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied)), "same");
     const QImage qt = panel.repainted();
@@ -322,6 +329,29 @@ TEST(DirectBand, TheDanceComesBackWhenItsAreaIsRepaintedOrItsThreadCannotPut)
         EXPECT_EQ(display.sinkLog->puts().size() > puts, !failing);
         EXPECT_TRUE(wave->isTicking());
     }
+}
+
+TEST(DirectBand, ASinkThatCannotShowTheAreaLeavesTheDanceOnTheMainThread)
+{
+    test::FakeDisplay display;
+    display.direct = true;
+    display.sinkLog = std::make_shared<test::SinkLog>();
+    display.sinkLog->refuse = true;
+    ManualClock clock;
+    auto *pill = new CollapsedView(nullptr, clock);
+    Panel panel(display, new QWidget, pill, QSize(264, 24));
+    WaveformView *wave = pill->wave;
+    wave->setPlaying(true);
+    for (int i = 0; i < 60 && !display.sinkLog->begun; ++i)
+        stepCountingPaints(wave, clock);
+    ASSERT_TRUE(display.sinkLog->begun.has_value()) << "the sink was asked";
+    danceUntil(*display.sinkLog, 1, clock, 30); // half a second shows no put comes
+    EXPECT_TRUE(display.sinkLog->puts().empty());
+    const size_t shown = display.shownDirectly.size();
+    for (int i = 0; i < 20; ++i)
+        stepCountingPaints(wave, clock);
+    EXPECT_GT(display.shownDirectly.size(), shown) << "the main thread goes on drawing the dance";
+    EXPECT_TRUE(wave->isTicking());
 }
 
 TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
