@@ -124,7 +124,7 @@ QString GnomeSession::mainThreadState() const
         QProcess trace;
         trace.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
                           QStringLiteral("bt 40")});
-        if (trace.waitForFinished(20000)) {
+        if (trace.waitForFinished(10000)) {
             const QStringList frames = QString::fromUtf8(trace.readAllStandardOutput()).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^#\\d")));
             state += QStringLiteral("\n") + frames.join(QLatin1Char('\n'));
         } else {
