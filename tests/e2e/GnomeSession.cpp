@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -24,40 +25,27 @@ GnomeSession::GnomeSession(const SessionUser &user) : user_(user)
         failure_ = user.failure();
         return;
     }
-    if (!startSystemBus())
-        return;
-    QProcessEnvironment env = user.environment();
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBusAddress_);
-    user.prepare(shell_, env);
+    // Now and then in CI the shell took its remote-desktop name and then answered no call on it
+    // for a minute (not reproduced on a developer's machine in some 200 runs, loaded or not):
+    // start everything again, once, before giving up, and say where the silent shell waited.
     shell_.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&shell_, &QProcess::readyRead, &shell_, [this] { log_ += QString::fromUtf8(shell_.readAll()); });
-    shell_.start(QStringLiteral("gnome-shell"), {QStringLiteral("--wayland"), QStringLiteral("--headless"),
-                                                 QStringLiteral("--virtual-monitor"), QStringLiteral("%1x%2").arg(width).arg(height),
-                                                 QStringLiteral("--wayland-display"), waylandName});
-    if (!shell_.waitForStarted(5000)) {
-        failure_ = QStringLiteral("gnome-shell did not start: ") + shell_.errorString();
-        return;
+    constexpr int starts = 2;
+    QString earlier;
+    for (int attempt = 1; attempt <= starts; ++attempt) {
+        const Start result = startOnce();
+        if (result == Start::Ready)
+            break;
+        if (result == Start::Failed || attempt == starts) {
+            if (!earlier.isEmpty())
+                failure_ = earlier + QStringLiteral("\nthen, in a fresh shell: ") + failure_;
+            return;
+        }
+        earlier = QStringLiteral("start %1 of %2: ").arg(attempt).arg(starts) + failure_;
+        failure_.clear();
+        stopAll();
     }
-    const QRegularExpression display(QStringLiteral("Using public X11 display (:\\d+)"));
-    if (!spinUntil([&] { return display.match(log_).hasMatch() || shell_.state() == QProcess::NotRunning; }, 30000) ||
-        shell_.state() == QProcess::NotRunning) {
-        failure_ = QStringLiteral("gnome-shell named no X11 display: ") + log_;
-        return;
-    }
-    xDisplay_ = display.match(log_).captured(1);
-    const QStringList auth = QDir(user.runtimeDir()).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
-    if (auth.isEmpty()) {
-        failure_ = QStringLiteral("no XWayland authority file in ") + user.runtimeDir();
-        return;
-    }
-    xAuthority_ = user.runtimeDir() + QLatin1Char('/') + auth.first();
 
-    failure_ = pointer_.start(user, environment(), QStringLiteral("velmora_remote_pointer"), width, height);
-    if (!failure_.isEmpty()) {
-        failure_ += QStringLiteral("\nthe shell's log ends: ") + log_.right(3000);
-        return;
-    }
     // The shell opens its overview once it has started, and the overview hides every X window:
     // wait for it, then Escape until it is gone.
     const auto overviewShown = [&] {
@@ -82,18 +70,121 @@ GnomeSession::GnomeSession(const SessionUser &user) : user_(user)
         failure_ = QStringLiteral("the shell stayed in its overview");
 }
 
-GnomeSession::~GnomeSession()
+GnomeSession::Start GnomeSession::startOnce()
 {
-    QList<QProcess *> all;
+    if (!startSystemBus())
+        return Start::Failed;
+    QProcessEnvironment env = user_.environment();
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBusAddress_);
+    user_.prepare(shell_, env);
+    log_.clear();
+    shell_.start(QStringLiteral("gnome-shell"), {QStringLiteral("--wayland"), QStringLiteral("--headless"),
+                                                 QStringLiteral("--virtual-monitor"), QStringLiteral("%1x%2").arg(width).arg(height),
+                                                 QStringLiteral("--wayland-display"), waylandName});
+    if (!shell_.waitForStarted(5000)) {
+        failure_ = QStringLiteral("gnome-shell did not start: ") + shell_.errorString();
+        return Start::Failed;
+    }
+    const QRegularExpression display(QStringLiteral("Using public X11 display (:\\d+)"));
+    if (!spinUntil([&] { return display.match(log_).hasMatch() || shell_.state() == QProcess::NotRunning; }, 30000) ||
+        shell_.state() == QProcess::NotRunning) {
+        failure_ = QStringLiteral("gnome-shell named no X11 display: ") + log_;
+        return Start::Failed;
+    }
+    xDisplay_ = display.match(log_).captured(1);
+    const QStringList auth = QDir(user_.runtimeDir()).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+    if (auth.isEmpty()) {
+        failure_ = QStringLiteral("no XWayland authority file in ") + user_.runtimeDir();
+        return Start::Failed;
+    }
+    xAuthority_ = user_.runtimeDir() + QLatin1Char('/') + auth.first();
+
+    failure_ = pointer_.start(user_, environment(), QStringLiteral("velmora_remote_pointer"), width, height);
+    if (failure_.isEmpty())
+        return Start::Ready;
+    failure_ += QStringLiteral("\nthe shell's main thread: ") + mainThreadState() + QStringLiteral("\nthe shell's log ends: ") +
+                log_.right(3000);
+    return Start::Retry;
+}
+
+QString GnomeSession::mainThreadState() const
+{
+    const qint64 pid = shell_.processId();
+    if (pid <= 0)
+        return QStringLiteral("gone");
+    const auto read = [pid](const char *file) {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    QString state = QStringLiteral("waits in %1, syscall %2").arg(read("wchan"), read("syscall"));
+    // Where it waits, when gdb is at hand (it is on developers' machines, not necessarily in CI).
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (!gdb.isEmpty()) {
+        QProcess trace;
+        trace.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                          QStringLiteral("bt 40")});
+        if (trace.waitForFinished(10000)) {
+            const QStringList frames = QString::fromUtf8(trace.readAllStandardOutput()).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^#\\d")));
+            state += QStringLiteral("\n") + frames.join(QLatin1Char('\n'));
+        } else {
+            trace.kill();
+            trace.waitForFinished(2000);
+        }
+    }
+    return state;
+}
+
+void GnomeSession::stopAll()
+{
+    // The shell's own children (XWayland above all) go with it; any left are stopped by pid.
+    const QList<qint64> children = childrenOf(shell_.processId());
+    pointer_.stop();
     for (const auto &p : started_)
-        all << p.get();
-    all << &shell_ << &logind_;
-    for (QProcess *p : all)
         stopProcess(*p, 8000);
+    started_.clear();
+    stopProcess(shell_, 8000);
+    for (const qint64 child : children)
+        if (::kill(pid_t(child), 0) == 0)
+            ::kill(pid_t(child), SIGKILL);
+    // A killed shell leaves its XWayland authority file behind; the next one must not find it.
+    QDir runtime(user_.runtimeDir());
+    for (const QString &stale : runtime.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden))
+        runtime.remove(stale);
+    stopProcess(logind_, 8000);
     if (systemBusPid_ > 0)
         ::kill(pid_t(systemBusPid_), SIGTERM);
+    systemBusPid_ = 0;
     if (!systemBusDir_.isEmpty())
         QDir(systemBusDir_).removeRecursively();
+    systemBusDir_.clear();
+}
+
+QList<qint64> GnomeSession::childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    if (pid <= 0)
+        return children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, so count from its closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid)
+            children << candidate;
+    }
+    return children;
+}
+
+GnomeSession::~GnomeSession()
+{
+    stopAll();
 }
 
 bool GnomeSession::startSystemBus()

@@ -40,6 +40,14 @@ public:
     QImage capture() const;
 
 private:
+    enum class Start { Ready, Retry, Failed };
+    // The system bus, fake logind, shell and pointer; Retry when the shell did not answer the pointer.
+    Start startOnce();
+    // Stops everything started so far, each by its pid.
+    void stopAll();
+    // What the shell's main thread is blocked in, for a failure message.
+    QString mainThreadState() const;
+    static QList<qint64> childrenOf(qint64 pid);
     QProcessEnvironment environment() const;
     bool startSystemBus();
 

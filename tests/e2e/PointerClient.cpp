@@ -31,6 +31,11 @@ QString PointerClient::start(const SessionUser &user, const QProcessEnvironment 
            QString::fromUtf8(process_.readAllStandardError());
 }
 
+void PointerClient::stop()
+{
+    stopProcess(process_);
+}
+
 bool PointerClient::command(const QByteArray &line)
 {
     if (process_.state() != QProcess::Running)

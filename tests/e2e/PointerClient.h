@@ -28,6 +28,8 @@ public:
     // Wheel notches, positive towards the user; only the wlr virtual pointer knows this command.
     bool scroll(int notches) { return command(QStringLiteral("scroll %1").arg(notches).toUtf8()); }
     bool command(const QByteArray &line);
+    // Stops the client, if it runs; start() may follow.
+    void stop();
 
 private:
     QProcess process_;

@@ -10,9 +10,8 @@
 // prints "ready". Usage: velmora_remote_pointer WIDTH HEIGHT.
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
@@ -21,6 +20,16 @@
 
 namespace {
 const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+// Every call is bounded: a shell that has stopped answering must not hold us for D-Bus's 25 s
+// default. (QDBusInterface is not used: its constructor introspects with that default.)
+constexpr int callTimeoutMs = 5000;
+
+QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &args = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(args);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, callTimeoutMs);
+}
 
 bool ok(const QDBusMessage &reply)
 {
@@ -40,29 +49,34 @@ int main(int argc, char **argv)
         return 2;
     }
     const int height = QString::fromLocal8Bit(argv[2]).toInt();
-    // The shell takes its remote-desktop name a while after it starts, longer on a loaded
-    // machine: ask again for up to 60 s, each call bounded so a busy shell cannot hold it longer.
-    QDBusReply<QDBusObjectPath> created;
+    // The shell takes its remote-desktop name a while after it starts (under a second here, also
+    // on a loaded machine): ask again for up to 20 s. A shell that has not answered by then is
+    // not going to; our caller starts a fresh one.
+    QDBusMessage created;
     QElapsedTimer asking;
     asking.start();
-    while (asking.elapsed() < 60000) {
-        QDBusInterface desktop(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service,
-                               QDBusConnection::sessionBus());
-        desktop.setTimeout(5000);
-        created = desktop.call(QStringLiteral("CreateSession"));
-        if (created.isValid())
+    int attempts = 0;
+    while (asking.elapsed() < 20000) {
+        ++attempts;
+        created = call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession"));
+        if (created.type() == QDBusMessage::ReplyMessage && !created.arguments().isEmpty())
             break;
         QThread::msleep(200);
     }
-    if (!created.isValid()) {
-        std::fprintf(stderr, "CreateSession: %s\n", qPrintable(created.error().message()));
+    if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty()) {
+        std::fprintf(stderr, "CreateSession, %d tries in %lld ms: %s: %s\n", attempts, static_cast<long long>(asking.elapsed()),
+                     qPrintable(created.errorName()), qPrintable(created.errorMessage()));
         return 1;
     }
-    QDBusInterface session(service, created.value().path(), service + QStringLiteral(".Session"), QDBusConnection::sessionBus());
-    if (!ok(session.call(QStringLiteral("Start"))))
+    const QString sessionPath = created.arguments().constFirst().value<QDBusObjectPath>().path();
+    const QString sessionInterface = service + QStringLiteral(".Session");
+    const auto session = [&](const QString &method, const QVariantList &args = {}) {
+        return ok(call(sessionPath, sessionInterface, method, args));
+    };
+    if (!session(QStringLiteral("Start")))
         return 1;
     const auto relative = [&](double dx, double dy) {
-        return ok(session.call(QStringLiteral("NotifyPointerMotionRelative"), dx, dy));
+        return session(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
     };
     if (!relative(-100000, 100000))
         return 1;
@@ -82,14 +96,14 @@ int main(int argc, char **argv)
                 y = toY;
             }
         } else if (line == "down" || line == "up") {
-            done = ok(session.call(QStringLiteral("NotifyPointerButton"), 0x110, line == "down"));
+            done = session(QStringLiteral("NotifyPointerButton"), {0x110, line == "down"});
         } else if (std::sscanf(line.c_str(), "key %u", &keysym) == 1) {
-            done = ok(session.call(QStringLiteral("NotifyKeyboardKeysym"), keysym, true)) &&
-                   ok(session.call(QStringLiteral("NotifyKeyboardKeysym"), keysym, false));
+            done = session(QStringLiteral("NotifyKeyboardKeysym"), {keysym, true}) &&
+                   session(QStringLiteral("NotifyKeyboardKeysym"), {keysym, false});
         }
         std::printf(done ? "ok\n" : "failed\n");
         std::fflush(stdout);
     }
-    session.call(QStringLiteral("Stop"));
+    session(QStringLiteral("Stop"));
     return 0;
 }
