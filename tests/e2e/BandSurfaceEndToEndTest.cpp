@@ -46,8 +46,7 @@ TEST(BandEndToEnd, FramesShowOverTheWindowAndOnceHandedBackTheWindowShowsItself)
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
     SwaySession sway(user, background.name());
     ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
-    const QProcessEnvironment env = sway.environment();
-    const QString socket = env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') + env.value(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString socket = sway.waylandSocket();
 
     WaylandSurfaces surfaces;
     ASSERT_TRUE(surfaces.open(socket.toUtf8()));

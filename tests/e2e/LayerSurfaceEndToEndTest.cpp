@@ -37,8 +37,7 @@ struct Session {
             return user.failure();
         if (!sway.failure().isEmpty())
             return sway.failure();
-        const QProcessEnvironment env = sway.environment();
-        const QString socket = env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') + env.value(QStringLiteral("WAYLAND_DISPLAY"));
+        const QString socket = sway.waylandSocket();
         if (!client.open(socket.toUtf8()))
             return QStringLiteral("no connection to ") + socket;
         if (!spinUntil([this] { return client.isReady(); }, 5000))

@@ -202,8 +202,7 @@ TEST(SwayEndToEnd, TheProbeFindsSwaysLayerShell)
     ASSERT_TRUE(user.failure().isEmpty()) << user.failure().toStdString();
     SwaySession sway(user, background.name());
     ASSERT_TRUE(sway.failure().isEmpty()) << sway.failure().toStdString();
-    const QProcessEnvironment env = sway.environment();
-    const QString socket = env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') + env.value(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString socket = sway.waylandSocket();
     EXPECT_EQ(velmora::LayerShellProbe::offersLayerShell(socket.toUtf8(), 5000), std::optional<bool>(true)) << socket.toStdString();
 }
 

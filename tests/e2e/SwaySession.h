@@ -42,6 +42,8 @@ public:
     bool exec(const QString &commandLine) const;
     // The session's environment as sway hands it to what it starts.
     QProcessEnvironment environment() const;
+    // The compositor's socket by its absolute path, for a connection made from this process.
+    QString waylandSocket() const { return user_.runtimeDir() + QLatin1Char('/') + waylandDisplay_; }
 
     // The virtual pointer: absolute moves in output pixels, the left button.
     PointerClient &pointer() { return pointer_; }
