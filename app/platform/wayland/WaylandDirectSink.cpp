@@ -17,6 +17,7 @@ struct WaylandDirectSink::Shared {
     BandSurface band; // the animation's thread's while a run goes on, the main thread's between runs
 
     // The main thread's alone.
+    QPointer<WidgetSurface> surface; // the window's
     unsigned run = 0;     // counts the runs begun: answers meant for an earlier one are dropped
     bool running = false; // begun and not yet ended
     QRect area;           // the band's area in the window's device pixels
@@ -32,8 +33,9 @@ struct WaylandDirectSink::Shared {
 };
 
 WaylandDirectSink::WaylandDirectSink(const QByteArray &display, QWidget *window, WidgetSurface *surface)
-    : window_(window), surface_(surface), shared_(std::make_shared<Shared>())
+    : window_(window), shared_(std::make_shared<Shared>())
 {
+    shared_->surface = surface;
     shared_->place.display = display;
     following_ = QObject::connect(surface, &WidgetSurface::placeChanged, surface, [this] { follow(); });
 }
@@ -41,25 +43,25 @@ WaylandDirectSink::WaylandDirectSink(const QByteArray &display, QWidget *window,
 WaylandDirectSink::~WaylandDirectSink()
 {
     QObject::disconnect(following_);
-    if (surface_)
-        surface_->showElsewhere({}); // the band goes with the sink: the window shows its own pixels
+    if (shared_->surface)
+        shared_->surface->showElsewhere({}); // the band goes with the sink: the window shows its own pixels
 }
 
 void WaylandDirectSink::follow()
 {
-    if (!surface_ || !shared_->running || surface_->frameOnOutput().isEmpty())
+    Shared &s = *shared_;
+    if (!s.surface || !s.running || s.surface->frameOnOutput().isEmpty())
         return;
-    const QRect &l = shared_->logicalArea;
-    std::lock_guard lock(shared_->lock);
-    shared_->place.output = surface_->output();
-    shared_->place.onOutput = l.translated(surface_->frameOnOutput().topLeft());
-    shared_->place.overlay = surface_->layer() == LayerSurface::Layer::overlay;
-    shared_->moved = true;
+    std::lock_guard lock(s.lock);
+    s.place.output = s.surface->output();
+    s.place.onOutput = s.logicalArea.translated(s.surface->frameOnOutput().topLeft());
+    s.place.overlay = s.surface->layer() == LayerSurface::Layer::overlay;
+    s.moved = true;
 }
 
 bool WaylandDirectSink::begin(const QRect &deviceArea, const QImage &shown)
 {
-    if (!window_ || !surface_ || surface_->frameOnOutput().isEmpty() || shown.size() != deviceArea.size())
+    if (!window_ || !shared_->surface || shared_->surface->frameOnOutput().isEmpty() || shown.size() != deviceArea.size())
         return false;
     // The band's pixels lie on the window's whole logical pixels, at an integer scale.
     const double ratio = window_->devicePixelRatioF();
@@ -107,10 +109,10 @@ bool WaylandDirectSink::put(const QRect &deviceRect, const uchar *pixels)
         if (!s.band.show(place, whole))
             return false;
         // The band shows: the window's surface clears the area, unless the run ended meanwhile.
-        runOnMain([alive = std::weak_ptr<Shared>(shared_), surface = surface_, run = s.run] {
+        runOnMain([alive = std::weak_ptr<Shared>(shared_), run = s.run] {
             const auto shared = alive.lock();
-            if (shared && surface && shared->running && shared->run == run)
-                surface->showElsewhere(shared->logicalArea);
+            if (shared && shared->surface && shared->running && shared->run == run)
+                shared->surface->showElsewhere(shared->logicalArea);
         });
     }
     return s.band.update(deviceRect.translated(-s.area.topLeft()), pixels);
@@ -122,15 +124,15 @@ void WaylandDirectSink::end()
 {
     Shared &s = *shared_;
     s.running = false;
-    if (!surface_) {
+    if (!s.surface) {
         s.band.withdraw();
         return;
     }
     // The window's surface shows the area again from its backing store, with Qt's batch; only
     // once that is on its way does the band go, so neither order of the two shows a gap.
-    surface_->showElsewhere({});
-    surface_->painted(s.logicalArea);
-    surface_->afterPresent([alive = std::weak_ptr<Shared>(shared_), run = s.run] {
+    s.surface->showElsewhere({});
+    s.surface->painted(s.logicalArea);
+    s.surface->afterPresent([alive = std::weak_ptr<Shared>(shared_), run = s.run] {
         const auto shared = alive.lock();
         if (shared && !shared->running && shared->run == run)
             shared->band.withdraw(); // no run since: the animation's thread is idle

@@ -35,7 +35,6 @@ private:
     void follow(); // the window's surface moved, or went onto another layer or output
 
     QPointer<QWidget> window_;
-    QPointer<WidgetSurface> surface_;
     QMetaObject::Connection following_;
     std::shared_ptr<Shared> shared_;
 };
