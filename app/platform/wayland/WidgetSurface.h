@@ -59,7 +59,6 @@ public:
     // this one shows the region clear. Empty: the window's own pixels again, from the backing
     // store, with the next present after Qt's batch.
     void showElsewhere(const QRegion &region);
-    QRegion shownElsewhere() const { return elsewhere_; }
     // Runs `done` once the next present is on its way to the compositor, or once the surface
     // went (the window hidden, the connection lost).
     void afterPresent(std::function<void()> done);
