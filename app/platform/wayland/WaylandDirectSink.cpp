@@ -22,7 +22,6 @@ struct WaylandDirectSink::Shared {
     bool running = false; // begun and not yet ended
     QRect area;           // the band's area in the window's device pixels
     QRect logicalArea;    // the same in the window's logical pixels
-    int scale = 1;
 
     // Handed from the main thread to the animation's.
     std::mutex lock;
@@ -75,7 +74,6 @@ bool WaylandDirectSink::begin(const QRect &deviceArea, const QImage &shown)
     ++s.run;
     s.running = true;
     s.area = deviceArea;
-    s.scale = scale;
     s.logicalArea = QRect(deviceArea.topLeft() / scale, deviceArea.size() / scale);
     {
         std::lock_guard lock(s.lock);
