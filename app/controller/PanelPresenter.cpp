@@ -120,7 +120,7 @@ void PanelPresenter::positionTick()
 
 void PanelPresenter::scheduleTick(const Track &shown, double position)
 {
-    const double wait = secondsToNextShownChange(shown, position, panel_.player()->barPixels());
+    const double wait = secondsToNextShownChange(shown, position, panel_.player()->barPixels(), shownChangeSlack);
     if (!std::isfinite(wait)) {
         tickTimer_.stop(); // paused or at its end: the next state renders again
         return;

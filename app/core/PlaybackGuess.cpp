@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace velmora {
@@ -14,26 +15,33 @@ double shownPosition(const Track &track, double secondsSincePoll)
     return std::min(track.duration, track.position + secondsSincePoll);
 }
 
-double secondsToNextShownChange(const Track &track, double position, double barPixels)
+double secondsToNextShownChange(const Track &track, double position, double barPixels, double slack)
 {
     const double d = track.duration;
-    double wait = std::numeric_limits<double>::infinity();
+    const double never = std::numeric_limits<double>::infinity();
     if (!track.isPlaying || !std::isfinite(d) || d <= 0 || !std::isfinite(position) || position >= d)
-        return wait;
+        return never;
     const double x = std::max(position, 0.0);
+    // The next change of each thing shown, or never.
+    double changes[3] = {never, never, never};
     // The next whole second of the elapsed time, if the track gets there.
     if (std::floor(x) + 1 <= d)
-        wait = std::floor(x) + 1 - x;
+        changes[0] = std::floor(x) + 1 - x;
     // The remaining time shows its whole seconds rounded down, so it turns just after it passes
     // one; its last turn is to 0:00.
     const double left = d - x;
     if (std::floor(left) >= 1)
-        wait = std::min(wait, left - std::floor(left));
+        changes[1] = left - std::floor(left);
     if (barPixels > 0 && std::isfinite(barPixels)) {
         const double played = x * barPixels / d;
         if (std::floor(played) + 1 <= barPixels)
-            wait = std::min(wait, (std::floor(played) + 1 - played) * d / barPixels);
+            changes[2] = (std::floor(played) + 1 - played) * d / barPixels;
     }
+    const double nearest = *std::min_element(std::begin(changes), std::end(changes));
+    double wait = nearest;
+    for (double change : changes)
+        if (change <= nearest + slack)
+            wait = std::max(wait, change);
     return wait;
 }
 

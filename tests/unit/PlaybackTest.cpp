@@ -48,7 +48,7 @@ TEST(PlaybackGuessTest, ShownPositionAndPlayPauseGuess)
 TEST(PlaybackGuessTest, TheNextShownChangeIsTheNearestOfTheTimesAndTheBar)
 {
     const double never = std::numeric_limits<double>::infinity();
-    struct Row { const char *name; bool playing; double position, duration, barPixels; double wait; };
+    struct Row { const char *name; bool playing; double position, duration, barPixels; double wait; double slack = 0; };
     const Row rows[] = {
         {"elapsed turns first", true, 10.25, 180, 0, 0.75},
         {"remaining turns first", true, 10.75, 180.5, 0, 0.25},
@@ -58,10 +58,14 @@ TEST(PlaybackGuessTest, TheNextShownChangeIsTheNearestOfTheTimesAndTheBar)
         {"paused: nothing moves", false, 10, 180, 200, never},
         {"no length: nothing moves", true, 10, 0, 200, never},
         {"at the end: nothing moves", true, 180, 180, 200, never},
+        {"a change within the slack comes along", true, 10.8, 180.9, 0, 0.2, 0.25},
+        {"a change beyond the slack waits for its own wake", true, 10.4, 180.5, 0, 0.1, 0.25},
+        {"the bar's next pixel and the remaining time share a wake", true, 10.4, 100.52, 201.04, 0.12, 0.25},
+        {"with slack, the last change still comes", true, 99.9, 100.3, 0, 0.1, 0.25},
     };
     for (const Row &row : rows) {
         const Track t = track(MediaSource::spotify, row.playing, row.position, row.duration);
-        const double wait = secondsToNextShownChange(t, row.position, row.barPixels);
+        const double wait = secondsToNextShownChange(t, row.position, row.barPixels, row.slack);
         if (std::isinf(row.wait))
             EXPECT_EQ(wait, row.wait) << row.name;
         else
@@ -69,8 +73,9 @@ TEST(PlaybackGuessTest, TheNextShownChangeIsTheNearestOfTheTimesAndTheBar)
     }
 }
 
-// Woken only at the computed moments, the panel shows every change of the times and the bar and
-// wakes for nothing else.
+// Woken only at the computed moments, the panel shows every change of the times and the bar, none
+// later than the slack allows, and wakes for nothing else; with slack, changes close together
+// share a wake.
 TEST(PlaybackGuessTest, WakingAtTheNextShownChangeMissesNoneAndWastesNone)
 {
     const double duration = 7.3, barPixels = 3.5;
@@ -78,21 +83,27 @@ TEST(PlaybackGuessTest, WakingAtTheNextShownChangeMissesNoneAndWastesNone)
         return std::tuple(std::floor(x), std::floor(duration - x), std::floor(x * barPixels / duration));
     };
     const Track t = track(MediaSource::system, true, 0, duration);
-    double x = 0.1;
-    int wakes = 0;
-    while (true) {
-        const double wait = secondsToNextShownChange(t, x, barPixels);
-        if (!std::isfinite(wait))
-            break;
-        ASSERT_LT(++wakes, 100);
-        for (double f : {0.1, 0.5, 0.9})
-            EXPECT_EQ(shown(x + wait * f), shown(x)) << "a change before the wake, at " << x + wait * f;
-        const double woken = x + wait + 1e-6;
-        EXPECT_NE(shown(woken), shown(x)) << "a wake with nothing to show, at " << woken;
-        x = woken;
+    // The elapsed and remaining seconds turn 0.3 s apart, each bar pixel within 0.1 s of a second.
+    struct Case { double slack; int wakes; };
+    for (const Case c : {Case{0, 7 + 7 + 3}, Case{shownChangeSlack, 7 + 7}}) {
+        double x = 0.1;
+        int wakes = 0;
+        while (true) {
+            const double wait = secondsToNextShownChange(t, x, barPixels, c.slack);
+            if (!std::isfinite(wait))
+                break;
+            ASSERT_LT(++wakes, 100);
+            const double unchanged = std::max(wait - c.slack, 0.0); // nothing may change this early
+            for (double f : {0.1, 0.5, 0.9})
+                EXPECT_EQ(shown(x + unchanged * f), shown(x))
+                    << "a change shown later than the slack, at " << x + unchanged * f << ", slack " << c.slack;
+            const double woken = x + wait + 1e-6;
+            EXPECT_NE(shown(woken), shown(x)) << "a wake with nothing to show, at " << woken << ", slack " << c.slack;
+            x = woken;
+        }
+        EXPECT_EQ(shown(x), shown(duration)) << "a change left unshown, slack " << c.slack;
+        EXPECT_EQ(wakes, c.wakes) << "slack " << c.slack;
     }
-    EXPECT_EQ(shown(x), shown(duration)) << "a change left unshown";
-    EXPECT_EQ(wakes, 7 + 7 + 3); // the elapsed and remaining seconds, the bar's whole pixels
 }
 
 TEST(MediaKeyDecisionTest, TakesTheKeyForItsOwnPlayersOrWhenTheSystemWouldPickAnotherApp)
