@@ -262,7 +262,13 @@ bool LayerSurface::present(const QImage &frame, const QRegion &damage)
         wl_surface_set_buffer_scale(surface, scale);
         bufferScale_ = scale;
     }
-    if (!frameCallback_) {
+    // A picture that follows another closely (an animation) or is the first at its size asks for
+    // the frame callback that paces the next. A lone change on a shown surface (the clock's turn
+    // once a second) does not: its answer would only wake the main thread once more.
+    const bool lone = mapped_ && !resized && !resizeAwaitsPicture_ && presented_.isValid() &&
+                      presented_.elapsed() >= lonePresentMs;
+    presented_.start();
+    if (!frameCallback_ && !lone) {
         frameCallback_.reset(wl_surface_frame(surface));
         wl_callback_add_listener(frameCallback_.get(), &frameListener, this);
     }

@@ -5,6 +5,7 @@
 // pointer over it. Decides nothing about what it shows or where.
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -73,8 +74,10 @@ public:
     // next present).
     bool present(const QImage &frame, const QRegion &damage);
     // A presented frame waits for the compositor's frame callback: draw the next on frameDone().
-    // A present while one waits shows too, and frameDone() still comes once.
+    // A present while one waits shows too, and frameDone() still comes once. A lone change, at
+    // least lonePresentMs after the picture before and at the same size, asks for none.
     bool waitingForFrame() const { return frameCallback_ != nullptr; }
+    static constexpr int lonePresentMs = 100;
 
 signals:
     void configured(QSize size); // a size to draw at: the first, and every new one
@@ -109,6 +112,7 @@ private:
     Owned<zwlr_layer_surface_v1> layer_;
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
     Owned<wl_callback> frameCallback_;
+    QElapsedTimer presented_; // since the last picture sent
     BufferRefresh refresh_{2};
     QRect frame_;
     SurfaceSizing sizing_;
