@@ -149,8 +149,9 @@ public:
     {
         const int shift = qRound(windowStart_ - offset), width = frame_.width();
         const int from = std::max(0, shift), to = std::min(width, shift + text_.width());
-        // The faded edges, then the middle, where most of the text's pixels are either clear or
-        // solid and neither needs the blend.
+        // The faded edges, then the middle, which the mask leaves whole. No branch per pixel:
+        // clear text leaves the background as it was and solid text covers it, exactly, and a
+        // branch on the text's edges costs more than the blend.
         const int middleFrom = std::clamp(edge_, from, to), middleTo = std::clamp(width - edge_, middleFrom, to);
         for (int y = rows.top(); y <= rows.bottom() && y < text_.height(); ++y) {
             const QRgb *text = reinterpret_cast<const QRgb *>(text_.constScanLine(y)) - shift;
@@ -158,18 +159,12 @@ public:
             auto *out = reinterpret_cast<QRgb *>(frame.scanLine(y));
             const auto faded = [&](int a, int b) {
                 for (int x = a; x < b; ++x)
-                    if (const QRgb pixel = scaled(text[x], qAlpha(mask[x])))
-                        out[x] = over(pixel, out[x]);
+                    out[x] = over(scaled(text[x], qAlpha(mask[x])), out[x]);
             };
             faded(from, middleFrom);
             faded(middleTo, to);
-            for (int x = middleFrom; x < middleTo; ++x) {
-                const QRgb pixel = text[x];
-                if (qAlpha(pixel) == 255)
-                    out[x] = pixel;
-                else if (pixel)
-                    out[x] = over(pixel, out[x]);
-            }
+            for (int x = middleFrom; x < middleTo; ++x)
+                out[x] = over(text[x], out[x]);
         }
     }
 
