@@ -42,8 +42,12 @@ QAccessibleInterface *StatRow::makeAccessible()
     return new ValueAccessible(this, QAccessible::ProgressBar, range, {}, [this] { return value_; });
 }
 
+// Each setter repaints only what changes: the right column gets a sample every two seconds, and
+// most samples change one row at most.
 void StatRow::setDetail(const QString &detail)
 {
+    if (detail == detail_)
+        return;
     detail_ = detail;
     if (accessibleDescription() != detail) // each change is announced
         setAccessibleDescription(detail);
@@ -52,6 +56,8 @@ void StatRow::setDetail(const QString &detail)
 
 void StatRow::setValue(const QString &value)
 {
+    if (value == value_)
+        return;
     value_ = value;
     update();
 }
@@ -59,10 +65,18 @@ void StatRow::setValue(const QString &value)
 void StatRow::setFraction(double f)
 {
     const bool changed = percentOf(f) != percentOf(fraction);
+    const double drawn = fillWidth();
     fraction = f;
-    update();
+    if (fillWidth() != drawn) // below its least width the fill stays as it is drawn
+        update();
     if (changed)
         accessible::valueChanged(this, percentOf(f));
+}
+
+double StatRow::fillWidth() const
+{
+    const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    return std::max(width() * share, 4.0);
 }
 
 StatRow::Frames StatRow::frames() const
@@ -75,8 +89,7 @@ StatRow::Frames StatRow::frames() const
     const double nameMaxX = f.name.right();
     f.detail = {nameMaxX + 3, 10, std::max(W - vw - nameMaxX - 6, 0.0), 13};
     f.groove = {0, 0, W, 4};
-    const double share = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    f.fill = {0, 0, std::max(W * share, 4.0), 4};
+    f.fill = {0, 0, fillWidth(), 4};
     return f;
 }
 

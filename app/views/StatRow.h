@@ -37,6 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    double fillWidth() const; // the bar's fill, in points
+
     QString name_, detail_, value_;
     QColor color_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewInput.h"
+#include "support/Wait.h"
 #include "views/AppsView.h"
 #include "views/StatRow.h"
 
@@ -31,6 +32,46 @@ TEST(StatRow, FramesAndAFillThatIsNeverThinnerThanFour)
     for (const Row &r : rows) {
         row.setFraction(r.fraction);
         EXPECT_DOUBLE_EQ(row.frames().fill.width(), r.width) << r.fraction;
+    }
+}
+
+// A sample comes every two seconds and mostly changes nothing a row shows: only a change of
+// the text or of the drawn fill repaints it.
+TEST(StatRow, RepaintsOnlyWhatASampleChanges)
+{
+    StatRow row(QStringLiteral("CPU"), Qt::green);
+    row.resize(118, 28);
+    row.setValue(QStringLiteral("2%"));
+    row.setDetail(QString());
+    row.setFraction(0.02);
+    row.show();
+    QCoreApplication::processEvents();
+    test::PaintCounter paints(&row);
+    struct Step {
+        const char *name;
+        double fraction;
+        const char *value;
+        const char *detail;
+        bool repainted;
+    } steps[] = {
+        {"the same sample", 0.02, "2%", "", false},
+        {"a fill still at its least width", 0.025, "2%", "", false},
+        {"another value", 0.025, "3%", "", true},
+        {"the fill grows past its least width", 0.5, "3%", "", true},
+        {"the fill moves a little", 0.501, "3%", "", true},
+        {"another detail", 0.501, "3%", "(1/2G)", true},
+    };
+    for (const Step &step : steps) {
+        const int before = paints.count;
+        row.setFraction(step.fraction);
+        row.setValue(QString::fromUtf8(step.value));
+        row.setDetail(QString::fromUtf8(step.detail));
+        if (step.repainted)
+            EXPECT_TRUE(test::spinUntil([&] { return paints.count > before; }, 2000)) << step.name;
+        else
+            EXPECT_EQ((test::spinFor(60), paints.count), before) << step.name;
+        EXPECT_EQ(row.value(), QString::fromUtf8(step.value)) << step.name;
+        EXPECT_DOUBLE_EQ(row.fraction, step.fraction) << step.name;
     }
 }
 
