@@ -136,9 +136,7 @@ bool BandSurface::show(const Place &place, const QImage &whole)
             buffer.reset();
     }
     frame_ = whole.copy();
-    if (!buffers_[0])
-        refresh_.reset(frame_.rect());
-    changed_ = frame_.rect(); // every pixel may differ from what the band last showed
+    changed_ = true;
     return present();
 }
 
@@ -153,7 +151,7 @@ bool BandSurface::update(const QRect &rows, const uchar *pixels)
     for (int y = r.top(); y <= r.bottom(); ++y)
         std::memcpy(frame_.scanLine(y) + r.x() * 4, pixels + (y - rows.y()) * rowBytes + (r.x() - rows.x()) * 4,
                     size_t(r.width()) * 4);
-    changed_ += r;
+    changed_ = true;
     return present();
 }
 
@@ -184,7 +182,7 @@ int BandSurface::freeBuffer()
 
 bool BandSurface::present()
 {
-    if (!isShown() || changed_.isEmpty())
+    if (!isShown() || !changed_)
         return true;
     // The compositor's answers (mostly buffers let go of) are read only once every buffer has
     // been handed over: a frame then costs one write to the socket, as an X11 put does.
@@ -197,24 +195,16 @@ bool BandSurface::present()
         return false;
     if (!isShown())
         return true; // closed by the compositor: shown again at the next frame
-    if (index < 0) {
-        refresh_.skip(changed_); // every buffer is still read: the next frame carries this one
-        changed_ = QRegion();
-        unsent_ = true;
-        return true;
-    }
+    if (index < 0)
+        return true; // every buffer is still read: the next present carries this frame
     ShmBuffer &buffer = *buffers_[size_t(index)];
-    const BufferRefresh::Plan plan = refresh_.write(index, changed_);
-    changed_ = QRegion();
-    unsent_ = false;
-    buffer.copy(frame_, plan.copy);
+    changed_ = false;
+    buffer.copy(frame_);
     wl_surface_attach(surface_.get(), buffer.buffer(), 0, 0);
-    if (wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        for (const QRect &r : plan.damage)
-            wl_surface_damage_buffer(surface_.get(), r.x(), r.y(), r.width(), r.height());
-    } else {
+    if (wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
+        wl_surface_damage_buffer(surface_.get(), 0, 0, frame_.width(), frame_.height());
+    else
         wl_surface_damage(surface_.get(), 0, 0, INT32_MAX, INT32_MAX);
-    }
     buffer.markAttached();
     wl_surface_commit(surface_.get());
     return wl_display_flush(display_.get()) >= 0 || errno == EAGAIN;
@@ -225,7 +215,7 @@ void BandSurface::settle()
     if (!display_ || wl_display_get_error(display_.get()) != 0)
         return;
     wl_display_roundtrip(display_.get());
-    if (unsent_) { // a frame waited for a buffer: the roundtrip freed one
+    if (changed_) { // a frame waited for a buffer: the roundtrip freed one
         present();
         wl_display_roundtrip(display_.get());
     }

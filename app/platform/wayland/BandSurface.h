@@ -8,12 +8,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
-#include <QRegion>
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "core/BufferRefresh.h"
 #include "platform/wayland/Owned.h"
 
 namespace velmora::wayland {
@@ -76,10 +74,10 @@ private:
     Owned<wl_surface> surface_;
     Owned<zwlr_layer_surface_v1> layer_;
     std::array<std::unique_ptr<ShmBuffer>, 4> buffers_;
-    BufferRefresh refresh_{4};
+    // The band is small: each frame goes into its buffer whole, which costs less than keeping
+    // count of what each of four buffers lacks.
     QImage frame_; // what the band shows, at its size x scale
-    QRegion changed_; // not shown yet
-    bool unsent_ = false; // a frame found no free buffer: the next one carries it
+    bool changed_ = false; // not shown yet, or no buffer was free for it
     Place place_;
     bool configured_ = false;
     bool closed_ = false;

@@ -2,6 +2,7 @@
 #include "platform/wayland/ShmBuffer.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -52,6 +53,14 @@ void ShmBuffer::copy(const QImage &frame, const QRegion &region)
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(pixels_ + y * stride_ + r.left() * 4, frame.constScanLine(y) + r.left() * 4, std::size_t(r.width()) * 4);
     }
+}
+
+void ShmBuffer::copy(const QImage &frame)
+{
+    const int rows = std::min(frame.height(), size_.height());
+    const std::size_t bytes = std::size_t(std::min(frame.width(), size_.width())) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(pixels_ + y * stride_, frame.constScanLine(y), bytes);
 }
 
 } // namespace velmora::wayland

@@ -25,6 +25,7 @@ public:
 
     // Copies `region` of `frame` (same size, ARGB32 premultiplied) into the buffer.
     void copy(const QImage &frame, const QRegion &region);
+    void copy(const QImage &frame); // all of it
 
     bool isBusy() const { return busy_; }
     void markAttached() { busy_ = true; }
