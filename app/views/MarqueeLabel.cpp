@@ -114,8 +114,8 @@ void MarqueeLabel::move(double &offset, double &pauseUntil, double now, double t
 namespace {
 // The scrolling title as its own thread runs it: the offset and the pause, its time moving by
 // whole ticks from the hand-over, and the drawn stretch of text and the fade mask, shared and
-// only read. Text is drawn on the main thread: once the title scrolls past the stretch (or
-// starts its loop again) the thread hands it back, which draws the next stretch.
+// only read. Text is drawn on the main thread: once a title too long to be drawn whole scrolls
+// past the stretch (or starts its loop again) the thread hands it back, which draws the next one.
 class TitleAside : public AsideAnimation::Frames {
 public:
     TitleAside(double offset, double pauseUntil, double t, double textWidth, double windowStart, QImage text,
@@ -255,10 +255,13 @@ void MarqueeLabel::renderWindow(double from)
 {
     const double dpr = devicePixelRatioF();
     const QFontMetricsF fm(font_);
-    // Twice the label's width, so a new stretch is drawn about once per label width scrolled.
-    const double span = masked_ ? std::min(std::max(2.0 * width(), 256.0), textWidth_ + gap + width())
-                                : stillWidth_ + 2;
-    windowStart_ = masked_ ? from : 0;
+    // The whole loop when it is no wider than wholeLoopPixels: drawn once, it scrolls round and
+    // round from that one drawing, so the title's thread never hands it back for a new stretch.
+    // A longer title keeps twice the label's width, drawn afresh about once per width scrolled.
+    const double loop = textWidth_ + gap + width();
+    const bool wholeLoop = masked_ && loop * dpr <= wholeLoopPixels;
+    const double span = !masked_ ? stillWidth_ + 2 : wholeLoop ? loop : std::min(std::max(2.0 * width(), 256.0), loop);
+    windowStart_ = masked_ && !wholeLoop ? from : 0;
     const QSize size(int(std::ceil(span * dpr)), int(std::ceil(std::max(height(), 1) * dpr)));
     textImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     textImage_.setDevicePixelRatio(dpr);

@@ -46,8 +46,9 @@ public:
     bool overflows() const;   // textWidth() > width − 4, and then it scrolls unless scrolling is off
     // The tick runs, on the main thread or on the title's own (X11, while it scrolls).
     bool isTicking() const { return timer_.isActive() || direct_.runsAside(); }
-    // Width in points of the drawn text kept for scrolling: about the visible stretch, however
-    // long the text is.
+    // The drawn text kept for scrolling: where it starts in the loop and its width, in points.
+    // The whole loop while that is at most wholeLoopPixels wide, else about twice the label's width.
+    double bufferedFrom() const { return windowStart_; }
     double bufferedWidth() const { return textImage_.isNull() ? 0 : textImage_.width() / textImage_.devicePixelRatio(); }
     // The fade mask's stops [0, e, 1 − e, 1] while overflowing; nothing while the text fits.
     std::optional<std::array<double, 4>> fadeLocations() const;
@@ -60,6 +61,7 @@ public:
     // another device pixel or the pause ends: the ticks between change no pixel.
     int advance(int frames);
     static constexpr int lookAhead = 120; // ticks looked ahead at most (the pause is 90)
+    static constexpr int wholeLoopPixels = 4096; // widest loop of text kept drawn whole
     // One tick at time `now` of the offset and the pause of a text `textWidth` wide.
     static void move(double &offset, double &pauseUntil, double now, double textWidth);
 

@@ -135,6 +135,31 @@ TEST(MarqueeLabel, AVeryLongTitleIsDrawnAndKeepsOnlyTheVisibleStretch)
     EXPECT_LE(label.bufferedWidth(), 2 * 300 + 1);
 }
 
+TEST(MarqueeLabel, ATitleOfUsualLengthIsDrawnOnceForItsWholeLoop)
+{
+    // Drawn again for each stretch, the title's thread would hand it back every few seconds.
+    ManualClock clock;
+    MarqueeLabel label(nullptr, clock);
+    label.setText(QStringLiteral("A title of the usual length, long enough to scroll well past a stretch of twice the label"));
+    label.resize(150, 22);
+    label.show();
+    (void)label.grab();
+    const double loop = label.textWidth() + MarqueeLabel::gap + label.width();
+    ASSERT_GT(loop, 2 * 256.0) << "longer than the stretch a very long title keeps";
+    EXPECT_EQ(label.bufferedFrom(), 0);
+    EXPECT_GE(label.bufferedWidth(), loop);
+
+    clock.advance(MarqueeLabel::pause);
+    bool wrapped = false;
+    for (double last = 0; !wrapped || label.offset() < 40; last = label.offset()) {
+        clock.advance(tick);
+        label.step();
+        (void)label.grab();
+        wrapped = wrapped || label.offset() < last;
+        ASSERT_EQ(label.bufferedFrom(), 0) << "drawn afresh at offset " << label.offset();
+    }
+}
+
 TEST(MarqueeLabel, SkippedTicksChangeNoPixelAndAreReplayedExactly)
 {
     // One label ticks every frame; the other sleeps through the ticks its lookahead says draw
