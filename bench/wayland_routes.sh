@@ -2,11 +2,15 @@
 # The native Wayland route beside the XWayland route, in one run under one headless sway: the CPU
 # of Velmora and of the compositor (sway, and XWayland on its route) over a window (default 30 s),
 # with the pill's bars dancing, then with the panel held open and a title long enough to scroll.
+# The routes take turns, for a number of rounds (default 3), each round starting with the route
+# the one before ended with, and the medians close the run: one window alone swings by a fifth or
+# more from one minute to the next on a VM, about what lies between the routes.
 # Prints figures; never fails on a time. Sway refuses to run as root: run as root, the session
 # runs as the ordinary user velmora-session (made once, as the end-to-end tests make it).
-# Usage: bench/wayland_routes.sh [seconds]
+# Usage: bench/wayland_routes.sh [seconds] [rounds]
 source "$(dirname "$0")/common.sh"
 SECONDS_TO_MEASURE=${1:-30}
+ROUNDS=${2:-3}
 
 AS=()
 SESSION_UID=$(id -u)
@@ -79,13 +83,36 @@ measure() { # name, then VAR=value switches
   kill "$pid"
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done # gone before the next start hands over to it
   awk -v n="$name" -v a0="$a0" -v a1="$a1" -v s0="$s0" -v s1="$s1" -v x0="$x0" -v x1="$x1" -v t="$SECONDS_TO_MEASURE" \
-    'BEGIN { a = 100 * (a1 - a0) / t; s = 100 * (s1 - s0) / t; x = 100 * (x1 - x0) / t;
-             printf "%-40s %7.2f %% %7.2f %% %9.2f %% %9.2f %%\n", n, a, s, x, a + s + x }'
+    -v rows="$WORK/rows" 'BEGIN { a = 100 * (a1 - a0) / t; s = 100 * (s1 - s0) / t; x = 100 * (x1 - x0) / t;
+             printf "%-40s %7.2f %% %7.2f %% %9.2f %% %9.2f %%\n", n, a, s, x, a + s + x
+             printf "%s|%f|%f|%f|%f\n", n, a, s, x, a + s + x >>rows }'
 }
 
 echo "CPU under headless sway 1.7 (pixman), shares of one core over $SECONDS_TO_MEASURE s each"
-printf "%-40s %9s %9s %11s %11s\n" "" "Velmora" "sway" "XWayland" "together"
-measure "native Wayland, pill shown, bars at 60 Hz"
-measure "XWayland, pill shown, bars at 60 Hz" VELMORA_XWAYLAND=1
-measure "native Wayland, panel open, title scrolls" VELMORA_SHOW=1
-measure "XWayland, panel open, title scrolls" VELMORA_XWAYLAND=1 VELMORA_SHOW=1
+header() { printf "%-40s %9s %9s %11s %11s\n" "$1" "Velmora" "sway" "XWayland" "together"; }
+native_pill() { measure "native Wayland, pill shown, bars at 60 Hz"; }
+xwayland_pill() { measure "XWayland, pill shown, bars at 60 Hz" VELMORA_XWAYLAND=1; }
+native_open() { measure "native Wayland, panel open, title scrolls" VELMORA_SHOW=1; }
+xwayland_open() { measure "XWayland, panel open, title scrolls" VELMORA_XWAYLAND=1 VELMORA_SHOW=1; }
+for round in $(seq "$ROUNDS"); do
+  header "round $round"
+  if [ $((round % 2)) = 1 ]; then
+    native_pill; xwayland_pill; native_open; xwayland_open
+  else
+    xwayland_open; native_open; xwayland_pill; native_pill
+  fi
+done
+header "median of $ROUNDS rounds"
+# Each row's figures, by row, their medians in the order the first round printed them.
+awk -F'|' '
+  { name = $1; if (!(name in count)) order[++rows] = name
+    for (i = 2; i <= 5; i++) value[name, i, ++n[name, i]] = $i + 0
+    count[name]++ }
+  function median(name, i,    k, j, t, c) {
+    c = n[name, i]
+    for (k = 1; k <= c; k++) sorted[k] = value[name, i, k]
+    for (k = 2; k <= c; k++) { t = sorted[k]; for (j = k - 1; j >= 1 && sorted[j] > t; j--) sorted[j + 1] = sorted[j]; sorted[j + 1] = t }
+    return c % 2 ? sorted[(c + 1) / 2] : (sorted[c / 2] + sorted[c / 2 + 1]) / 2 }
+  END { for (r = 1; r <= rows; r++) { name = order[r]
+          printf "%-40s %7.2f %% %7.2f %% %9.2f %% %9.2f %%\n", name, median(name, 2), median(name, 3), median(name, 4), median(name, 5) } }
+' "$WORK/rows"
