@@ -84,6 +84,13 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
     const auto markAt = [](Clock::time_point epoch, qint64 mark) {
         return epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(mark) / 60));
     };
+    bool sliding = false;
+    {
+        lock.unlock();
+        if (const Frames::Slide slide = frames_->slide(background_); !slide.strip.isNull())
+            sliding = sink_->beginSlide(slide.strip, slide.overlay, frames_->slideColumn());
+        lock.lock();
+    }
     auto epoch = Clock::now();
     qint64 done = 0, next = 1;
     bool failed = false, handBack = false;
@@ -103,7 +110,9 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
             break;
         }
         const QRect band = rows & QRect(0, 0, frame_.width(), frame_.height());
-        if (!band.isEmpty()) { // whole rows of 32-bit pixels: they lie one after the other
+        if (sliding) { // a column the screen shows already costs nothing
+            failed = !sink_->slideTo(frames_->slideColumn());
+        } else if (!band.isEmpty()) { // whole rows of 32-bit pixels: they lie one after the other
             const qsizetype rowBytes = qsizetype(frame_.width()) * 4, offset = band.y() * rowBytes;
             std::memcpy(frameBits_ + offset, backgroundBits_ + offset, size_t(rowBytes * band.height()));
             frames_->draw(frame_, band);
@@ -115,6 +124,10 @@ void AsideAnimation::animate(std::unique_lock<std::mutex> &lock)
             break;
     }
     lock.unlock();
+    if (sliding) { // the frame the screen shows, for the main thread to keep (a hand-back repaints anyway)
+        std::memcpy(frameBits_, backgroundBits_, size_t(frame_.sizeInBytes()));
+        frames_->draw(frame_, frame_.rect());
+    }
     sink_->settle();
     lock.lock();
     busy_ = false;

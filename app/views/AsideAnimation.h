@@ -34,6 +34,22 @@ public:
         // Draws the animation into `frame` (the view's whole area in device pixels, over what
         // its parents painted); only `rows` will be shown.
         virtual void draw(QImage &frame, const QRect &rows) = 0;
+
+        // Frames that only slide one picture sideways under a still one (the scrolling title
+        // over a plain background) may offer both, drawn once over `background` (the view's
+        // area as its parents painted it): `strip` the view's height and at least its width,
+        // `overlay` the view's size. Each frame is then the strip's column at the view's left
+        // edge, and a sink that can move a window along the strip is spared the pixels. Null
+        // images where the frames cannot be told so.
+        struct Slide {
+            QImage strip, overlay;
+        };
+        virtual Slide slide(const QImage &background) const
+        {
+            (void)background;
+            return {};
+        }
+        virtual int slideColumn() const { return 0; }
     };
 
     // `ended` runs on the main thread, in `context`, when the thread stopped by itself: a put

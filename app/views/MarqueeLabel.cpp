@@ -168,6 +168,34 @@ public:
         }
     }
 
+    // Over a background that is one opaque colour along each row (the panel's solid black), the
+    // title only slides: the strip is the drawn text over each row's colour, and the overlay
+    // that row's colour where the mask fades the text, so that the overlay over the strip is
+    // what draw() composes: mask x text + background x (1 - mask x text's alpha).
+    Slide slide(const QImage &background) const override
+    {
+        if (background.size() != frame_ || text_.height() != frame_.height() || text_.width() < frame_.width()
+            || (background.format() != QImage::Format_ARGB32_Premultiplied && background.format() != QImage::Format_RGB32))
+            return {};
+        Slide slide{QImage(text_.size(), QImage::Format_ARGB32_Premultiplied), QImage(frame_, QImage::Format_ARGB32_Premultiplied)};
+        for (int y = 0; y < frame_.height(); ++y) {
+            const auto *under = reinterpret_cast<const QRgb *>(background.constScanLine(y));
+            const QRgb colour = under[0];
+            if (qAlpha(colour) != 255 || std::any_of(under, under + frame_.width(), [colour](QRgb p) { return p != colour; }))
+                return {};
+            const auto *text = reinterpret_cast<const QRgb *>(text_.constScanLine(y));
+            auto *strip = reinterpret_cast<QRgb *>(slide.strip.scanLine(y));
+            for (int x = 0; x < text_.width(); ++x)
+                strip[x] = over(text[x], colour);
+            const auto *mask = reinterpret_cast<const QRgb *>(mask_.constScanLine(y));
+            auto *overlay = reinterpret_cast<QRgb *>(slide.overlay.scanLine(y));
+            for (int x = 0; x < frame_.width(); ++x) // clear between the fades, which draw() leaves unmasked
+                overlay[x] = x >= edge_ && x < frame_.width() - edge_ ? 0 : scaled(colour, 255 - qAlpha(mask[x]));
+        }
+        return slide;
+    }
+    int slideColumn() const override { return -qRound(windowStart_ - offset); }
+
     double offset, pauseUntil;
 
 private:

@@ -6,6 +6,7 @@
 #pragma once
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -75,6 +76,21 @@ struct SinkLog {
     bool refuse = false;
     int ends = 0;
     std::function<void()> ended;
+    // With `slides`, the sink takes sliding frames as a compositor would: each is the strip,
+    // cropped at its column to the overlay's size, with the overlay over it.
+    bool slides = false;
+    int slidesBegun = 0;
+    std::vector<QImage> slid;
+    size_t frames() const
+    {
+        std::lock_guard lock(mutex);
+        return made.size() + slid.size();
+    }
+    std::vector<QImage> slidFrames() const
+    {
+        std::lock_guard lock(mutex);
+        return slid;
+    }
 };
 
 class FakeSink : public DirectSink {
@@ -98,6 +114,29 @@ public:
         log_->made.push_back({deviceRect, image.copy(), std::this_thread::get_id()});
         return !log_->fail;
     }
+    bool beginSlide(const QImage &strip, const QImage &overlay, int column) override
+    {
+        if (!log_->slides)
+            return false;
+        strip_ = strip;
+        overlay_ = overlay;
+        {
+            std::lock_guard lock(log_->mutex);
+            ++log_->slidesBegun;
+        }
+        return slideTo(column);
+    }
+    bool slideTo(int column) override
+    {
+        if (column == column_)
+            return !log_->fail;
+        column_ = column;
+        QImage shown = strip_.copy(QRect(QPoint(column, 0), overlay_.size()));
+        QPainter(&shown).drawImage(0, 0, overlay_);
+        std::lock_guard lock(log_->mutex);
+        log_->slid.push_back(shown);
+        return !log_->fail;
+    }
     void settle() override
     {
         std::lock_guard lock(log_->mutex);
@@ -106,6 +145,8 @@ public:
 
 private:
     std::shared_ptr<SinkLog> log_;
+    QImage strip_, overlay_; // the slide's, on the animation's thread
+    int column_ = -1;
 };
 
 // A display whose facts a test sets: the pointer where the test puts it, the window facts as Qt

@@ -216,7 +216,7 @@ namespace {
 // pass): the bars' own thread paces itself by the real clock and reads the fake one.
 void danceUntil(const test::SinkLog &log, size_t count, ManualClock &clock, int ticks = 300)
 {
-    for (int i = 0; i < ticks && log.puts().size() < count; ++i) {
+    for (int i = 0; i < ticks && log.frames() < count; ++i) {
         clock.advance(tick);
         std::this_thread::sleep_for(std::chrono::milliseconds(17));
     }
@@ -392,6 +392,47 @@ TEST(DirectBand, TheScrollingTitleRunsOnItsOwnThreadWithItsFadedEdges)
     EXPECT_EQ(difference(last.pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), qt.copy(last.rect)), "same");
     EXPECT_GT(title->offset(), 5);
     EXPECT_TRUE(title->isTicking());
+}
+
+TEST(DirectBand, OverTheSolidPanelTheTitleOnlySlidesAStripDrawnOnce)
+{
+    // Over the panel's solid black the thread hands the sink one strip and overlay, then columns
+    // alone; over the glass, a gradient, the title cannot slide and its pixels are put.
+    for (const bool glass : {false, true}) {
+        SCOPED_TRACE(glass ? "glass" : "solid");
+        test::FakeDisplay display;
+        display.direct = true;
+        display.sinkLog = std::make_shared<test::SinkLog>();
+        test::SinkLog &log = *display.sinkLog;
+        log.slides = true;
+        ManualClock clock;
+        auto *player = new QWidget;
+        MarqueeLabel *title = scrollingTitle(player, clock);
+        Panel panel(display, player, new QWidget, QSize(300, 80));
+        panel.root->applyGlass(glass, false);
+        panel.repainted();
+        clock.advance(MarqueeLabel::pause);
+        for (int i = 0; i < 10 && display.shownDirectly.empty(); ++i)
+            stepCountingPaints(title, clock);
+        ASSERT_EQ(display.shownDirectly.size(), 1u) << "the first moved frame, then the thread";
+        danceUntil(log, 15, clock);
+        if (glass) {
+            EXPECT_EQ(log.slidesBegun, 0);
+            EXPECT_GE(log.puts().size(), 15u);
+            continue;
+        }
+        const std::vector<QImage> slid = log.slidFrames();
+        ASSERT_GE(slid.size(), 15u);
+        EXPECT_EQ(log.slidesBegun, 1) << "the strip is drawn once";
+        EXPECT_TRUE(log.puts().empty()) << "no pixels once it slides";
+        // What the last column shows, the overlay's fades over the strip, is what Qt draws
+        // where the thread left the title: the text at its offset, faded at both edges.
+        const QRect label(title->mapTo(&panel.window, QPoint(0, 0)), title->size());
+        EXPECT_EQ(difference(slid.back(), panel.repainted().copy(label)), "same");
+        EXPECT_NE(slid.front(), slid.back()) << "the title scrolls";
+        EXPECT_GT(title->offset(), 5);
+        EXPECT_TRUE(title->isTicking());
+    }
 }
 
 TEST(AsideAnimation, FramesThatCannotGoOnComeBackToTheMainThreadAndMayGoAsideAgain)

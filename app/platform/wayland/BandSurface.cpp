@@ -9,6 +9,7 @@
 
 #include "platform/wayland/LayerShellProtocol.h"
 #include "platform/wayland/ShmBuffer.h"
+#include "platform/wayland/ShmStrip.h"
 
 namespace velmora::wayland {
 
@@ -17,6 +18,7 @@ struct BandSurface::Globals {
     Owned<wl_compositor> compositor;
     Owned<wl_shm> shm;
     Owned<zwlr_layer_shell_v1> layerShell;
+    Owned<wl_subcompositor> subcompositor; // only to slide
     uint32_t wantedOutput = 0;
     uint32_t outputVersion = 0; // of the wanted output, once the registry named it
 };
@@ -33,6 +35,8 @@ struct BandEvents {
         else if (is(zwlr_layer_shell_v1_interface) && !g->layerShell)
             g->layerShell.reset(static_cast<zwlr_layer_shell_v1 *>(
                 wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 2u))));
+        else if (is(wl_subcompositor_interface) && !g->subcompositor)
+            g->subcompositor.reset(static_cast<wl_subcompositor *>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1)));
         else if (is(wl_output_interface) && name == g->wantedOutput)
             g->outputVersion = version;
     }
@@ -96,6 +100,35 @@ bool BandSurface::bindOutput(uint32_t global)
     return true;
 }
 
+bool BandSurface::makeSurface(const Place &place)
+{
+    withdraw();
+    for (auto &buffer : buffers_)
+        buffer.reset(); // the old surface's, released or not: a new surface starts afresh
+    place_ = place;
+    surface_.reset(wl_compositor_create_surface(globals_->compositor.get()));
+    layer_.reset(zwlr_layer_shell_v1_get_layer_surface(
+        globals_->layerShell.get(), surface_.get(), output_.get(),
+        place.overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP, "velmora-band"));
+    zwlr_layer_surface_v1_add_listener(layer_.get(), &layerListener, this);
+    zwlr_layer_surface_v1_set_anchor(layer_.get(), ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_.get(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_size(layer_.get(), uint32_t(place.onOutput.width()), uint32_t(place.onOutput.height()));
+    zwlr_layer_surface_v1_set_margin(layer_.get(), place.onOutput.y(), 0, 0, place.onOutput.x());
+    {
+        const Owned<wl_region> none(wl_compositor_create_region(globals_->compositor.get()));
+        wl_surface_set_input_region(surface_.get(), none.get()); // the pointer reaches the window under it
+    }
+    wl_surface_set_buffer_scale(surface_.get(), place.scale);
+    wl_surface_commit(surface_.get());
+    configured_ = closed_ = false;
+    while (!configured_ && !closed_)
+        if (wl_display_roundtrip(display_.get()) < 0)
+            return false;
+    return !closed_;
+}
+
 bool BandSurface::show(const Place &place, const QImage &whole)
 {
     if (place.onOutput.isEmpty() || whole.size() != place.onOutput.size() * place.scale ||
@@ -103,34 +136,8 @@ bool BandSurface::show(const Place &place, const QImage &whole)
         return false;
     if (!open(place.display) || !bindOutput(place.output))
         return false;
-    if (!isShown() || place != place_) {
-        withdraw();
-        for (auto &buffer : buffers_)
-            buffer.reset(); // the old surface's, released or not: a new surface starts afresh
-        place_ = place;
-        surface_.reset(wl_compositor_create_surface(globals_->compositor.get()));
-        layer_.reset(zwlr_layer_shell_v1_get_layer_surface(
-            globals_->layerShell.get(), surface_.get(), output_.get(),
-            place.overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP, "velmora-band"));
-        zwlr_layer_surface_v1_add_listener(layer_.get(), &layerListener, this);
-        zwlr_layer_surface_v1_set_anchor(layer_.get(), ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-        zwlr_layer_surface_v1_set_exclusive_zone(layer_.get(), -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(layer_.get(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        zwlr_layer_surface_v1_set_size(layer_.get(), uint32_t(place.onOutput.width()), uint32_t(place.onOutput.height()));
-        zwlr_layer_surface_v1_set_margin(layer_.get(), place.onOutput.y(), 0, 0, place.onOutput.x());
-        {
-            const Owned<wl_region> none(wl_compositor_create_region(globals_->compositor.get()));
-            wl_surface_set_input_region(surface_.get(), none.get()); // the pointer reaches the window under it
-        }
-        wl_surface_set_buffer_scale(surface_.get(), place.scale);
-        wl_surface_commit(surface_.get());
-        configured_ = closed_ = false;
-        while (!configured_ && !closed_)
-            if (wl_display_roundtrip(display_.get()) < 0)
-                return false;
-        if (closed_)
-            return false;
-    }
+    if ((!isShown() || place != place_ || isSliding()) && !makeSurface(place))
+        return false;
     if (frame_.size() != whole.size()) {
         for (auto &buffer : buffers_)
             buffer.reset();
@@ -138,6 +145,62 @@ bool BandSurface::show(const Place &place, const QImage &whole)
     frame_ = whole.copy();
     changed_ = true;
     return present();
+}
+
+bool BandSurface::showSlide(const Place &place, const QImage &strip, const QImage &overlay, int column)
+{
+    const QSize band = place.onOutput.size() * place.scale;
+    if (place.onOutput.isEmpty() || overlay.size() != band || strip.height() != band.height() || strip.width() < band.width()
+        || strip.format() != QImage::Format_ARGB32_Premultiplied || overlay.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (!open(place.display) || !globals_->subcompositor || !bindOutput(place.output) || !makeSurface(place))
+        return false;
+    strip_ = std::make_unique<ShmStrip>(globals_->shm.get(), strip, band.width());
+    overlayBuffer_ = std::make_unique<ShmBuffer>(globals_->shm.get(), overlay.size());
+    if (!strip_->isValid() || !overlayBuffer_->isValid()) {
+        withdraw();
+        return false;
+    }
+    overlayBuffer_->copy(overlay);
+    // The overlay: a child surface over the band, taking no pointer input either. Its picture
+    // shows with the band's next commit and stays.
+    overlaySurface_.reset(wl_compositor_create_surface(globals_->compositor.get()));
+    overlay_.reset(wl_subcompositor_get_subsurface(globals_->subcompositor.get(), overlaySurface_.get(), surface_.get()));
+    {
+        const Owned<wl_region> none(wl_compositor_create_region(globals_->compositor.get()));
+        wl_surface_set_input_region(overlaySurface_.get(), none.get());
+    }
+    wl_surface_set_buffer_scale(overlaySurface_.get(), place.scale);
+    wl_surface_attach(overlaySurface_.get(), overlayBuffer_->buffer(), 0, 0);
+    wl_surface_damage(overlaySurface_.get(), 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(overlaySurface_.get());
+    column_ = -1;
+    return slideTo(column);
+}
+
+bool BandSurface::slideTo(int column)
+{
+    if (!display_ || wl_display_get_error(display_.get()) != 0)
+        return false;
+    if (!isSliding() || !isShown())
+        return true;
+    column = std::clamp(column, 0, strip_->lastColumn());
+    if (column == column_)
+        return true;
+    column_ = column;
+    Owned<wl_buffer> window = strip_->at(column);
+    wl_surface_attach(surface_.get(), window.get(), 0, 0);
+    if (wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
+        wl_surface_damage_buffer(surface_.get(), 0, 0, INT32_MAX, INT32_MAX);
+    else
+        wl_surface_damage(surface_.get(), 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(surface_.get());
+    // The window before goes now: its memory is never written again, so the compositor may go on
+    // reading it. The compositor's answers (the ids it let go of) are read now and then.
+    window_ = std::move(window);
+    if (++slides_ % 64 == 0)
+        readWaiting();
+    return wl_display_flush(display_.get()) >= 0 || errno == EAGAIN;
 }
 
 bool BandSurface::update(const QRect &rows, const uchar *pixels)
@@ -223,6 +286,11 @@ void BandSurface::settle()
 
 void BandSurface::withdraw()
 {
+    overlay_.reset();
+    overlaySurface_.reset();
+    overlayBuffer_.reset(); // the compositor keeps its own mapping while it still shows them
+    window_.reset();
+    strip_.reset();
     layer_.reset();
     surface_.reset(); // the compositor lets go of the buffer it showed
     configured_ = false;

@@ -49,6 +49,8 @@ void Destroy::operator()(wl_registry *r) const { wl_registry_destroy(r); }
 void Destroy::operator()(wl_seat *s) const { wl_seat_destroy(s); }
 void Destroy::operator()(wl_shm *s) const { wl_shm_destroy(s); }
 void Destroy::operator()(wl_shm_pool *p) const { wl_shm_pool_destroy(p); }
+void Destroy::operator()(wl_subcompositor *s) const { wl_subcompositor_destroy(s); }
+void Destroy::operator()(wl_subsurface *s) const { wl_subsurface_destroy(s); }
 void Destroy::operator()(wl_surface *s) const { wl_surface_destroy(s); }
 void Destroy::operator()(zwlr_layer_shell_v1 *s) const { zwlr_layer_shell_v1_destroy(s); }
 void Destroy::operator()(zwlr_layer_surface_v1 *s) const { zwlr_layer_surface_v1_destroy(s); }

@@ -17,6 +17,8 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct wl_shm_pool;
+struct wl_subcompositor;
+struct wl_subsurface;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
@@ -39,6 +41,8 @@ struct Destroy {
     void operator()(wl_seat *) const;
     void operator()(wl_shm *) const;
     void operator()(wl_shm_pool *) const;
+    void operator()(wl_subcompositor *) const;
+    void operator()(wl_subsurface *) const;
     void operator()(wl_surface *) const;
     void operator()(zwlr_layer_shell_v1 *) const;
     void operator()(zwlr_layer_surface_v1 *) const;

@@ -29,6 +29,35 @@ struct WaylandDirectSink::Shared {
     QImage first; // what the area shows as the run begins
     bool showFirst = false;
     bool moved = false;
+
+    // The animation's thread's: what a sliding run slides, to show again at a new place.
+    QImage strip, overlay;
+    bool sliding = false;
+
+    // On the animation's thread: whether the band must be shown (afresh) before this frame, and
+    // where; `whole` gets what the area shows, if it is to be shown from pixels.
+    bool mustShow(BandSurface::Place &at, QImage *whole)
+    {
+        std::lock_guard hold(lock);
+        if (!showFirst && !moved && band.isShown())
+            return false;
+        at = place;
+        if (whole)
+            *whole = showFirst ? first : band.shown();
+        showFirst = moved = false;
+        first = QImage();
+        return true;
+    }
+
+    // The band shows: the window's surface shows its area clear, unless the run ended meanwhile.
+    static void showing(const std::shared_ptr<Shared> &shared)
+    {
+        runOnMain([alive = std::weak_ptr(shared), run = shared->run] {
+            const auto s = alive.lock();
+            if (s && s->surface && s->running && s->run == run)
+                s->surface->showElsewhere(s->logicalArea);
+        });
+    }
 };
 
 WaylandDirectSink::WaylandDirectSink(const QByteArray &display, QWidget *window, WidgetSurface *surface)
@@ -90,30 +119,52 @@ bool WaylandDirectSink::begin(const QRect &deviceArea, const QImage &shown)
 bool WaylandDirectSink::put(const QRect &deviceRect, const uchar *pixels)
 {
     Shared &s = *shared_;
+    s.sliding = false;
     BandSurface::Place place;
     QImage whole;
-    bool show = false;
-    {
-        std::lock_guard lock(s.lock);
-        show = s.showFirst || s.moved || !s.band.isShown();
-        if (show) {
-            place = s.place;
-            whole = s.showFirst ? s.first : s.band.shown();
-            s.showFirst = s.moved = false;
-            s.first = QImage();
-        }
-    }
-    if (show) {
+    if (s.mustShow(place, &whole)) {
         if (!s.band.show(place, whole))
             return false;
-        // The band shows: the window's surface clears the area, unless the run ended meanwhile.
-        runOnMain([alive = std::weak_ptr<Shared>(shared_), run = s.run] {
-            const auto shared = alive.lock();
-            if (shared && shared->surface && shared->running && shared->run == run)
-                shared->surface->showElsewhere(shared->logicalArea);
-        });
+        Shared::showing(shared_);
     }
     return s.band.update(deviceRect.translated(-s.area.topLeft()), pixels);
+}
+
+bool WaylandDirectSink::beginSlide(const QImage &strip, const QImage &overlay, int column)
+{
+    Shared &s = *shared_;
+    BandSurface::Place place;
+    {
+        std::lock_guard lock(s.lock);
+        place = s.place;
+    }
+    s.sliding = s.band.showSlide(place, strip, overlay, column);
+    if (!s.sliding)
+        return false; // the run's first frame is put as pixels, over the same place
+    {
+        std::lock_guard lock(s.lock);
+        s.showFirst = false;
+        s.first = QImage();
+    }
+    s.strip = strip;
+    s.overlay = overlay;
+    Shared::showing(shared_);
+    return true;
+}
+
+bool WaylandDirectSink::slideTo(int column)
+{
+    Shared &s = *shared_;
+    if (!s.sliding)
+        return false;
+    BandSurface::Place place;
+    if (s.mustShow(place, nullptr)) {
+        if (!s.band.showSlide(place, s.strip, s.overlay, column))
+            return false;
+        Shared::showing(shared_);
+        return true;
+    }
+    return s.band.slideTo(column);
 }
 
 void WaylandDirectSink::settle() { shared_->band.settle(); }

@@ -27,6 +27,8 @@ public:
 
     bool begin(const QRect &deviceArea, const QImage &shown) override;
     bool put(const QRect &deviceRect, const uchar *pixels) override;
+    bool beginSlide(const QImage &strip, const QImage &overlay, int column) override;
+    bool slideTo(int column) override;
     void settle() override;
     void end() override;
 
