@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "SessionTest.h"
 #include "support/LocalHttpServer.h"
@@ -96,8 +99,9 @@ TEST_F(RenderEndToEnd, OpenPanelShowsTheDownloadedCoverItsTintAndTheTitle)
     EXPECT_GT(whitePixels(panel, title), 40);
 }
 
-// The title's steps go straight to the window (a PutImage each, past Qt's repaint): on the real
-// X server the line moves, and stays white text on the panel.
+// The title's steps go straight to the window, past Qt's repaint (over the solid panel the
+// middle is copied from a strip the server keeps, and only the faded edges are put): on the real
+// X server the line moves and stays white text on the panel, its edges fade out and move with it.
 TEST_F(RenderEndToEnd, ALongTitleScrollsOnTheScreen)
 {
     QTemporaryDir out;
@@ -120,6 +124,26 @@ TEST_F(RenderEndToEnd, ALongTitleScrollsOnTheScreen)
     }, 4000)) << "the title does not move";
     keep(later, QStringLiteral("scrolling-title"));
     EXPECT_GT(whitePixels(later, QRect(QPoint(), line.size())), 40);
+
+    // Over a second of scrolling: the edge's outermost columns stay dark, and the fading text in
+    // the edges moves too (a stale or unfaded edge fails one or the other).
+    const QRect leftEdge(2, 0, 10, line.height()), rightEdge(line.width() - 12, 0, 10, line.height());
+    const auto brightest = [](const QImage &image, int column) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            most = std::max({most, qRed(image.pixel(column, y)), qGreen(image.pixel(column, y)), qBlue(image.pixel(column, y))});
+        return most;
+    };
+    bool leftMoved = false, rightMoved = false;
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const QImage shot = x.capture(line);
+        EXPECT_LT(brightest(shot, 0), 0x40) << "the left edge does not fade out";
+        EXPECT_LT(brightest(shot, line.width() - 1), 0x40) << "the right edge does not fade out";
+        leftMoved = leftMoved || shot.copy(leftEdge) != later.copy(leftEdge);
+        rightMoved = rightMoved || shot.copy(rightEdge) != later.copy(rightEdge);
+    }
+    EXPECT_TRUE(leftMoved && rightMoved) << "the faded edges stand still";
 }
 
 TEST_F(RenderEndToEnd, RealMpvShowsInThePillAndInTheOpenPanel)
