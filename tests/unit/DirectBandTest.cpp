@@ -425,11 +425,15 @@ TEST(DirectBand, OverTheSolidPanelTheTitleOnlySlidesAStripDrawnOnce)
         ASSERT_GE(slid.size(), 15u);
         EXPECT_EQ(log.slidesBegun, 1) << "the strip is drawn once";
         EXPECT_TRUE(log.puts().empty()) << "no pixels once it slides";
-        // What the last column shows, the overlay's fades over the strip, is what Qt draws
-        // where the thread left the title: the text at its offset, faded at both edges.
+        // A repaint of one corner takes the title back: the rest of its area in the backing
+        // store is what the screen shows, the overlay's fades over the strip at the last column,
+        // and that is what Qt draws where the thread left the title.
         const QRect label(title->mapTo(&panel.window, QPoint(0, 0)), title->size());
-        EXPECT_EQ(difference(slid.back(), panel.repainted().copy(label)), "same");
-        EXPECT_NE(slid.front(), slid.back()) << "the title scrolls";
+        title->repaint(QRect(0, 0, 1, 1));
+        const QImage last = log.slidFrames().back();
+        EXPECT_EQ(difference(panel.backingStore().copy(label), last), "same") << "the backing store after the hand-back";
+        EXPECT_EQ(difference(last, panel.repainted().copy(label)), "same");
+        EXPECT_NE(slid.front(), last) << "the title scrolls";
         EXPECT_GT(title->offset(), 5);
         EXPECT_TRUE(title->isTicking());
     }
