@@ -1,7 +1,8 @@
 // An animation that runs on a thread of its own while nothing but it changes in its view: each
 // 1/60 s mark the thread asks the animation's frames what moved, draws that band over what the
-// view's parents painted under it, and puts it on screen through the display's sink. The main
-// thread does not wake for it at all: on a VM a wake of Qt's event loop alone costs more than a
+// view's parents painted under it, and puts it on screen through the display's sink (frames that
+// only slide a picture drawn once tell the sink its column instead). The main thread does not
+// wake for it at all: on a VM a wake of Qt's event loop alone costs more than a
 // plain program's whole frame. The main thread takes the animation back (stop) whenever anything
 // else happens to the view: it repaints, hides, fades or changes what it animates.
 #pragma once

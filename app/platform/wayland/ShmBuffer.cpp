@@ -14,28 +14,36 @@ namespace {
 const wl_buffer_listener bufferListener{.release = [](void *data, wl_buffer *) { *static_cast<bool *>(data) = false; }};
 } // namespace
 
+SharedMemory sharedMemory(const char *name, std::size_t bytes)
+{
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0)
+        return {};
+    void *mapped = MAP_FAILED;
+    if (ftruncate(fd, off_t(bytes)) == 0)
+        mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        close(fd);
+        return {};
+    }
+    return {fd, static_cast<uchar *>(mapped)};
+}
+
 ShmBuffer::ShmBuffer(wl_shm *shm, QSize pixels) : size_(pixels), stride_(pixels.width() * 4)
 {
     bytes_ = std::size_t(stride_) * std::size_t(pixels.height());
     if (!shm || pixels.isEmpty())
         return;
-    const int fd = memfd_create("velmora-surface", MFD_CLOEXEC);
-    if (fd < 0)
+    const SharedMemory memory = sharedMemory("velmora-surface", bytes_);
+    if (memory.fd < 0)
         return;
-    void *mapped = MAP_FAILED;
-    if (ftruncate(fd, off_t(bytes_)) == 0)
-        mapped = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        close(fd);
-        return;
-    }
-    pixels_ = static_cast<uchar *>(mapped);
+    pixels_ = memory.pixels;
     {
-        const Owned<wl_shm_pool> pool(wl_shm_create_pool(shm, fd, int32_t(bytes_)));
+        const Owned<wl_shm_pool> pool(wl_shm_create_pool(shm, memory.fd, int32_t(bytes_)));
         buffer_.reset(wl_shm_pool_create_buffer(pool.get(), 0, pixels.width(), pixels.height(), stride_, WL_SHM_FORMAT_ARGB8888));
         wl_buffer_add_listener(buffer_.get(), &bufferListener, &busy_);
     } // the pool goes; the buffer keeps the memory shared
-    close(fd);
+    close(memory.fd);
 }
 
 ShmBuffer::~ShmBuffer()

@@ -11,6 +11,14 @@ class QImage;
 
 namespace velmora::wayland {
 
+// Fresh shared memory of `bytes` to hand the compositor: its file (close it once the pool is made)
+// and a read-write mapping of it. fd -1 and no mapping when it could not be had.
+struct SharedMemory {
+    int fd = -1;
+    uchar *pixels = nullptr;
+};
+SharedMemory sharedMemory(const char *name, std::size_t bytes);
+
 class ShmBuffer {
 public:
     // An invalid buffer (isValid() false) when the memory could not be had.

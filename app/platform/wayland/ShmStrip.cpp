@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "platform/wayland/ShmBuffer.h"
+
 namespace velmora::wayland {
 
 ShmStrip::ShmStrip(wl_shm *shm, const QImage &strip, int windowWidth) : size_(strip.size()), windowWidth_(windowWidth)
@@ -18,20 +20,14 @@ ShmStrip::ShmStrip(wl_shm *shm, const QImage &strip, int windowWidth) : size_(st
     if (!shm || strip.isNull() || windowWidth < 1 || windowWidth > size_.width()
         || strip.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    const int fd = memfd_create("velmora-strip", MFD_CLOEXEC);
-    if (fd < 0)
+    const SharedMemory memory = sharedMemory("velmora-strip", bytes_);
+    if (memory.fd < 0)
         return;
-    void *mapped = MAP_FAILED;
-    if (ftruncate(fd, off_t(bytes_)) == 0)
-        mapped = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped != MAP_FAILED) {
-        auto *pixels = static_cast<uchar *>(mapped);
-        for (int y = 0; y < size_.height(); ++y)
-            std::memcpy(pixels + std::size_t(y) * size_.width() * 4, strip.constScanLine(y), std::size_t(size_.width()) * 4);
-        munmap(mapped, bytes_); // the compositor maps the pool itself; we never write it again
-        pool_.reset(wl_shm_create_pool(shm, fd, int32_t(bytes_)));
-    }
-    close(fd);
+    for (int y = 0; y < size_.height(); ++y)
+        std::memcpy(memory.pixels + std::size_t(y) * size_.width() * 4, strip.constScanLine(y), std::size_t(size_.width()) * 4);
+    munmap(memory.pixels, bytes_); // the compositor maps the pool itself; we never write it again
+    pool_.reset(wl_shm_create_pool(shm, memory.fd, int32_t(bytes_)));
+    close(memory.fd);
 }
 
 ShmStrip::~ShmStrip() = default;
